@@ -39,6 +39,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "app/data/offline_data_manager.h"
 #include "benchmarks/support/durable_queue_insert.h"
@@ -160,12 +161,12 @@ Open openHistory(MyApp& root, int expectedRows)
     root.navigator().pushAndRemoveAll(main);
     auto* selling = main->findChild<SellProductsScreen*>();
     // The catalogue the selling tab holds (whichever chip it shows).
-    settle([&] { return main->versionChecked() && selling && posProducts.size() == size_t(kProducts) && !selling->state().isLoading(); },
+    settle([&] { return main->versionChecked() && selling && PosCatalogue::instance().products().size() == size_t(kProducts) && !selling->state().isLoading(); },
            "the selling tab with its catalogue", [&] {
                return QStringLiteral("version checked %1, selling tab %2, products %3, loading %4")
                    .arg(main->versionChecked())
                    .arg(selling != nullptr)
-                   .arg(qsizetype(posProducts.size()))
+                   .arg(qsizetype(PosCatalogue::instance().products().size()))
                    .arg(selling && selling->state().isLoading());
            });
     rest(300);

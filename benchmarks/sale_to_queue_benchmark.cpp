@@ -26,6 +26,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/connectitivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/clock.h"
@@ -118,7 +119,7 @@ public:
         m_screen = new SellProductsScreen(Clock::system(), &m_carts);
         m_screen->state().setSaleParts({.queue = &m_queue, .connectivity = &m_connectivity});
         unawaited(m_navigator.push(m_screen));
-        settle([this] { return posProducts.size() == size_t(kProducts) && !m_screen->state().isLoading(); });
+        settle([this] { return PosCatalogue::instance().products().size() == size_t(kProducts) && !m_screen->state().isLoading(); });
         // Selling is open and the merchant's taxes are known (none), as after a start with a network.
         PosTaxes::instance().take({});
         waitAtMost([] { return false; }, 200); // the start-up's first frame and its requests

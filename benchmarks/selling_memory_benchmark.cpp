@@ -17,6 +17,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
@@ -172,7 +173,7 @@ int measure(int argc, char** argv)
     }
     const int port = server.readLine().trimmed().toInt();
 
-    posProducts = catalogue(port);
+    PosCatalogue::instance().putNow(makeProductList(catalogue(port)));
     SellingRegister sells; // selling is open
     PosCartManager cart;
     SellProductsScreen screen(Clock::system(), &cart);

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
 #include "benchmarks/support/grocery_catalogue.h"
@@ -43,7 +44,7 @@ struct Screen {
 
     Screen()
     {
-        posProducts = bench::groceryCatalogue(kProducts);
+        PosCatalogue::instance().putNow(makeProductList(bench::groceryCatalogue(kProducts)));
         screen = std::make_unique<SellProductsScreen>(Clock::system(), cart.get());
         screen->resize(1920, 1040);
         screen->showMaximized();
@@ -93,7 +94,7 @@ BENCHMARK(BM_TypeKeyByKey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 void BM_PlainScan(benchmark::State& state)
 {
-    const std::vector<ProductModel>& products = posProducts;
+    const std::vector<ProductModel>& products = PosCatalogue::instance().products();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         int hits = 0;

@@ -49,6 +49,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
@@ -60,6 +61,7 @@
 #include "benchmarks/support/offline_session.h"
 #include "benchmarks/support/resident_memory.h"
 #include "support/app_root.h"
+#include "app/data/signed_in_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +83,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -116,6 +122,13 @@ void keepMemoryMap(const QString& name)
     QFile copy(QDir(folder).filePath(name));
     if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         copy.write(map.readAll());
+#if defined(__GLIBC__)
+    // Beside it, the allocator's own account of each arena (in use, kept free, mapped).
+    if (FILE* arenas = std::fopen(QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".malloc.xml"))).constData(), "w")) {
+        malloc_info(0, arenas);
+        std::fclose(arenas);
+    }
+#endif
 }
 
 int tabIndex(MainScreen& main, TabScreen screen)
@@ -281,7 +294,7 @@ int main(int argc, char** argv)
         bool noProductAtLastTurn = true;
         QElapsedTimer sinceLastTurn;
         QObject::connect(&turns, &QTimer::timeout, [&] {
-            const bool noProduct = posProducts.empty();
+            const bool noProduct = PosCatalogue::instance().products().empty();
             double& longest = noProductAtLastTurn && noProduct ? beforeArrivalBlockMs : longestBlockMs;
             longest = std::max(longest, double(sinceLastTurn.nsecsElapsed()) / 1e6);
             noProductAtLastTurn = noProduct;
@@ -337,7 +350,7 @@ int main(int argc, char** argv)
         }
 
         // Signing out as the account tab does: the session and what it kept in memory go.
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         isAuth = false;
         releaseSessionMemory();
         root.navigator().pushAndRemoveAll(new QWidget);

@@ -159,7 +159,11 @@ QCoro::Task<ProductList> OfflineDataManager::getSavedProductsByName()
         std::function<ProductList(const QVariant&)> decode = [](const QVariant& stored) {
             if (!stored.isValid())
                 return makeProductList({});
-            return makeProductList(productsSortedByLowerName(ProductModel::fromCacheTextInParts(storedBytes(stored))));
+            ProductList products = makeProductList(productsSortedByLowerName(ProductModel::fromCacheTextInParts(storedBytes(stored))));
+            // What the decoding freed on every pool thread (each part's texts and fields) goes back
+            // to the system once all the parts are done, in a job of its own: the grid does not wait.
+            workPool().start([] { platform::returnFreedMemory(); });
+            return products;
         };
         QCoro::Task<ProductList> reading =
             LocalCacheStore::instance().readBytesThen(QString::fromLatin1(StorageKeys::cachedProducts), std::move(decode));

@@ -1,18 +1,19 @@
 #include "app/data/offline_sale_owner.h"
 
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 std::optional<OfflineSaleOwner> OfflineSaleOwner::ofSession()
 {
-    if (!currentAuth || !currentAuth->token || currentAuth->token->isEmpty())
+    if (!signedInRecord() || !signedInRecord()->token || signedInRecord()->token->isEmpty())
         return std::nullopt;
     OfflineSaleOwner owner;
     // The shop's id as the sale's request carries it; the account's other names only for a
     // session that gives no id.
-    owner.shop = currentAuth->beneficiaryId.value_or(
-                                               currentAuth->beneficiaryAccountId.value_or(currentAuth->login.value_or(QString())))
+    owner.shop = signedInRecord()->beneficiaryId.value_or(
+                                               signedInRecord()->beneficiaryAccountId.value_or(signedInRecord()->login.value_or(QString())))
                      .trimmed();
-    owner.seller = currentAuth->login.value_or(QString()).trimmed();
+    owner.seller = signedInRecord()->login.value_or(QString()).trimmed();
     return owner;
 }
 

@@ -1,7 +1,5 @@
 #include "app/data/signed_in_session.h"
 
-#include "app/utils/globals.h"
-
 SignedInSession& SignedInSession::instance()
 {
     static SignedInSession* session = new SignedInSession; // lives as long as the process
@@ -10,8 +8,8 @@ SignedInSession& SignedInSession::instance()
 
 void SignedInSession::replace(std::optional<ResultModel> record)
 {
-    const bool same = record && currentAuth && record->isSameSessionAs(*currentAuth);
-    currentAuth = std::move(record);
+    const bool same = record && m_record && record->isSameSessionAs(*m_record);
+    m_record = std::move(record);
     if (!same) {
         ++m_scope;
         emit scopeChanged();
@@ -21,8 +19,8 @@ void SignedInSession::replace(std::optional<ResultModel> record)
 
 void SignedInSession::update(const ResultModel& record)
 {
-    if (!currentAuth || !record.isSameSessionAs(*currentAuth))
+    if (!m_record || !record.isSameSessionAs(*m_record))
         return;
-    currentAuth = record;
+    m_record = record;
     emit recordChanged();
 }

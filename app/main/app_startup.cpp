@@ -96,7 +96,7 @@ void restoreSession(const QVariant& stored)
     if (isAuth) {
         try {
             SignedInSession::instance().replace(ResultModel::fromJson(stored.toString()));
-            appColorCubit().applyBrandingColor(currentAuth->beneficiaryBrandingColor);
+            appColorCubit().applyBrandingColor(signedInRecord()->beneficiaryBrandingColor);
         } catch (const std::exception& error) {
             // The error names the fault and its place, never the stored text (it holds a token).
             qCWarning(appLog).noquote() << QStringLiteral("Error parsing authData: ") + QString::fromUtf8(error.what());

@@ -2,7 +2,6 @@
 
 bool isFirstLaunch = true;
 bool isAuth = false;
-std::optional<ResultModel> currentAuth;
 QString currentAccountId;
 QString currentCountryCode;
 
@@ -27,24 +26,6 @@ std::optional<QString> demoPassword;
 std::optional<QString> demoSerialNumber;
 
 bool isCountryDeployed = false;
-std::vector<CountryModel> countries;
-int selectedCountryIndex = -1;
-
-// Event ticketing.
-std::optional<TicketOrderModel> currentTicketOrder;
-double currentTicketTotal = 0;
 
 // ---- sales (backend client) ----------------------------------------------------------------
 std::chrono::milliseconds saleReplyTimeLimit{15000};
-
-// ---- selling -------------------------------------------------------------------------------
-SharedProducts posProducts;
-
-// ---- direct payments -----------------------------------------------------------------------
-std::optional<QString> lastDirectPaymentReference;
-std::optional<OperatorModel> lastDirectPaymentOperator;
-std::optional<QString> lastDirectPaymentPhone;
-
-// ---- card payments -------------------------------------------------------------------------
-std::optional<DirectPaymentModel> lastCardPayment;
-QString cardPaymentUrl;

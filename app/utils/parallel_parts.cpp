@@ -72,3 +72,10 @@ size_t partsForCount(size_t count, size_t perPart)
     const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
     return std::clamp<size_t>(count / std::max<size_t>(1, perPart), 1, cores);
 }
+
+size_t partsToShare(size_t count, size_t perPart)
+{
+    constexpr size_t kPartsPerCore = 4;
+    const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
+    return std::clamp<size_t>(count / std::max<size_t>(1, perPart), 1, kPartsPerCore * cores);
+}

@@ -22,6 +22,12 @@ size_t partsForBytes(size_t bytes);
 // processor core, at least one.
 size_t partsForCount(size_t count, size_t perPart);
 
+// How many parts `count` items (or bytes) are worth cutting into for runInParts when the whole
+// is waited for: one per `perPart`, up to four per processor core, at least one. The threads take
+// the next part as they come free, so a thread the system holds back (a busy machine) delays
+// the whole by a small part only, not by a core's share.
+size_t partsToShare(size_t count, size_t perPart);
+
 // The items of `count` that part `part` of `parts` takes: first ... end - 1.
 struct PartRange {
     size_t first = 0;

@@ -1,6 +1,7 @@
 #include "app/utils/permissions.h"
 
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 std::optional<TpeRole> tpeRoleFromString(const std::optional<QString>& text)
 {
@@ -50,11 +51,11 @@ const QMap<QString, QList<TpeRole>>& permissionRoles()
 
 bool can(const QString& key)
 {
-    if (!currentAuth)
+    if (!signedInRecord())
         return false;
-    if (currentAuth->permissions)
-        return currentAuth->permissions->contains(key);
-    const std::optional<TpeRole> role = tpeRoleFromString(currentAuth->tpeRole);
+    if (signedInRecord()->permissions)
+        return signedInRecord()->permissions->contains(key);
+    const std::optional<TpeRole> role = tpeRoleFromString(signedInRecord()->tpeRole);
     if (!role)
         return false;
     const auto entry = permissionRoles().constFind(key);
@@ -63,7 +64,7 @@ bool can(const QString& key)
 
 bool hasModule(const QString& module)
 {
-    if (!currentAuth || !currentAuth->erpModules || currentAuth->erpModules->isEmpty())
+    if (!signedInRecord() || !signedInRecord()->erpModules || signedInRecord()->erpModules->isEmpty())
         return true;
-    return currentAuth->erpModules->contains(module);
+    return signedInRecord()->erpModules->contains(module);
 }

@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <QTcpServer>
 
@@ -31,7 +32,7 @@ void signInWithoutPrinting()
     session.tpeRole = QStringLiteral("Vendeur");
     session.isAutomaticCashRegister = true;
     session.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create")});
-    currentAuth = session;
+    SignedInSession::instance().replace(session);
     isAuth = true;
 }
 

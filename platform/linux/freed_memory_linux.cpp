@@ -16,7 +16,10 @@ constexpr int kArenas = 8;
 // to the system as soon as they are freed. Fixed, so that freeing a large block does not raise it.
 constexpr int kOwnMappingFromBytes = 64 * 1024;
 // Free memory at the top of an arena is given back past this much; fixed for the same reason.
-constexpr int kTrimTopPastBytes = 4 * 1024 * 1024;
+// Small: malloc_trim gives back the free blocks of every arena, but the top of a pool thread's
+// arena only goes back here, as a large block is freed in it; with a bound of megabytes each
+// arena kept that much resident after every sign-in.
+constexpr int kTrimTopPastBytes = 128 * 1024;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "support/manual_clock.h"
 #include "support/temp_store.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -149,7 +150,7 @@ TEST_F(AppStartupTest, AStoredSessionThatCannotServeIsDroppedOrKeptAsThePartSays
         auto root = start(environment());
         EXPECT_EQ(firstScreen(*root), QStringLiteral("welcomeScreen"));
         EXPECT_FALSE(isAuth);
-        EXPECT_FALSE(currentAuth.has_value());
+        EXPECT_FALSE(signedInRecord().has_value());
         EXPECT_TRUE(log.contains(c.logLine)) << log.all().toStdString();
         EXPECT_EQ(stored(StorageKeys::authData).isValid(), c.keyKept);
         const bool unreadable = QString::fromLatin1(c.name).startsWith(QLatin1String("text"));
@@ -172,8 +173,8 @@ TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartR
 
     auto root = start(environment());
     EXPECT_TRUE(isAuth);
-    ASSERT_TRUE(currentAuth.has_value());
-    EXPECT_EQ(currentAuth->beneficiaryName, QStringLiteral("Boutique Awa"));
+    ASSERT_TRUE(signedInRecord().has_value());
+    EXPECT_EQ(signedInRecord()->beneficiaryName, QStringLiteral("Boutique Awa"));
     EXPECT_EQ(appColorCubit().state(), QColor::fromRgba(0xFF1E88E5));
     EXPECT_EQ(currentAccountId, QStringLiteral("ACC-9"));
     EXPECT_EQ(currentCountryCode, QStringLiteral("tg"));

@@ -33,6 +33,7 @@
 #include "support/backend_fixture.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QLabel>
 #include <QListView>
@@ -120,7 +121,7 @@ protected:
         BackendTest::SetUp();
         setNowSource([] { return kNow; });
         signIn();
-        currentAuth->isCashierMode = true;
+        editSignedIn([&](ResultModel& record) { record.isCashierMode = true; });
         backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
     }
     void TearDown() override

@@ -39,6 +39,7 @@
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -48,6 +49,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -182,11 +184,11 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->firstName = QStringLiteral("Ama");
-        currentAuth->beneficiaryName = QStringLiteral("Demo Shop");
-        currentAuth->deviceId = QStringLiteral("DEV-1");
-        currentAuth->permissions =
-            std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print")});
+        editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Demo Shop"); });
+        editSignedIn([&](ResultModel& record) { record.deviceId = QStringLiteral("DEV-1"); });
+        editSignedIn([&](ResultModel& record) { record.permissions =
+            std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print")}); });
         rec::Json products = rec::Json::array();
         products.push_back(rec::Json{{"productid", "P-1"}, {"name", "Rice"}, {"reference", "REF-1"}, {"sellingprice", 1500},
                                      {"quantity", 10}, {"isSellable", true}, {"isservice", false}, {"HasVariants", false}});
@@ -216,7 +218,7 @@ protected:
     }
     SellProductsScreen* openMain(bool automaticRegister)
     {
-        currentAuth->isAutomaticCashRegister = automaticRegister;
+        editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = automaticRegister; });
         // The flag's one owner, which every screen follows.
         RootRegistry::of(root.get())->get<AutomaticCashRegisterProvider>().initialize(automaticRegister);
         main = new MainScreen(BeneficiaryType::pos);
@@ -246,7 +248,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     // The register open, a product in the cart, then the payment dialog.
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 1 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
     // The tile is tapped once the grid has laid it out in its viewport; the tap fills the cart.
     PosProductGridView* grid = screen->catalogue()->grid();
     const auto tile = [&] { return grid->visualRect(grid->model()->index(0, 0)); };
@@ -309,8 +311,8 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
         ASSERT_TRUE(waitUntil([&] { return AppLocalizations::of().languageCode() == code; }));
     };
     ASSERT_NO_FATAL_FAILURE(switchTo(other));
-    currentAuth->permissions = std::make_shared<const QStringList>(
-        QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Customer.Create")});
+    editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(
+        QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Customer.Create")}); });
 
     SellProductsScreen* screen = openMain(false);
     ASSERT_NE(screen, nullptr);
@@ -321,7 +323,7 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
     ASSERT_NO_FATAL_FAILURE(switchTo(other));
     screen = openMain(true);
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 1 && shown("allProductsChip") && !screen->state().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 1 && shown("allProductsChip") && !screen->state().isLoading(); }));
     auto* create = qobject_cast<CreateItemScreen*>(showTabScreen(*main, TabScreen::createItem));
     ASSERT_NE(create, nullptr);
     ASSERT_TRUE(waitUntil([&] { return shown("createItemCards"); }));
@@ -337,12 +339,12 @@ TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
 TEST_P(LanguagesTest, TheManagersScreensSpeakOnlyTheChosenLanguage)
 {
     const QString api = QStringLiteral("https://tg.merchant-backend.test/api/");
-    currentAuth->permissions = std::make_shared<const QStringList>(QStringList{
+    editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{
         QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Customer.Create"), QStringLiteral("MOB.Customer.Edit"),
         QStringLiteral("MOB.Finance.Create"), QStringLiteral("MOB.Product.Edit"), QStringLiteral("MOB.Category.Edit"),
         QStringLiteral("MOB.MeasureUnit.Edit"), QStringLiteral("MOB.Package.Edit"), QStringLiteral("MOB.ServicePackage.Edit"),
         QStringLiteral("MOB.Tpe.Dezidu"), QStringLiteral("MOB.Sale.Cancel"), QStringLiteral("MOB.Sale.CancelBeyondDelay"),
-        QStringLiteral("MOB.Sale.Print")});
+        QStringLiteral("MOB.Sale.Print")}); });
     const QString sales = api + QStringLiteral("BeneficiarySales/");
     backend->on("GET", api + QStringLiteral("Category/GetAllCategoryForProductCreation"))
         .reply(200, R"([{"productcategorycode":"DRK","name":"Drinks"}])");

@@ -17,6 +17,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
@@ -28,6 +29,7 @@
 #include "support/sale_answers.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -93,14 +95,14 @@ protected:
         ASSERT_TRUE(localData.isValid());
         qputenv("LOCALAPPDATA", localData.path().toUtf8());
         isAuth = false;
-        currentAuth.reset();
-        posProducts.clear();
+        SignedInSession::instance().replace(std::nullopt);
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
     }
     void TearDown() override
     {
         root.reset();
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
         BackendTest::TearDown();
     }
@@ -185,7 +187,7 @@ TEST_F(SaleMainRoadTest, ACashSaleIsKeptOnDiskSentOnceListedForTodayAndPrinted)
     SellProductsScreen* screen = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         screen = main->findChild<SellProductsScreen*>();
-        return screen && screen->isVisible() && posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading();
+        return screen && screen->isVisible() && PosCatalogue::instance().products().size() == 2 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading();
     }));
     QCoreApplication::processEvents();
 

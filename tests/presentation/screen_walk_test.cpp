@@ -24,6 +24,7 @@
 #include "app/presentation/screens/shell/windows_sidebar.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/globals.h"
@@ -35,6 +36,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -92,10 +94,10 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->firstName = QStringLiteral("Ama");
-        currentAuth->beneficiaryName = QStringLiteral("Boutique Démo");
-        currentAuth->permissions = std::make_shared<const QStringList>(
-            QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print"), QStringLiteral("MOB.Catalog.Dezidu")});
+        editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Boutique Démo"); });
+        editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(
+            QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print"), QStringLiteral("MOB.Catalog.Dezidu")}); });
     }
     void TearDown() override
     {
@@ -149,12 +151,12 @@ protected:
         main = new MainScreen(BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
-        EXPECT_TRUE(screen && waitUntil([&] { return posProducts.size() == 12 && !screen->state().isLoading() && shown("allProductsChip"); }));
+        EXPECT_TRUE(screen && waitUntil([&] { return PosCatalogue::instance().products().size() == 12 && !screen->state().isLoading() && shown("allProductsChip"); }));
         if (!screen)
             return nullptr;
         PosCartNotifier& cart = RootRegistry::of(main)->get<PosCartManager>().activeCart();
         for (size_t i = 0; i < 6; ++i)
-            cart.addProduct(PosSellProductSteps::lineOf(posProducts[i]));
+            cart.addProduct(PosSellProductSteps::lineOf(PosCatalogue::instance().products()[i]));
         screen->state().setState();
         EXPECT_TRUE(waitUntil([&] { return shown("sellButton"); }));
         return screen;
@@ -221,8 +223,8 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().findChild<PaymentDialog*>(); }));
 
     // With nothing over it, a scan reaches the cart, also from the search field.
-    const ProductModel seventh = posProducts[6];
-    const ProductModel eighth = posProducts[7];
+    const ProductModel seventh = PosCatalogue::instance().products()[6];
+    const ProductModel eighth = PosCatalogue::instance().products()[7];
     ASSERT_FALSE(inCart(seventh) || inCart(eighth));
     QLineEdit* search = find<QLineEdit>("productSearchField");
     ASSERT_NE(search, nullptr);
@@ -300,7 +302,7 @@ TEST_P(ScreenWalkTest, TheOrderDeskAndALongOrder)
 // The product form at the smallest window: inside the window, its "Créer" in sight.
 TEST_P(ScreenWalkTest, TheProductForm)
 {
-    currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Catalog.Dezidu")});
+    editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Catalog.Dezidu")}); });
     backend->on("GET", kApi + "Category/GetAllCategoryForProductCreation").reply(200, R"([{"productcategorycode":"DRK","name":"Drinks"}])");
     backend->on("GET", kApi + "Category/GetAllCategory").reply(200, R"([{"productcategorycode":"DRK","name":"Drinks"}])");
     backend->on("GET", kApi + "BeneficiaryUnit").reply(200, R"([{"id":"U-2","code":"PCS","value":"Piece","isDecimal":false}])");

@@ -23,6 +23,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/main_tabs.h"
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 
@@ -35,6 +36,7 @@
 #include "support/sample_shop.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -92,7 +94,7 @@ protected:
         }
         root.reset();
         TicketCamera::factory() = {};
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
         program.terminate();
         program.waitForFinished();
@@ -323,7 +325,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     signIn(QString::fromLatin1(SampleShop::kLogin), QStringLiteral("not-the-password"));
     ASSERT_TRUE(waitUntil([&] { return receivedCount(kLogin) == 1; }));
     ASSERT_TRUE(waitUntil([&] { return shown("loginButton") && find("loginButton")->isEnabled(); }));
-    EXPECT_FALSE(currentAuth.has_value() && currentAuth->token);
+    EXPECT_FALSE(signedInRecord().has_value() && signedInRecord()->token);
     EXPECT_FALSE(find("menuTile_pos"));
 
     // The README's account reaches the module chooser, then the point of sale.
@@ -346,7 +348,7 @@ TEST_F(SampleBackendTest, TheReadmeAccountSignsInOpensTheRegisterAndSells)
     click("openSessionButton");
     click("cashCount_10000Plus");
     click("cashCountValidate");
-    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state().isLoading(); }))
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && PosCatalogue::instance().products().size() == 8 && !screen->state().isLoading(); }))
         << received.toStdString();
     QCoreApplication::processEvents();
     saveScreenshots(*root, QStringLiteral("sample_shop_sell"));
@@ -426,7 +428,7 @@ TEST_F(SampleBackendTest, ThePointOfSaleKeepsTheRegisterTheHistoryTheCatalogueAn
     // A sale, then found by its reference in the history, opened and cancelled.
     selectTab(main, TabScreen::sellProducts);
     SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && posProducts.size() == 8 && !screen->state().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && PosCatalogue::instance().products().size() == 8 && !screen->state().isLoading(); }));
     PosProductGridView* grid = screen->catalogue()->grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
     click("sellButton");

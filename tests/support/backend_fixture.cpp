@@ -6,8 +6,11 @@
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/presentation/state/country_list.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +45,13 @@ AppSettings testSettings()
 
 void resetProcessValues()
 {
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     currentCountryCode = QStringLiteral("tg");
     unauthorized().setValue(false);
     AccountBalanceHolder::instance().clear();
     CashRegisterSessionProvider::recheckPeriod = std::chrono::milliseconds(30000);
     isCountryDeployed = false;
-    countries.clear();
-    selectedCountryIndex = -1;
+    CountryList::instance().clear();
     windowsVersion.reset();
     windowsVersionLink.reset();
     showDeliveryDriverNumberOnOrder.reset();
@@ -58,8 +60,7 @@ void resetProcessValues()
     demoLogin.reset();
     demoPassword.reset();
     demoSerialNumber.reset();
-    lastCardPayment.reset();
-    cardPaymentUrl.clear();
+    LastDirectPayment::instance().forget();
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
     saleReplyTimeLimit = std::chrono::milliseconds(15000);
     PosTaxes::instance().clear();
@@ -118,5 +119,5 @@ void BackendTest::signIn(const QString& token)
     ResultModel session;
     session.isSuccess = true;
     session.token = token;
-    currentAuth = session;
+    SignedInSession::instance().replace(session);
 }

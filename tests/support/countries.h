@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/data/models/auth/country_model.h"
-#include "app/utils/globals.h"
+#include "app/presentation/state/country_list.h"
 
-// The process-wide country list holds Togo alone (+228, eight-digit numbers), chosen.
+// The application's country list holds Togo alone (+228, eight-digit numbers), chosen.
 inline void useTogoAsTheOnlyCountry()
 {
     CountryModel togo;
@@ -12,6 +12,5 @@ inline void useTogoAsTheOnlyCountry()
     togo.code = QStringLiteral("TG");
     togo.dial_min_length = 8;
     togo.dial_max_length = 8;
-    countries = {togo};
-    selectedCountryIndex = 0;
+    CountryList::instance().put({togo}, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "app/data/models/record.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,7 @@ rec::Json applied(rec::Json document, const JsonEdit& edit);
 
 // The keys of an object in their order.
 std::vector<std::string> keysOf(const rec::Json& map);
+
+// `text` with one to three changes drawn from `draw`: a byte replaced by one of `alphabet`, a few
+// taken out, one of `alphabet` put in, or the text cut short there.
+std::string changedText(std::string text, const std::string& alphabet, std::mt19937& draw);

@@ -6,6 +6,7 @@
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 void ManagementScreenTest::SetUp()
 {
@@ -23,9 +24,9 @@ void ManagementScreenTest::TearDown()
 
 void ManagementScreenTest::signInWith(const QString& permissions)
 {
-    currentAuth = ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-management","beneficiaryId":"B-7",)"
+    SignedInSession::instance().replace(ResultModel::fromJson(QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-management","beneficiaryId":"B-7",)"
                                                        R"("firstName":"Awa","lastName":"Koffi","storagelocationId":"SL-1","permissions":)")
-                                        + permissions + QStringLiteral("}"));
+                                        + permissions + QStringLiteral("}")));
 }
 
 MainScreen* ManagementScreenTest::openMain()

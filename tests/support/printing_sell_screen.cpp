@@ -6,6 +6,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -14,6 +15,7 @@
 #include "support/fixtures.h"
 #include "support/sale_answers.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -55,9 +57,9 @@ void PrintingSellScreenFixture::SetUp()
     if (s_queues->isCupsMissing())
         GTEST_SKIP() << "cupsd is not installed (scripts/setup.sh installs it)";
     ASSERT_TRUE(s_queues->isReady()) << s_queues->error().toStdString();
-    currentAuth->tpeRole = QStringLiteral("Vendeur");
-    currentAuth->firstName = QStringLiteral("Ama");
-    currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Print")});
+    editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Vendeur"); });
+    editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+    editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Print")}); });
     Json products = Json::array();
     products.push_back(sellableProduct("P-1"));
     serveCatalogue(products);
@@ -78,7 +80,7 @@ void PrintingSellScreenFixture::TearDown()
 SellProductsScreen* PrintingSellScreenFixture::open()
 {
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
+        return PosCatalogue::instance().products().size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
     });
     settle();
     return screen;

@@ -3,10 +3,12 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/tab_screens.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QCoreApplication>
 
@@ -16,8 +18,8 @@ void SellScreenFixture::SetUp()
 {
     BackendTest::SetUp();
     signIn();
-    currentAuth->isAutomaticCashRegister = true;
-    posProducts.clear();
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = true; });
+    PosCatalogue::instance().clear();
     PosTaxes::instance().clear();
     backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/setting/GetAllSettings")).reply(200, "[]");
     TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
@@ -28,7 +30,7 @@ void SellScreenFixture::TearDown()
     root.reset();
     TabScreens::factory(TabScreen::sellProducts) = nullptr;
     QCoro::waitFor(CustomerDisplayService::instance().clearConfig());
-    posProducts.clear();
+    PosCatalogue::instance().clear();
     PosTaxes::instance().clear();
     BackendTest::TearDown();
 }

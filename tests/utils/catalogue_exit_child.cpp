@@ -3,6 +3,7 @@
 // holds a list large enough to be freed on the work pool while the application runs.
 //
 //   catalogue_exit_child <products>
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "app/utils/work_pool.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv)
         std::vector<ProductModel> products(size_t(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             products[size_t(i)].productId = QStringLiteral("P-%1").arg(i);
-        posProducts = std::move(products);
+        PosCatalogue::instance().putNow(makeProductList(std::move(products)));
         workPool().start([] {}); // the pool has started, as in the application
         workPool().waitForDone();
     }

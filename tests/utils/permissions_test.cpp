@@ -1,6 +1,7 @@
 #include "app/utils/permissions.h"
 
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ ResultModel sessionWith(std::optional<QString> role, std::optional<QStringList> 
 
 class PermissionsTest : public ::testing::Test {
 protected:
-    void TearDown() override { currentAuth.reset(); }
+    void TearDown() override { SignedInSession::instance().replace(std::nullopt); }
 };
 
 } // namespace
@@ -62,7 +63,7 @@ TEST_F(PermissionsTest, CanFollowsThePermissionListOrTheRoleTable)
         {std::nullopt, "MOB.Sale.Print", false},
     };
     for (const auto& c : cases) {
-        currentAuth = c.session;
+        SignedInSession::instance().replace(c.session);
         EXPECT_EQ(can(QLatin1String(c.key)), c.allowed)
             << c.key << " role=" << (c.session ? c.session->tpeRole.value_or("<none>").toStdString() : "<no session>");
     }
@@ -104,7 +105,7 @@ TEST_F(PermissionsTest, TheRoleTableGrantsEachKeyToItsRolesOnly)
     };
     for (const auto& row : table)
         for (TpeRole role : all) {
-            currentAuth = sessionWith(enumName(role));
+            SignedInSession::instance().replace(sessionWith(enumName(role)));
             EXPECT_EQ(can(QLatin1String(row.key)), row.roles.contains(role)) << row.key << " " << enumName(role).toStdString();
         }
     EXPECT_EQ(permissionRoles().size(), qsizetype(std::size(table))); // no key beyond these
@@ -124,7 +125,7 @@ TEST_F(PermissionsTest, ModulesAreAllOpenUntilTheSessionListsSome)
         {sessionWith(QStringLiteral("Admin"), std::nullopt, QStringList{"POS", "CRM"}), true},
     };
     for (const auto& c : cases) {
-        currentAuth = c.session;
+        SignedInSession::instance().replace(c.session);
         EXPECT_EQ(hasModule(QStringLiteral("CRM")), c.hasCrm);
     }
 }

@@ -48,6 +48,19 @@ JsonScanner JsonScanner::elementsOf(std::string_view elements)
     return scan;
 }
 
+JsonScanner JsonScanner::insideArray(std::string_view text, size_t depth, bool first, bool runOnly)
+{
+    JsonScanner scan(text);
+    if (depth == 0 || depth > size_t(maxNestingDepth)) {
+        scan.fail();
+        return scan;
+    }
+    scan.m_firstInContainer.assign(depth, false);
+    scan.m_firstInContainer.back() = first;
+    scan.m_runDepth = runOnly ? depth : 0;
+    return scan;
+}
+
 bool JsonScanner::fail()
 {
     m_failed = true;
@@ -89,13 +102,16 @@ bool JsonScanner::nextInContainer(char closing)
     if (m_failed || m_firstInContainer.empty())
         return fail();
     skipWhiteSpace();
+    const bool inRun = m_runDepth != 0 && m_firstInContainer.size() == m_runDepth;
     if (m_at == m_end) {
+        if (inRun)
+            return false; // the run ends after an element; the array goes on beyond it
         if (!m_endClosesArray || m_firstInContainer.size() != 1)
             return fail();
         m_firstInContainer.pop_back();
         return false;
     }
-    const bool closingBracketTakenOff = m_endClosesArray && m_firstInContainer.size() == 1;
+    const bool closingBracketTakenOff = (m_endClosesArray && m_firstInContainer.size() == 1) || inRun;
     if (*m_at == closing && !closingBracketTakenOff) {
         ++m_at;
         m_firstInContainer.pop_back();

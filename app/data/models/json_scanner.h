@@ -29,6 +29,15 @@ public:
     // Reads the elements of an array whose brackets were taken off ("1, 2, 3"), as if inside it:
     // nextElement() gives false at the end of the text.
     static JsonScanner elementsOf(std::string_view elements);
+    // Reads on from a place inside an array that a reading of the whole text had reached, `depth`
+    // containers deep (the array the innermost, the others around it counted against the nesting
+    // limit as that reading counts them): `text` begins with the array's first element when
+    // `first`, else with the comma before the next one. When `runOnly`, the text is a run of the
+    // array's elements and ends after one of them: nextElement() gives false at its end, and the
+    // array's closing bracket fails it. Otherwise the text goes on to the end of the whole text:
+    // the array closes with its bracket, and the containers around it are read on as members or
+    // elements after it.
+    static JsonScanner insideArray(std::string_view text, size_t depth, bool first, bool runOnly);
 
     bool failed() const { return m_failed; }
     // The first character of the next value, after white space ('{', '[', '"', '-', a digit,
@@ -75,6 +84,7 @@ private:
     const char* m_end;
     bool m_failed = false;
     bool m_endClosesArray = false; // elementsOf()
+    size_t m_runDepth = 0;         // insideArray() of a run: the array's depth, 0 for any other text
     // One entry per open object or array: true until its first member or element is read.
     std::vector<bool> m_firstInContainer;
 };

@@ -30,7 +30,19 @@ bool scanObjectInto(JsonScanner& scan, RecordFields& fields);
 // (and at once on several threads) without the tree of the whole text; none when the text is
 // not an object read whole by JsonScanner, or the member is missing or not an array: the caller
 // then reads the text with rec::parse.
-std::optional<std::vector<std::string_view>> memberArrayElements(std::string_view utf8, std::string_view key);
+//
+// With more than one part, the array's elements are checked at once in about `parts` runs by
+// `runParts(count, work)`, which must call work(0) ... work(count - 1) and return once they are
+// all done (see runInParts()). The runs are cut between two objects of the array (`},{`); a cut
+// that falls elsewhere (inside a text, or in a nested list) makes a run fail to read, and the
+// whole text is then read again in one pass: the runs give exactly what that pass gives.
+using RunParts = std::function<void(size_t, const std::function<void(size_t)>&)>;
+std::optional<std::vector<std::string_view>> memberArrayElements(std::string_view utf8, std::string_view key,
+                                                                 size_t parts = 1, const RunParts& runParts = {});
+// The runs alone: none when they do not read whole (the text is then for one pass to read or
+// refuse), or when the array is not the first member of `key` or has another one after it.
+std::optional<std::vector<std::string_view>> memberArrayElementsInRuns(std::string_view utf8, std::string_view key,
+                                                                       size_t parts, const RunParts& runParts);
 
 // The texts of the elements of the JSON array `utf8`, as memberArrayElements gives them; none when
 // the text is not an array read whole by JsonScanner: the caller then reads it with rec::parse.

@@ -39,6 +39,7 @@
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/models/ticketing/ticket_order_model.h"
 #include "app/data/requests/read_result.h"
 #include "app/data/writes/write_outcome.h"
 #include "app/data/writes/write_reply.h"
@@ -387,9 +388,9 @@ public:
     static QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
     static QCoro::Task<ReadResult<std::vector<EventModel>>> readEvents();
     static QCoro::Task<std::optional<std::vector<TicketModel>>> getEventTickets(QString eventId);
-    // Sells `currentTicketOrder` for this total with this payment, as the write pipeline sends it: a "success" false is a refusal with its message
+    // Sells the ticket order for this total with this payment, as the write pipeline sends it: a "success" false is a refusal with its message
     // (write_reply.h judges the rest); a sale whose reply was lost may have been recorded.
-    static QCoro::Task<SentWrite> sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment);
+    static QCoro::Task<SentWrite> sendTicketSale(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment);
     // Checks a scanned ticket in, as the write pipeline sends it: a "success" false is a refusal with its message
     // (write_reply.h judges the rest); a check-in whose reply was lost may have been counted.
     static QCoro::Task<SentWrite> sendTicketCheckIn(VerifyEventTicketModel ticket);

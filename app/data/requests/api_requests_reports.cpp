@@ -22,6 +22,8 @@ namespace {
 const OkStatuses k200 = OkStatuses::only({200});
 // A report's sales are read in parts at once, of this many sales at least.
 constexpr size_t kSalesPerPart = 250;
+// A report's text is checked in runs of this many bytes at least.
+constexpr size_t kBytesPerRun = size_t(1) << 20;
 constexpr unsigned kJsonBearer = Header::Bearer | Header::JsonContent;
 
 const Endpoint kSalesReport{"getSalesReport", "POST", HostForm::Country, "TransactionsDays/GetSalesReport",
@@ -129,7 +131,9 @@ std::vector<SaleHistoryModel> salesOfReport(const HttpReply& reply)
 SaleTexts saleTextsOfReportReply(const HttpReply& reply)
 {
     const std::optional<QByteArray> body = ReplyDecoder::declaredUtf8Body(reply);
-    return saleTextsOfReport(body ? &*body : nullptr, [&reply] { return ReplyDecoder::declaredJson(reply); });
+    // A busy day is tens of megabytes: its sales are found in runs at once.
+    return saleTextsOfReport(body ? &*body : nullptr, [&reply] { return ReplyDecoder::declaredJson(reply); },
+                             body ? partsToShare(size_t(body->size()), kBytesPerRun) : 1, &runInParts);
 }
 
 template <typename Record>

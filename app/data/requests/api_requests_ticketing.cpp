@@ -6,7 +6,6 @@
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
 #include "app/data/requests/ticket_check_in_time_limit.h"
-#include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
 #include <stdexcept>
@@ -50,11 +49,9 @@ Endpoint checkInEndpoint()
 }
 
 // The ticket order being sold, with this total, and the payment's entries after its own.
-Json ticketSaleBody(const rec::Number& totalAmount, const DirectPaymentModel& payment)
+Json ticketSaleBody(const TicketOrderModel& order, const rec::Number& totalAmount, const DirectPaymentModel& payment)
 {
-    if (!currentTicketOrder)
-        throw std::logic_error("no ticket order to sell");
-    Json body = currentTicketOrder->copyWith(totalAmount).toMap();
+    Json body = order.copyWith(totalAmount).toMap();
     const Json paymentMap = payment.toMap();
     for (const auto& [key, value] : paymentMap.items())
         body[key] = value;
@@ -79,16 +76,9 @@ QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTicket
                                      ReplyText::Repaired, "Error ingetEventTicketss: ");
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendTicketSale(rec::Number totalAmount, DirectPaymentModel payment)
+QCoro::Task<SentWrite> ApiRequests::sendTicketSale(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment)
 {
-    Json body;
-    try {
-        body = ticketSaleBody(totalAmount, payment);
-    } catch (const std::exception& error) {
-        // No order to sell: nothing was sent.
-        RequestFrame::logException(kSellTicket.name, error);
-        co_return SentWrite::notSent();
-    }
+    const Json body = ticketSaleBody(order, totalAmount, payment);
     developerTrace(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
     co_return co_await sendWrite(kSellTicket, {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
         const SellResponseModel answer = SellResponseModel::fromJson(ReplyDecoder::declaredText(reply));

@@ -54,17 +54,6 @@ std::optional<QString> usableCountryCode(const std::optional<QString>& code)
     return std::nullopt;
 }
 
-int selectedIndexOf(const std::vector<CountryModel>& list)
-{
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].code == currentCountryCode)
-            return int(i);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].isDefault)
-            return int(i);
-    return -1;
-}
-
 using SettingAction = std::function<void(const SettingsModel&)>;
 
 const QHash<QString, SettingAction>& settingActions()
@@ -117,24 +106,21 @@ QCoro::Task<std::optional<QString>> OthersRequests::getCurrentCountryCode()
     co_return std::nullopt;
 }
 
-QCoro::Task<> OthersRequests::getCountryCodes()
+QCoro::Task<std::optional<std::vector<CountryModel>>> OthersRequests::getCountryCodes()
 {
-    if (!countries.empty())
-        co_return;
     try {
         const FrameReply r =
             co_await RequestFrame::call(outsideService("getCountryCodes", AppSettings::current().countriesServiceAddress));
         if (!r.ok) {
             developerLog(RequestFrame::trace(QString(), r.reply));
-            co_return;
+            co_return std::nullopt;
         }
         const Json reply = ReplyDecoder::declaredJson(r.reply);
-        countries = ReplyShapes::strictList(rec::required(rec::at(RequestFrame::expectObject(reply), "data")),
-                                            &CountryModel::fromMap);
-        selectedCountryIndex = selectedIndexOf(countries);
+        co_return ReplyShapes::strictList(rec::required(rec::at(RequestFrame::expectObject(reply), "data")), &CountryModel::fromMap);
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("Error while getting country codes: ") + errorText(error));
     }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<std::vector<OperatorModel>>> OthersRequests::getActiveProviders()

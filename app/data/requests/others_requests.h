@@ -4,6 +4,7 @@
 // countries list and the backend's public settings. None sends a token or applies a 401 rule;
 // each gives nothing (or changes nothing) on failure and never throws.
 
+#include "app/data/models/auth/country_model.h"
 #include "app/data/models/numeric_payment/operator_model.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ public:
     // The country code of the public IP address, from the geolocation services in order; nothing
     // when none answers usefully or the code is not two letters. Returned as the service gives it.
     static QCoro::Task<std::optional<QString>> getCurrentCountryCode();
-    // Loads `countries` and `selectedCountryIndex` once per process.
-    static QCoro::Task<> getCountryCodes();
+    // The countries of the countries service; nothing on failure.
+    static QCoro::Task<std::optional<std::vector<CountryModel>>> getCountryCodes();
     // The payment hub's active mobile-money operators of the current country (letter case
     // ignored), in the hub's order; nothing on failure.
     static QCoro::Task<std::optional<std::vector<OperatorModel>>> getActiveProviders();

@@ -27,8 +27,8 @@ QString countryLabel()
 
 QByteArray bearerValue()
 {
-    const bool hasToken = currentAuth && currentAuth->token;
-    return "Bearer " + (hasToken ? currentAuth->token->toUtf8() : QByteArray("null"));
+    const bool hasToken = signedInRecord() && signedInRecord()->token;
+    return "Bearer " + (hasToken ? signedInRecord()->token->toUtf8() : QByteArray("null"));
 }
 
 QList<QPair<QByteArray, QByteArray>> headersOf(unsigned set)
@@ -106,7 +106,7 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     // request sent signed out (the country look-ups of the sign-in) asked for no session: its
     // reply stands, but its 401 cannot be about the session signed in since.
     const quint64 scope = SignedInSession::instance().scope();
-    const bool sentInASession = currentAuth && currentAuth->token;
+    const bool sentInASession = signedInRecord() && signedInRecord()->token;
     try {
         out.reply = co_await HttpTransport::send(std::move(request));
     } catch (const TransportError&) {

@@ -21,6 +21,7 @@
 
 #include "app/data/models/record.h"
 #include "app/data/requests/http_transport.h"
+#include "app/data/signed_in_session.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +42,7 @@ enum class HostForm {
 namespace Header {
 enum : unsigned {
     None = 0,
-    Bearer = 1 << 0,      // Authorization: Bearer <token of currentAuth> ("Bearer null" without one)
+    Bearer = 1 << 0,      // Authorization: Bearer <token of signedInRecord()> ("Bearer null" without one)
     JsonContent = 1 << 1, // Content-Type: application/json (no charset)
     AcceptJson = 1 << 2,  // Accept: application/json
     Tenant = 1 << 3,      // X-Tenant with an empty value

@@ -154,7 +154,7 @@ QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)
 
 } // namespace
 
-WriteOrder order(const TicketSaleAttempt& attempt, rec::Number totalAmount, DirectPaymentModel payment)
+WriteOrder order(const TicketSaleAttempt& attempt, TicketOrderModel ticketOrder, rec::Number totalAmount, DirectPaymentModel payment)
 {
     WriteOrder order;
     order.kind = QString::fromLatin1(UnsettledKind::ticketSale);
@@ -162,7 +162,7 @@ WriteOrder order(const TicketSaleAttempt& attempt, rec::Number totalAmount, Dire
     TicketSaleAttempt sent = attempt;
     sent.knownBefore.reset(); // read by the pipeline just before the send
     order.identity = sent.toIdentity(payment.reference);
-    order.send = [totalAmount, payment](rec::Json) { return ApiRequests::sendTicketSale(totalAmount, payment); };
+    order.send = [ticketOrder, totalAmount, payment](rec::Json) { return ApiRequests::sendTicketSale(ticketOrder, totalAmount, payment); };
     return order;
 }
 

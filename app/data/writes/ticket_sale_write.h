@@ -12,6 +12,7 @@
 #include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/models/ticketing/ticket_order_detail_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/data/models/ticketing/ticket_order_model.h"
 #include "app/data/writes/unsettled_writes.h"
 
 #include <QString>
@@ -75,9 +76,9 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write);
 
 namespace TicketSaleWrite {
 
-// The sale of `currentTicketOrder` with this total and payment, as the pipeline sends it; the
+// The sale of the ticket order with this total and payment, as the pipeline sends it; the
 // attempt says what it is (its event, tickets and total).
-WriteOrder order(const TicketSaleAttempt& attempt, rec::Number totalAmount, DirectPaymentModel payment);
+WriteOrder order(const TicketSaleAttempt& attempt, TicketOrderModel ticketOrder, rec::Number totalAmount, DirectPaymentModel payment);
 
 // The sale a look-up found, as its answer would have told it (the tickets sold, "La vente a bien
 // été enregistrée."); none when more than one recorded sale may be this one (the seller checks the

@@ -2,6 +2,7 @@
 #include "app/data/writes/unanswered_sale_match.h"
 
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <cmath>
 
@@ -74,11 +75,11 @@ bool sameSoldLines(const std::vector<SaleProduct>& a, const std::vector<SaleProd
 QStringList signedInSellerNames()
 {
     QStringList names;
-    if (!currentAuth)
+    if (!signedInRecord())
         return names;
-    const QString first = currentAuth->firstName.value_or(QString()).trimmed();
-    const QString last = currentAuth->lastName.value_or(QString()).trimmed();
-    const QString login = currentAuth->login.value_or(QString()).trimmed();
+    const QString first = signedInRecord()->firstName.value_or(QString()).trimmed();
+    const QString last = signedInRecord()->lastName.value_or(QString()).trimmed();
+    const QString login = signedInRecord()->login.value_or(QString()).trimmed();
     for (const QString& name : {first, login, (first + QLatin1Char(' ') + last).trimmed()}) {
         if (!name.isEmpty() && !names.contains(name))
             names << name;

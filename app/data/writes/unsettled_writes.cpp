@@ -7,6 +7,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "platform/private_folder.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,10 +140,10 @@ QString UnsettledWrites::account() const
 {
     if (m_account)
         return *m_account;
-    if (!currentAuth)
+    if (!signedInRecord())
         return {};
     // The shop's account: every user of one shop sees the shop's writes.
-    return currentAuth->beneficiaryAccountId.value_or(currentAuth->beneficiaryId.value_or(currentAuth->login.value_or(QString())));
+    return signedInRecord()->beneficiaryAccountId.value_or(signedInRecord()->beneficiaryId.value_or(signedInRecord()->login.value_or(QString())));
 }
 
 void UnsettledWrites::setAccount(std::optional<QString> account)

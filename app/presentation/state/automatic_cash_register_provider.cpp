@@ -14,7 +14,7 @@ namespace {
 
 bool flagOfTheSignedInRecord()
 {
-    return currentAuth && currentAuth->isAutomaticCashRegister.value_or(false);
+    return signedInRecord() && signedInRecord()->isAutomaticCashRegister.value_or(false);
 }
 
 } // namespace
@@ -42,10 +42,10 @@ void AutomaticCashRegisterProvider::take(bool value)
 
 QCoro::Task<> AutomaticCashRegisterProvider::keep(bool value)
 {
-    if (!currentAuth)
+    if (!signedInRecord())
         co_return;
-    const ResultModel updated = currentAuth->copyWith({.isAutomaticCashRegister = value});
-    if (currentAuth->isAutomaticCashRegister != std::optional<bool>(value))
+    const ResultModel updated = signedInRecord()->copyWith({.isAutomaticCashRegister = value});
+    if (signedInRecord()->isAutomaticCashRegister != std::optional<bool>(value))
         SignedInSession::instance().update(updated);
     const QString stored = updated.toJson();
     co_await LocalStorage(StorageKeys::authData).setData(stored);

@@ -38,13 +38,13 @@ std::optional<QString> presentText(const std::optional<QString>& text)
 
 QString CashRegisterSessionProvider::openingAuthor()
 {
-    if (!currentAuth)
+    if (!signedInRecord())
         throw std::runtime_error("no signed-in session");
-    const auto firstName = presentText(currentAuth->firstName);
-    const auto lastName = presentText(currentAuth->lastName);
+    const auto firstName = presentText(signedInRecord()->firstName);
+    const auto lastName = presentText(signedInRecord()->lastName);
     if (firstName && lastName)
         return *lastName + QLatin1Char(' ') + *firstName;
-    return currentAuth->deviceId.value_or(QString());
+    return signedInRecord()->deviceId.value_or(QString());
 }
 
 std::chrono::milliseconds CashRegisterSessionProvider::recheckPeriod{30000};
@@ -70,17 +70,17 @@ CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObjec
         emit changed();
         if (m_loadsUnderWay > 0)
             m_loadAgain = true; // the load under way is the previous session's
-        else if (currentAuth)
+        else if (signedInRecord())
             unawaited(loadSession());
     });
 }
 
 QString CashRegisterSessionProvider::shopAccount()
 {
-    if (!currentAuth)
+    if (!signedInRecord())
         return {};
-    const QString account = currentAuth->beneficiaryAccountId.value_or(QString());
-    return account.isEmpty() ? currentAuth->beneficiaryId.value_or(QString()) : account;
+    const QString account = signedInRecord()->beneficiaryAccountId.value_or(QString());
+    return account.isEmpty() ? signedInRecord()->beneficiaryId.value_or(QString()) : account;
 }
 
 void CashRegisterSessionProvider::followConnectivity(CubitBase& connectivity, std::function<bool()> online)
@@ -154,7 +154,7 @@ QCoro::Task<> CashRegisterSessionProvider::loadSession()
     while (true) {
         m_loadAgain = false;
         co_await loadOnce();
-        if (!self || !m_loadAgain || !currentAuth)
+        if (!self || !m_loadAgain || !signedInRecord())
             break;
     }
     if (self) {
@@ -272,7 +272,7 @@ QCoro::Task<WriteResult> CashRegisterSessionProvider::sendWrite(WriteOrder order
 
 QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total)
 {
-    const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
+    const QString deviceId = signedInRecord() ? signedInRecord()->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
         WriteResult nothing;
         nothing.outcome = WriteResult::Outcome::notSent;
@@ -429,6 +429,6 @@ void CashRegisterSessionProvider::readAgainAfterSettle()
     m_lastTaken = ++m_stamps;
     if (m_loadsUnderWay > 0)
         m_loadAgain = true;
-    else if (currentAuth)
+    else if (signedInRecord())
         unawaited(loadSession());
 }

@@ -387,7 +387,7 @@ QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitte
 {
     emitter(loading<SellTicketKind>());
     const QString kind = QString::fromLatin1(UnsettledKind::ticketSale);
-    WriteOrder order = TicketSaleWrite::order(event.attempt, event.totalAmount, event.payment);
+    WriteOrder order = TicketSaleWrite::order(event.attempt, event.order, event.totalAmount, event.payment);
     const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
     const QString doneText = settledWriteMessage(kind, WriteOutcome::done);
     if (result.isDone() && !result.foundByLookUp) {

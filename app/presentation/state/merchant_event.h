@@ -11,6 +11,7 @@
 #include "app/data/models/pos/product_category_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/data/models/ticketing/ticket_order_model.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/ticket_sale_write.h"
@@ -146,10 +147,11 @@ public:
 
 class SellTicketEvent final : public MerchantEvent {
 public:
-    SellTicketEvent(rec::Number totalAmount, DirectPaymentModel payment, TicketSaleAttempt attempt)
-        : totalAmount(std::move(totalAmount)), payment(std::move(payment)), attempt(std::move(attempt))
+    SellTicketEvent(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment, TicketSaleAttempt attempt)
+        : order(std::move(order)), totalAmount(std::move(totalAmount)), payment(std::move(payment)), attempt(std::move(attempt))
     {
     }
+    const TicketOrderModel order; // the tickets sold
     const rec::Number totalAmount;
     const DirectPaymentModel payment; // may hold a one-time code
     const TicketSaleAttempt attempt;  // what the sale is: its event, tickets and total

@@ -3,7 +3,6 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/one_request_at_a_time.h"
 #include "app/data/offline_data_manager.h"
-#include "app/utils/globals.h"
 #include "app/utils/pool_job.h"
 #include "app/utils/product_name_order.h"
 #include "app/utils/unawaited.h"
@@ -96,7 +95,7 @@ QCoro::Task<size_t> PosCatalogue::showCached()
 {
     // Read and sorted in one job: the catalogue comes in one step.
     ProductList cached = co_await reads().offlineData.getSavedProductsByName();
-    if (!cached->empty() && posProducts.empty()) {
+    if (!cached->empty() && m_products.empty()) {
         std::function<bool(const ProductModel&)> keep = &onSale;
         QCoro::Task<> putting = putInPlace(cached, std::move(keep), true);
         co_await std::move(putting);
@@ -140,20 +139,20 @@ void PosCatalogue::clear()
     ++m_begun;
     ++reads().clears;
     reads().takenOut.clear();
-    posProducts.clear();
+    m_products.clear();
     emit changed();
 }
 
 void PosCatalogue::takeOutAndReadAgain(const std::function<bool(const ProductModel&)>& leaving)
 {
     // No one sells from a catalogue yet: the first screen that does reads its own.
-    if (posProducts.empty())
+    if (m_products.empty())
         return;
     if (leaving) {
         reads().takenOut.push_back({leaving, reads().sent});
-        if (std::any_of(posProducts.begin(), posProducts.end(), leaving)) {
+        if (std::any_of(m_products.begin(), m_products.end(), leaving)) {
             std::function<bool(const ProductModel&)> staying = [leaving](const ProductModel& product) { return !leaving(product); };
-            unawaited(putInPlace(posProducts.shared(), std::move(staying)));
+            unawaited(putInPlace(m_products.shared(), std::move(staying)));
         }
     }
     unawaited(read());
@@ -172,10 +171,21 @@ QCoro::Task<> PosCatalogue::putInPlace(ProductList list, std::function<bool(cons
         });
         kept = co_await leavingOut;
     }
-    if (mine != m_begun || (onlyWhenEmpty && !posProducts.empty()))
+    if (mine != m_begun || (onlyWhenEmpty && !m_products.empty()))
         co_return;
-    const ProductList before = posProducts.shared();
-    posProducts = std::move(kept);
+    replaceWith(std::move(kept));
+}
+
+void PosCatalogue::putNow(ProductList list)
+{
+    ++m_begun;
+    replaceWith(std::move(list));
+}
+
+void PosCatalogue::replaceWith(ProductList list)
+{
+    const ProductList before = m_products.shared();
+    m_products = std::move(list);
     emit replaced(before);
     emit changed();
 }

@@ -11,8 +11,9 @@
 #include <optional>
 #include <vector>
 
-// The catalogue the point of sale sells from, one for the application: posProducts, the
-// products on sale ("isSellable") sorted by lower-cased name. The selling screen and the
+// The catalogue the point of sale sells from, one for the application: products(), the
+// products on sale ("isSellable") sorted by lower-cased name, empty until loaded; only this owner
+// puts a list in place (as a whole: who took the list before keeps the one it took). The selling screen and the
 // pending-sale editor load it here and follow changed(); a sale switch or a product edit made
 // on any screen changes it here too: a product switched off sale leaves it at once, and the
 // catalogue is read again to settle what the backend holds.
@@ -23,6 +24,9 @@ class PosCatalogue : public QObject {
     Q_OBJECT
 public:
     static PosCatalogue& instance();
+
+    // The catalogue as it stands.
+    const SharedProducts& products() const { return m_products; }
 
     // What a read of the backend gave: received is none without an answer; a reply of an
     // unexpected shape (not well formed) changes nothing; kept is what was put in place.
@@ -48,11 +52,14 @@ public:
     void productEdited(const QString& reference, bool sellable);
     // Forgets the catalogue (the session ends).
     void clear();
+    // Puts this list in place at once, as it is, in place of any list on its way: a catalogue
+    // made on this till rather than read (a test's or a benchmark's).
+    void putNow(ProductList list);
 
 signals:
     // A list was put in place (after replaced) or the catalogue was forgotten.
     void changed();
-    // A list was put in place of before (posProducts holds the new one).
+    // A list was put in place of before (products() holds the new one).
     void replaced(ProductList before);
 
 private:
@@ -63,5 +70,9 @@ private:
     // Takes out the products that match, then reads the catalogue again, when one is held.
     void takeOutAndReadAgain(const std::function<bool(const ProductModel&)>& leaving);
 
+    // Puts list in place of the one shown and says so.
+    void replaceWith(ProductList list);
+
+    SharedProducts m_products;
     quint64 m_begun = 0; // lists begun, the latest wins
 };

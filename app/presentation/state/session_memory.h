@@ -1,7 +1,7 @@
 #pragma once
 
 // What a signed-in session keeps in memory for its screens, that the next session must not see
-// and reads again anyway: the catalogue (posProducts), the taxes and the decoded pictures. Released as the
+// and reads again anyway: the catalogue (PosCatalogue), the taxes and the decoded pictures. Released as the
 // session ends (a sign-out, a session the backend refused), so that memory stays flat however
 // many times a register signs out and in during a day.
 // The session's network connections are let go too (the next session opens its own).

@@ -15,11 +15,11 @@ QCoro::Task<std::optional<QStringList>> refresh()
     const std::optional<MobilePermissions> read = co_await ApiRequests::refreshMobilePermissions();
     if (!read)
         co_return std::nullopt;
-    if (SignedInSession::instance().scope() != scope || !currentAuth) {
+    if (SignedInSession::instance().scope() != scope || !signedInRecord()) {
         developerLog(QStringLiteral("refreshMobilePermissions: session changed since the request, reply dropped"));
         co_return std::nullopt;
     }
-    const ResultModel updated = currentAuth->copyWith({.permissions = read->permissions, .erpModules = read->modules});
+    const ResultModel updated = signedInRecord()->copyWith({.permissions = read->permissions, .erpModules = read->modules});
     SignedInSession::instance().update(updated);
     const QVariant stored = updated.toJson();
     co_await LocalStorage(StorageKeys::authData).setData(stored);

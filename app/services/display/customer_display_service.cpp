@@ -8,6 +8,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/globals.h"
 #include "platform/serial_port_registry.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 #include <QSerialPort>
@@ -34,8 +35,8 @@ CustomerDisplayService& CustomerDisplayService::instance()
 
 QString CustomerDisplayService::merchantName()
 {
-    if (currentAuth && currentAuth->beneficiaryName)
-        return *currentAuth->beneficiaryName;
+    if (signedInRecord() && signedInRecord()->beneficiaryName)
+        return *signedInRecord()->beneficiaryName;
     return QStringLiteral("BRIVO DEZIDU");
 }
 

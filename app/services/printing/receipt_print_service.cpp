@@ -14,6 +14,7 @@
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/time_limit.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 
@@ -137,7 +138,7 @@ QCoro::Task<bool> ReceiptPrintService::printBluetooth(QPointer<QWidget> context,
 {
     const ReceiptLayoutSettings settings = co_await ReceiptLayoutSettings::load();
     const EscPosReceiptLayout layout(settings, activeReceiptLanguage(), CapabilityProfile::loadForReceipts());
-    const QByteArray ticket = layout.build(data, ReceiptMerchant::fromSession(currentAuth));
+    const QByteArray ticket = layout.build(data, ReceiptMerchant::fromSession(signedInRecord()));
     co_return co_await m_transports.send(ticket, context, std::move(onDeviceConnected));
 }
 
@@ -156,7 +157,7 @@ QCoro::Task<bool> ReceiptPrintService::printA4(QPointer<QWidget> context, Receip
                              .arg(unicodeFonts);
 
     std::unique_ptr<PagedDocument> document = std::make_unique<A4ReceiptDocument>(
-        data, ReceiptMerchant::fromSession(currentAuth), activeReceiptLanguage(), paper);
+        data, ReceiptMerchant::fromSession(signedInRecord()), activeReceiptLanguage(), paper);
     if (raster) {
         try {
             document = std::make_unique<ImagePagesDocument>(renderPageImages(*document, kRasterDpi));
@@ -194,7 +195,7 @@ QCoro::Task<bool> ReceiptPrintService::printLandiVector(QPointer<QWidget> contex
     settings.device = currentDeviceType;
     settings.bottomFeedLines = bottomFeed;
     const LandiReceiptLayout layout(settings, activeReceiptLanguage());
-    const auto lines = layout.build(data, ReceiptMerchant::fromSession(currentAuth), extraTopSeparator);
+    const auto lines = layout.build(data, ReceiptMerchant::fromSession(signedInRecord()), extraTopSeparator);
     try {
         const auto reply = co_await landi.printReceipt(context, LandiReceiptLayout::config(data), lines);
         qInfo().noquote() << "RECEIPT-PRINT[landi] result: " + rec::dump(reply);

@@ -6,6 +6,7 @@
 #include "app/services/printing/ticket_print_layout.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 
@@ -49,9 +50,9 @@ QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> t
     try {
         TicketPrintSettings settings;
         settings.language = AppLocalizations::of().languageCode();
-        if (currentAuth) {
-            settings.login = currentAuth->login.value_or(QString());
-            settings.beneficiaryName = currentAuth->beneficiaryName.value_or(QString());
+        if (signedInRecord()) {
+            settings.login = signedInRecord()->login.value_or(QString());
+            settings.beneficiaryName = signedInRecord()->beneficiaryName.value_or(QString());
         }
         settings.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
         settings.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();

@@ -1,6 +1,7 @@
 #include "app/data/models/json_scanner.h"
 
 #include "support/fixtures.h"
+#include "support/json_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -141,17 +142,7 @@ TEST(JsonScanner, ChangedTextsAreReadAsTheParserReadsThemOrLeftToIt)
     int tried = 0;
     for (const std::string& seed : seeds) {
         for (int round = 0; round < 1500; ++round) {
-            std::string text = seed;
-            const int changes = 1 + int(draw() % 3);
-            for (int c = 0; c < changes && !text.empty(); ++c) {
-                const size_t at = draw() % text.size();
-                switch (draw() % 4) {
-                case 0: text[at] = alphabet[draw() % alphabet.size()]; break;
-                case 1: text.erase(at, 1 + draw() % 3); break;
-                case 2: text.insert(at, 1, alphabet[draw() % alphabet.size()]); break;
-                default: text.resize(at); break;
-                }
-            }
+            const std::string text = changedText(seed, alphabet, draw);
             ++tried;
             expectNeverReadOtherwise(text);
             if (HasFatalFailure())

@@ -94,7 +94,7 @@ protected:
     void storeSession()
     {
         QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(kSignInReply));
-        currentAuth = ResultModel::fromJson(kSignInReply);
+        SignedInSession::instance().replace(ResultModel::fromJson(kSignInReply));
     }
 };
 
@@ -182,7 +182,7 @@ TEST_F(AccountRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401R
             storeSession();
             expectFailureRule(*backend, op, status, c.rule, QString::fromUtf8(c.result),
                               R"({"isSuccess":false,"message":"expired"})");
-            EXPECT_TRUE(currentAuth) << c.name << ": the session in memory stays";
+            EXPECT_TRUE(signedInRecord()) << c.name << ": the session in memory stays";
         }
     }
 }
@@ -236,7 +236,7 @@ TEST_F(AccountRequestsTest, SignInGivesTheRecordAndTheStateMachineMakesATokenThe
     backend->on("POST", address).reply(200, kSignInReply.toUtf8());
     const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_EQ(signedIn.token, QString("tok-SECRET-login"));
-    EXPECT_FALSE(currentAuth) << "the request changes no application state";
+    EXPECT_FALSE(signedInRecord()) << "the request changes no application state";
     EXPECT_FALSE(stored(StorageKeys::authData).isValid());
     EXPECT_EQ(appColorCubit().state(), colourBefore);
     EXPECT_EQ(stored(StorageKeys::fcm), QVariant(QString(kFcmToken)));
@@ -250,8 +250,8 @@ TEST_F(AccountRequestsTest, SignInGivesTheRecordAndTheStateMachineMakesATokenThe
     const quint64 scopeBefore = SignedInSession::instance().scope();
     bloc.add(LoginEvent("awa", "pw-SECRET-1", "SN-1"));
     recorder.waitFor<LoginSuccessState>();
-    ASSERT_TRUE(currentAuth);
-    EXPECT_EQ(currentAuth->token, signedIn.token);
+    ASSERT_TRUE(signedInRecord());
+    EXPECT_EQ(signedInRecord()->token, signedIn.token);
     EXPECT_NE(SignedInSession::instance().scope(), scopeBefore) << "a new session: earlier replies are dropped";
     EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()).token, signedIn.token);
     EXPECT_EQ(appColorCubit().state(), QColor(0x11, 0x22, 0x33));
@@ -284,7 +284,7 @@ TEST_F(AccountRequestsTest, SignInFailuresGiveTheBackendsRecordOrAnErrorRecord)
     const ResultModel offline = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_TRUE(offline.message.startsWith("Erreur réseau: ")) << offline.message.toStdString();
     EXPECT_TRUE(console->text().contains("loginRequest: EXCEPTION "));
-    EXPECT_FALSE(currentAuth);
+    EXPECT_FALSE(signedInRecord());
 }
 
 TEST_F(AccountRequestsTest, SignInFallsBackOnTheStoredMessagingToken)
@@ -360,9 +360,9 @@ TEST_F(AccountRequestsTest, PermissionsRefreshUpdatesTheSession)
         EXPECT_EQ(resultText(QCoro::waitFor(SessionRights::refresh())), c.result);
         QObject::disconnect(listener);
         EXPECT_EQ(told, c.permissions == QStringList{"old"} ? 0 : 1) << "the screens showing the rights are told";
-        ASSERT_TRUE(currentAuth && currentAuth->permissions && currentAuth->erpModules);
-        EXPECT_EQ(*currentAuth->permissions, c.permissions);
-        EXPECT_EQ(*currentAuth->erpModules, c.modules);
+        ASSERT_TRUE(signedInRecord() && signedInRecord()->permissions && signedInRecord()->erpModules);
+        EXPECT_EQ(*signedInRecord()->permissions, c.permissions);
+        EXPECT_EQ(*signedInRecord()->erpModules, c.modules);
         const ResultModel saved = ResultModel::fromJson(stored(StorageKeys::authData).toString());
         EXPECT_EQ(*saved.permissions, c.permissions);
         EXPECT_EQ(saved.token, QString("tok-SECRET-login"));

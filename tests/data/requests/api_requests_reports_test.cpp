@@ -6,6 +6,7 @@
 #include "app/utils/globals.h"
 #include "support/endpoint_table.h"
 #include "support/fixtures.h"
+#include "app/data/signed_in_session.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -204,7 +205,7 @@ TEST_F(ReportRequestsTest, FailureStatusesGiveTheFailureValueAndApplyDropClear)
             EXPECT_EQ(unauthorized().value(), status == 401) << op.name << " " << status;
             const bool stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).isValid();
             EXPECT_EQ(stored, status != 401) << op.name << " " << status;
-            EXPECT_TRUE(currentAuth) << op.name << ": the session in memory stays";
+            EXPECT_TRUE(signedInRecord()) << op.name << ": the session in memory stays";
         }
     }
 }

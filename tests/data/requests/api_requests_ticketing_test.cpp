@@ -20,6 +20,12 @@ namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
 
+// The order sold: its own total (30000) is replaced by the one the sale is made for.
+TicketOrderModel ticketOrder()
+{
+    return TicketOrderModel(rec::Number(30000), {{"TT-1", 2}, {"TT-2", 1}});
+}
+
 DirectPaymentModel mobileMoney()
 {
     DirectPaymentModel p;
@@ -66,7 +72,7 @@ std::vector<EndpointCase> endpoints()
                                  [](const TicketModel& t) { return t.name; });
          }},
         {"sendTicketSale", "POST", kApi + "PostSalesTicket",
-         [] { return resultText(QCoro::waitFor(A::sendTicketSale(rec::Number(25000), mobileMoney()))); }},
+         [] { return resultText(QCoro::waitFor(A::sendTicketSale(ticketOrder(), rec::Number(25000), mobileMoney()))); }},
         {"sendTicketCheckIn", "POST", kApi + "ValidedEventTicket",
          [] { return resultText(QCoro::waitFor(A::sendTicketCheckIn(scanned()))); }},
         {"getTicketSales", "GET", kApi + "GetAllSalesByDescDate",
@@ -103,16 +109,6 @@ const QByteArray kScanned = Json(Json::parse(kSaleDetail.toStdString()).at("sale
 class TicketingRequestsTest : public EndpointTableTest {
 protected:
     TicketingRequestsTest() : EndpointTableTest(endpoints()) {}
-    void SetUp() override
-    {
-        EndpointTableTest::SetUp();
-        currentTicketOrder = TicketOrderModel(rec::Number(30000), {{"TT-1", 2}, {"TT-2", 1}});
-    }
-    void TearDown() override
-    {
-        currentTicketOrder.reset();
-        EndpointTableTest::TearDown();
-    }
 };
 
 TEST_F(TicketingRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
@@ -232,7 +228,7 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
     backend->on("POST", operation("sendTicketSale").address).reply(200, R"({"success":true,"message":""})");
     for (const Case& c : cases) {
         logs->clear();
-        QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(25000), c.payment));
+        QCoro::waitFor(ApiRequests::sendTicketSale(ticketOrder(), rec::Number(25000), c.payment));
         EXPECT_EQ(backend->lastRequest().json(), c.body) << c.name;
         Json logged = c.body;
         logged.erase("codeOtp");
@@ -240,15 +236,6 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
         EXPECT_TRUE(logs->lines().contains(QString::fromStdString(logged.dump())))
             << c.name << ": the body without its codes";
     }
-    EXPECT_EQ(currentTicketOrder->totalAmount, rec::Number(30000)) << "the order itself is only read";
-}
-
-TEST_F(TicketingRequestsTest, TicketSaleWithoutAnOrderSendsNothing)
-{
-    currentTicketOrder.reset();
-    EXPECT_EQ(operation("sendTicketSale").run(), "not sent");
-    EXPECT_TRUE(backend->requests().empty());
-    EXPECT_TRUE(logs->contains("Error in sellTicket: "));
 }
 
 TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
@@ -261,7 +248,7 @@ TEST_F(TicketingRequestsTest, TicketCheckLogsItsBodyBeforeSending)
 
 // What became of a ticket sale or a check-in is told by the backend's own answer only: answered
 // successful, it was carried out; answered unsuccessful, or refused by a 4xx, it was not, in the
-// backend's words; never sent (the host refused the connection, no order to sell), it was not
+// backend's words; never sent (the host refused the connection), it was not
 // carried out; any other ending (a server error, which may follow a stored write, a gateway's
 // answer, a closed connection, a page that does not read) leaves it unknown: the backend may hold it.
 TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNotSentWhenItNeverLeft)
@@ -281,7 +268,7 @@ TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNot
         std::function<WriteOutcome()> send;
     } writes[] = {
         {"sale", operation("sendTicketSale").address,
-         [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketSale(rec::Number(30000), cash()))); }},
+         [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketSale(ticketOrder(), rec::Number(30000), cash()))); }},
         {"check-in", operation("sendTicketCheckIn").address, [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()))); }},
     };
     const struct {
@@ -306,10 +293,6 @@ TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNot
             EXPECT_EQ(write.send(), ending.outcome);
         }
     }
-    const int sent = int(backend->requests().size());
-    currentTicketOrder.reset();
-    EXPECT_EQ(writes[0].send(), WriteOutcome::notDone) << "no order: nothing sent";
-    EXPECT_EQ(int(backend->requests().size()), sent);
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     for (const auto& write : writes)
         EXPECT_EQ(write.send(), WriteOutcome::notDone) << write.name << ": never left";

@@ -77,13 +77,6 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentTicketOrder = TicketOrderModel(rec::Number(25000), {{"TT-1", 1}});
-    }
-
-    void TearDown() override
-    {
-        currentTicketOrder.reset();
-        BackendTest::TearDown();
     }
 
     // How many requests reached the backend since `before`, once a repeat has had the time to
@@ -108,7 +101,7 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
                                                                  QStringLiteral("03"))));
          }},
         {"sendTicketSale", "POST", kApi + "BeneficiarySales/PostSalesTicket",
-         [] { return QCoro::waitFor(A::sendTicketSale(rec::Number(25000), mobileMoney())).verdict == SentWrite::Verdict::done; }},
+         [] { return QCoro::waitFor(A::sendTicketSale(TicketOrderModel(rec::Number(25000), {{"TT-1", 1}}), rec::Number(25000), mobileMoney())).verdict == SentWrite::Verdict::done; }},
         {"sendPayout", "POST", kApi + "BeneficiarySales/BeneficiaryRequestsReversale",
          [] { return QCoro::waitFor(A::sendPayout(15000, QStringLiteral("90000001"))).verdict == SentWrite::Verdict::done; }},
         {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",

@@ -1,5 +1,6 @@
 #include "app/data/requests/others_requests.h"
 
+#include "app/presentation/state/country_list.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 
@@ -120,18 +121,18 @@ TEST_F(OthersRequestsTest, CountriesLoadOnceAndSelectTheCurrentOrDefaultCountry)
         {"BJ", R"([{"id":1,"code":"bj"}])", -1}, // codes compare exactly
     };
     for (const Case& c : cases) {
-        countries.clear();
+        CountryList::instance().clear();
         currentCountryCode = QString::fromLatin1(c.current);
         backend->on("GET", TestHosts::countriesService).reply(200, "{\"data\":" + c.data + "}");
-        QCoro::waitFor(OthersRequests::getCountryCodes());
-        EXPECT_EQ(countries.size(), size_t(c.data.count("\"id\"")));
-        EXPECT_EQ(selectedCountryIndex, c.selected) << c.data.toStdString();
+        QCoro::waitFor(CountryList::instance().load());
+        EXPECT_EQ(CountryList::instance().countries().size(), size_t(c.data.count("\"id\"")));
+        EXPECT_EQ(CountryList::instance().selectedIndex(), c.selected) << c.data.toStdString();
         EXPECT_FALSE(backend->lastRequest().header("Authorization"));
     }
-    EXPECT_EQ(countries.front().code, "bj");
+    EXPECT_EQ(CountryList::instance().countries().front().code, "bj");
 
     const size_t sent = backend->requests().size();
-    QCoro::waitFor(OthersRequests::getCountryCodes());
+    QCoro::waitFor(CountryList::instance().load());
     EXPECT_EQ(backend->requests().size(), sent) << "a loaded list is not asked for again";
 }
 
@@ -148,9 +149,10 @@ TEST_F(OthersRequestsTest, CountriesFailuresChangeNothing)
     };
     for (const Case& c : cases) {
         backend->on("GET", TestHosts::countriesService).reply(c.status, c.body);
-        QCoro::waitFor(OthersRequests::getCountryCodes());
-        EXPECT_TRUE(countries.empty());
-        EXPECT_EQ(selectedCountryIndex, -1);
+        EXPECT_FALSE(QCoro::waitFor(OthersRequests::getCountryCodes()).has_value());
+        QCoro::waitFor(CountryList::instance().load());
+        EXPECT_TRUE(CountryList::instance().countries().empty());
+        EXPECT_EQ(CountryList::instance().selectedIndex(), -1);
         EXPECT_TRUE(logs->contains(c.line)) << c.line;
     }
 }

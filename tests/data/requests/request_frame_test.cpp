@@ -6,6 +6,7 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
+#include "app/data/signed_in_session.h"
 
 #include <QSignalSpy>
 
@@ -115,7 +116,7 @@ TEST_F(RequestFrameTest, SendsExactlyTheHeadersOfTheRowsSets)
     };
     backend->on("GET", kProbe).reply(200, "{}");
     for (const Case& c : cases) {
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         if (c.session)
             signIn();
         ASSERT_TRUE(send(probe(c.set)).reply);

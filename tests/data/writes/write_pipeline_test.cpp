@@ -447,11 +447,11 @@ std::vector<KindRow> kinds()
                                                          {"code", "01"}});
         },
         [] {
-            currentTicketOrder = TicketOrderModel::fromCart(rec::Number(10000), {{QStringLiteral("TA"), 2}});
+            const TicketOrderModel ticketOrder = TicketOrderModel::fromCart(rec::Number(10000), {{QStringLiteral("TA"), 2}});
             const TicketSaleAttempt attempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 2}}, 10000, std::nullopt};
             DirectPaymentModel cash;
             cash.paidMode = PaidMode::cash;
-            return TicketSaleWrite::order(attempt, rec::Number(10000), cash);
+            return TicketSaleWrite::order(attempt, ticketOrder, rec::Number(10000), cash);
         },
     });
     rows.push_back({

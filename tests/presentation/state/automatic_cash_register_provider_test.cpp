@@ -5,6 +5,7 @@
 #include "app/utils/globals.h"
 #include "support/log_capture.h"
 #include "support/temp_store.h"
+#include "app/data/signed_in_session.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -30,7 +31,7 @@ QVariant storedAuth()
 
 class AutomaticCashRegisterProviderTest : public TempStoreTest {
 protected:
-    void TearDown() override { currentAuth.reset(); }
+    void TearDown() override { SignedInSession::instance().replace(std::nullopt); }
 
     // The backend's answer to an update: accepted, refused, or a throw.
     enum class Answer { Accepted, Refused, Throws };
@@ -52,7 +53,7 @@ TEST_F(AutomaticCashRegisterProviderTest, StartsFromTheSignedInRecord)
     const std::vector<std::pair<std::optional<ResultModel>, bool>> cases = {
         {signedIn(true), true}, {signedIn(false), false}, {signedIn(std::nullopt), false}, {std::nullopt, false}};
     for (const auto& [record, expected] : cases) {
-        currentAuth = record;
+        SignedInSession::instance().replace(record);
         AutomaticCashRegisterProvider provider(backendThat(Answer::Accepted));
         EXPECT_EQ(provider.isAutomaticCashRegister(), expected);
     }
@@ -60,7 +61,7 @@ TEST_F(AutomaticCashRegisterProviderTest, StartsFromTheSignedInRecord)
 
 TEST_F(AutomaticCashRegisterProviderTest, AnAcceptedChangeReachesTheSessionRecordAndItsStoredCopy)
 {
-    currentAuth = signedIn(false);
+    SignedInSession::instance().replace(signedIn(false));
     AutomaticCashRegisterProvider provider(backendThat(Answer::Accepted));
     int announcements = 0;
     QObject::connect(&provider, &AutomaticCashRegisterProvider::changed, [&] { ++announcements; });
@@ -68,8 +69,8 @@ TEST_F(AutomaticCashRegisterProviderTest, AnAcceptedChangeReachesTheSessionRecor
     EXPECT_TRUE(QCoro::waitFor(provider.updateAutomaticCashRegister(true)));
     EXPECT_EQ(sent, std::vector<bool>{true});
     EXPECT_TRUE(provider.isAutomaticCashRegister());
-    EXPECT_EQ(currentAuth->isAutomaticCashRegister, true);
-    EXPECT_EQ(currentAuth->token, QStringLiteral("tok"));
+    EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, true);
+    EXPECT_EQ(signedInRecord()->token, QStringLiteral("tok"));
     EXPECT_EQ(ResultModel::fromJson(storedAuth().toString()).isAutomaticCashRegister, true);
     EXPECT_EQ(announcements, 2);
 }
@@ -77,8 +78,8 @@ TEST_F(AutomaticCashRegisterProviderTest, AnAcceptedChangeReachesTheSessionRecor
 TEST_F(AutomaticCashRegisterProviderTest, ARefusedOrFailedChangeLeavesEverythingAsItWas)
 {
     for (const Answer answer : {Answer::Refused, Answer::Throws}) {
-        currentAuth = signedIn(false);
-        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(currentAuth->toJson()));
+        SignedInSession::instance().replace(signedIn(false));
+        QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(signedInRecord()->toJson()));
         AutomaticCashRegisterProvider provider(backendThat(answer));
         int announcements = 0;
         QObject::connect(&provider, &AutomaticCashRegisterProvider::changed, [&] { ++announcements; });
@@ -86,7 +87,7 @@ TEST_F(AutomaticCashRegisterProviderTest, ARefusedOrFailedChangeLeavesEverything
 
         EXPECT_FALSE(QCoro::waitFor(provider.updateAutomaticCashRegister(true)));
         EXPECT_FALSE(provider.isAutomaticCashRegister());
-        EXPECT_EQ(currentAuth->isAutomaticCashRegister, false);
+        EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, false);
         EXPECT_EQ(ResultModel::fromJson(storedAuth().toString()).isAutomaticCashRegister, false);
         EXPECT_EQ(announcements, 2);
         EXPECT_EQ(log.contains(QStringLiteral("connection reset")), answer == Answer::Throws);

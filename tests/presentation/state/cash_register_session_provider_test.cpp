@@ -5,6 +5,8 @@
 #include "support/fixtures.h"
 #include "support/log_capture.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
+#include "support/signed_in_edit.h"
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -102,15 +104,21 @@ struct FakeBackend {
     }
 };
 
+// Signed in for as long as it lives: made before the provider, as the sign-in comes before the
+// register in the application.
+struct SignedInAs {
+    explicit SignedInAs(ResultModel record) { SignedInSession::instance().replace(std::move(record)); }
+    ~SignedInAs() { SignedInSession::instance().replace(std::nullopt); }
+};
+
 class CashRegisterSessionProviderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        currentAuth = signedIn(QStringLiteral("Awa"), QStringLiteral("Diallo"));
         QObject::connect(&provider, &CashRegisterSessionProvider::changed, [this] { ++announcements; });
     }
-    void TearDown() override { currentAuth.reset(); }
 
+    SignedInAs signedInUser{signedIn(QStringLiteral("Awa"), QStringLiteral("Diallo"))};
     FakeBackend fake;
     CashRegisterSessionProvider provider{fake.backend()};
     int announcements = 0;
@@ -177,7 +185,7 @@ TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessi
     fake.opened = session("S-2", "Open");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        currentAuth = signedIn(c.firstName, c.lastName);
+        SignedInSession::instance().replace(signedIn(c.firstName, c.lastName));
         const Session answer = QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 21500)).record;
         ASSERT_TRUE(fake.lastOpen);
         EXPECT_EQ(fake.lastOpen->createdBy, c.author);
@@ -192,7 +200,7 @@ TEST_F(CashRegisterSessionProviderTest, OpeningNamesItsAuthorAndKeepsTheOldSessi
     EXPECT_FALSE(QCoro::waitFor(provider.openSession(counted, QStringLiteral("DEV-9"), std::nullopt, 1000)).record);
     EXPECT_EQ(provider.currentSession()->id, QStringLiteral("S-2")) << "a refused opening keeps the current session";
 
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     fake.lastOpen.reset();
     announcements = 0;
     LogCapture log;
@@ -258,7 +266,7 @@ TEST_F(CashRegisterSessionProviderTest, AnAnswerThatComesAfterTheHolderIsGoneTou
 // offline within it; an answer replaces it, and another shop's is never taken.
 TEST_F(CashRegisterSessionProviderTest, TheSessionKnownOpenOutlivesARestartWithoutAnswerForItsShopOnly)
 {
-    currentAuth->beneficiaryId = QStringLiteral("B-7");
+    editSignedIn([&](ResultModel& record) { record.beneficiaryId = QStringLiteral("B-7"); });
     fake.current = session("S-1", "Open");
     QCoro::waitFor(provider.loadSession());
     ASSERT_EQ(fake.kept.count(QStringLiteral("B-7")), 1u);
@@ -266,7 +274,7 @@ TEST_F(CashRegisterSessionProviderTest, TheSessionKnownOpenOutlivesARestartWitho
     fake.silent = true;
     for (const char* shop : {"B-8", "B-7"}) {
         SCOPED_TRACE(shop);
-        currentAuth->beneficiaryId = QString::fromLatin1(shop);
+        editSignedIn([&](ResultModel& record) { record.beneficiaryId = QString::fromLatin1(shop); });
         CashRegisterSessionProvider restarted(fake.backend());
         QCoro::waitFor(restarted.loadSession());
         EXPECT_TRUE(restarted.isUnchecked());

@@ -161,7 +161,7 @@ std::vector<KindCase> kindCases()
          states("VerifyTicket", "SuccessState"), states("VerifyTicket", "ErrorState")},
         // A ticket sale reads the sales listed just before it is sent.
         {"SellTicket",
-         [](MerchantBloc& b) { b.add(SellTicketEvent(rec::Number(3000), DirectPaymentModel(), TicketSaleAttempt{"EV-1", {{"TA", 1}}, 3000, {}})); },
+         [](MerchantBloc& b) { b.add(SellTicketEvent(TicketOrderModel(rec::Number(3000), {{"TT-1", 1}}), rec::Number(3000), DirectPaymentModel(), TicketSaleAttempt{"EV-1", {{"TA", 1}}, 3000, {}})); },
          {{"GET", sales + "GetAllSalesByDescDate", 200, "[]"}, {"POST", sales + "PostSalesTicket", 200, R"({"success":true,"message":"OK"})"}},
          {{"GET", sales + "GetAllSalesByDescDate", 200, "[]"}, {"POST", sales + "PostSalesTicket", 200, R"({"success":false,"message":"Refusé"})"}},
          states("SellTicket", "SuccessState"), states("SellTicket", "ErrorState")},
@@ -206,12 +206,6 @@ std::vector<KindCase> kindCases()
 
 class MerchantBlocTest : public BackendTest {
 protected:
-    void TearDown() override
-    {
-        currentTicketOrder.reset();
-        BackendTest::TearDown();
-    }
-
     void answer(const std::vector<Answer>& answers)
     {
         for (const Answer& a : answers)
@@ -224,7 +218,6 @@ TEST_F(MerchantBlocTest, EveryKindGivesItsLoadingThenItsSuccessOrErrorState)
     for (const KindCase& c : kindCases()) {
         for (const bool succeeds : {true, false}) {
             currentCountryCode = QStringLiteral("tg");
-            currentTicketOrder = TicketOrderModel(rec::Number(3000), {{"TT-1", 1}});
             signIn();
             answer(succeeds ? c.succeeding : c.failing);
             MerchantBloc bloc;

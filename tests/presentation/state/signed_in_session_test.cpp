@@ -44,9 +44,9 @@ protected:
     }
     void expectTheNextSessionIntact()
     {
-        ASSERT_TRUE(currentAuth);
-        EXPECT_EQ(currentAuth->token, QStringLiteral("tok-SECRET-kofi"));
-        EXPECT_EQ(*currentAuth->permissions, QStringList{"kofi.sell"});
+        ASSERT_TRUE(signedInRecord());
+        EXPECT_EQ(signedInRecord()->token, QStringLiteral("tok-SECRET-kofi"));
+        EXPECT_EQ(*signedInRecord()->permissions, QStringList{"kofi.sell"});
         EXPECT_FALSE(unauthorized().value()) << "the late reply neither renews nor drops the next session";
         const QVariant stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData());
         ASSERT_TRUE(stored.isValid());
@@ -104,7 +104,7 @@ TEST_F(SignedInSessionTest, ALateReplyOfThePreviousSessionChangesNothingOfTheNex
     EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 1500);
     backend->on("GET", kApi + "MobilePermissions/Me").reply(200, R"({"permissions":["awa.payout"]})");
     EXPECT_EQ(QCoro::waitFor(SessionRights::refresh()), QStringList{"awa.payout"});
-    EXPECT_EQ(*currentAuth->permissions, QStringList{"awa.payout"});
+    EXPECT_EQ(*signedInRecord()->permissions, QStringList{"awa.payout"});
     backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(401, "{}");
     QCoro::waitFor(ApiRequests::accountBalanceRequest());
     EXPECT_TRUE(unauthorized().value());

@@ -6,6 +6,7 @@
 #include "support/log_capture.h"
 #include "support/socat_pty_pair.h"
 #include "support/temp_store.h"
+#include "app/data/signed_in_session.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -56,9 +57,9 @@ protected:
         TempStoreTest::SetUp();
         ResultModel session;
         session.beneficiaryName = QStringLiteral("Boutique Ndèye Awa");
-        currentAuth = session;
+        SignedInSession::instance().replace(session);
     }
-    void TearDown() override { currentAuth.reset(); }
+    void TearDown() override { SignedInSession::instance().replace(std::nullopt); }
 
     CustomerDisplayService& display = CustomerDisplayService::instance();
 };
@@ -117,7 +118,7 @@ TEST_F(CustomerDisplayServiceTest, FramesAskedTogetherAllArriveInTheirOrder)
 
 TEST_F(CustomerDisplayServiceTest, WithoutSessionTheBrandIsShown)
 {
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     SocatPtyPair pair;
     ASSERT_TRUE(pair.isReady()) << pair.error().toStdString();
     QCoro::waitFor(display.setPort(pair.sendEnd()));

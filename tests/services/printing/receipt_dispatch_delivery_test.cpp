@@ -15,6 +15,7 @@
 #include "support/receipt_samples.h"
 #include "support/socat_pty_pair.h"
 #include "support/temp_store.h"
+#include "app/data/signed_in_session.h"
 
 #include <QTcpServer>
 
@@ -30,7 +31,7 @@ QByteArray ticketOf(const ReceiptTicketData& receipt)
 {
     const EscPosReceiptLayout layout(QCoro::waitFor(ReceiptLayoutSettings::load()), ReceiptLanguage::french,
                                      CapabilityProfile::loadForReceipts());
-    return layout.build(receipt, ReceiptMerchant::fromSession(currentAuth));
+    return layout.build(receipt, ReceiptMerchant::fromSession(signedInRecord()));
 }
 
 bool print(const ReceiptTicketData& receipt, bool doublePrint)
@@ -63,9 +64,9 @@ protected:
         ResultModel session;
         session.beneficiaryName = QStringLiteral("Boutique Awa");
         session.address = QStringLiteral("Rue 12, Lomé");
-        currentAuth = session;
+        SignedInSession::instance().replace(session);
     }
-    void TearDown() override { currentAuth.reset(); }
+    void TearDown() override { SignedInSession::instance().replace(std::nullopt); }
 
     void requireCups()
     {

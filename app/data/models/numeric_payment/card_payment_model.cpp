@@ -2,6 +2,7 @@
 
 #include "app/utils/globals.h"
 #include "app/utils/time_uuid.h"
+#include "app/data/signed_in_session.h"
 
 CardPaymentModel CardPaymentModel::fromRecharge(const RechargeModel& recharge, const CardCheckoutAccount& account)
 {
@@ -15,7 +16,7 @@ CardPaymentModel CardPaymentModel::fromRecharge(const RechargeModel& recharge, c
     p.site_id = account.siteId;
     p.transaction_id = newTimeUuid();
     p.amount = amount;
-    p.customer_phone_number = currentAuth ? currentAuth->telephone : std::nullopt;
+    p.customer_phone_number = signedInRecord() ? signedInRecord()->telephone : std::nullopt;
     p.customer_name = recharge.customerName;
     p.customer_surname = recharge.customerSurname;
     p.customer_city = recharge.customerCity;

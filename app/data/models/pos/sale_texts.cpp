@@ -46,11 +46,12 @@ SaleHistoryModel saleOfReportText(std::string_view text)
     return SaleHistoryModel::fromMap(element);
 }
 
-SaleTexts saleTextsOfReport(const QByteArray* utf8, const std::function<rec::Json()>& parse)
+SaleTexts saleTextsOfReport(const QByteArray* utf8, const std::function<rec::Json()>& parse, size_t parts,
+                            const rec::RunParts& runParts)
 {
     if (utf8) {
         if (const std::optional<std::vector<std::string_view>> elements =
-                rec::memberArrayElements(std::string_view(utf8->constData(), size_t(utf8->size())), "sales"))
+                rec::memberArrayElements(std::string_view(utf8->constData(), size_t(utf8->size())), "sales", parts, runParts))
             return SaleTexts(*utf8, *elements);
     }
     const rec::Json report = parse();

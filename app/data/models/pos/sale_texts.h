@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
+#include "app/data/models/record_stream.h"
 
 #include <QByteArray>
 
@@ -51,6 +52,9 @@ RECORD_READER(saleOfReportText(std::string_view(bytes.constData(), size_t(bytes.
 // text. A report without a list of sales (no "sales", null, or any other kind than a list)
 // throws rec::FormatError: it says nothing of the day's sales. `utf8` is the report's text in
 // UTF-8 when its bytes are (they are then shared, not copied); a text the scanner leaves to the
-// JSON parser is read with `parse`.
-SaleTexts saleTextsOfReport(const QByteArray* utf8, const std::function<rec::Json()>& parse);
+// JSON parser is read with `parse`. A large text is checked in about `parts` runs at once by
+// `runParts` (see rec::memberArrayElements), with the same outcome.
+SaleTexts saleTextsOfReport(const QByteArray* utf8, const std::function<rec::Json()>& parse, size_t parts = 1,
+                            const rec::RunParts& runParts = {});
 RECORD_READER(saleTextsOfReport(&bytes, [&] { return rec::parse(bytes); }))
+RECORD_READER(saleTextsOfReport(&bytes, [&] { return rec::parse(bytes); }, 3, [](size_t n, const std::function<void(size_t)>& run) { for (size_t i = 0; i < n; ++i) run(i); }))

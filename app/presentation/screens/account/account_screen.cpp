@@ -278,7 +278,7 @@ QCoro::Task<> AccountScreen::_loadSession()
 
 QCoro::Task<> AccountScreen::loadServerAutomaticCashRegister()
 {
-    const QString beneficiaryId = currentAuth ? currentAuth->beneficiaryId.value_or(QString()) : QString();
+    const QString beneficiaryId = signedInRecord() ? signedInRecord()->beneficiaryId.value_or(QString()) : QString();
     QPointer<AccountScreen> self(this);
     // A change made while the read runs wins: the read may have been answered before it.
     const std::function<bool()> mayTake = m_automaticCashRegister ? m_automaticCashRegister->beforeRead() : std::function<bool()>([] { return true; });
@@ -665,7 +665,7 @@ void AccountScreen::refresh()
 {
     if (!m_content)
         return;
-    const ResultModel session = currentAuth.value_or(ResultModel());
+    const ResultModel session = signedInRecord().value_or(ResultModel());
 
     const QString initials = AccountProfile::initials(session);
     m_avatar->setText(initials);
@@ -853,8 +853,8 @@ QCoro::Task<> AccountScreen::confirmLogout()
 
 QCoro::Task<> AccountScreen::logout()
 {
-    const QString login = currentAuth ? currentAuth->login.value_or(QString()) : QString();
-    const QString firstName = currentAuth ? currentAuth->firstName.value_or(QString()) : QString();
+    const QString login = signedInRecord() ? signedInRecord()->login.value_or(QString()) : QString();
+    const QString firstName = signedInRecord() ? signedInRecord()->firstName.value_or(QString()) : QString();
     // No request may leave with the old session's token from here on, and no reply to one sent
     // before reaches the next session.
     SignedInSession::instance().replace(std::nullopt);

@@ -13,6 +13,7 @@
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -77,8 +78,8 @@ QCoro::Task<std::optional<QString>> PasswordChangeSheet::accountIdToSend()
 {
     // A copy: a coroutine's co_return of a named QString moves from it, which would empty the
     // session's own account id after the first change.
-    if (currentAuth && !currentAuth->beneficiaryAccountId.value_or(QString()).isEmpty())
-        co_return QString(*currentAuth->beneficiaryAccountId);
+    if (signedInRecord() && !signedInRecord()->beneficiaryAccountId.value_or(QString()).isEmpty())
+        co_return QString(*signedInRecord()->beneficiaryAccountId);
     const QVariant stored = co_await LocalStorage(StorageKeys::accountId).getData();
     if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
         co_return stored.toString();

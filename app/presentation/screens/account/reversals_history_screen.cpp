@@ -16,6 +16,7 @@
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -35,9 +36,9 @@ QString payoutText(const char* french, const char* english)
 
 QStringList sessionPayoutNumbers()
 {
-    if (!currentAuth || !currentAuth->reversalNums)
+    if (!signedInRecord() || !signedInRecord()->reversalNums)
         return {};
-    return rec::textList(rec::Value(*currentAuth->reversalNums)).value_or(QStringList());
+    return rec::textList(rec::Value(*signedInRecord()->reversalNums)).value_or(QStringList());
 }
 
 } // namespace

@@ -37,7 +37,7 @@ constexpr int kErrorIconSide = 84;
 
 QString beneficiaryIdText()
 {
-    return currentAuth && currentAuth->beneficiaryId ? *currentAuth->beneficiaryId : QStringLiteral("null");
+    return signedInRecord() && signedInRecord()->beneficiaryId ? *signedInRecord()->beneficiaryId : QStringLiteral("null");
 }
 
 } // namespace
@@ -98,7 +98,7 @@ HomeDecider::HomeDecider(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
 
-    qCInfo(appLog).noquote() << QStringLiteral("HomeDecider initState: authData=") + (currentAuth ? QStringLiteral("true") : QStringLiteral("false"))
+    qCInfo(appLog).noquote() << QStringLiteral("HomeDecider initState: authData=") + (signedInRecord() ? QStringLiteral("true") : QStringLiteral("false"))
                                     + QStringLiteral(", beneficiaryId=") + beneficiaryIdText();
     startCheck();
     build();
@@ -107,7 +107,7 @@ HomeDecider::HomeDecider(QWidget* parent)
 bool HomeDecider::hasSession()
 {
     // Any id counts, the empty one included.
-    return currentAuth && currentAuth->beneficiaryId.has_value();
+    return signedInRecord() && signedInRecord()->beneficiaryId.has_value();
 }
 
 void HomeDecider::startCheck()
@@ -177,7 +177,7 @@ void HomeDecider::retry()
 void HomeDecider::build()
 {
     if (hasSession())
-        qCInfo(appLog).noquote() << QStringLiteral("HomeDecider: beneficiaryId=") + *currentAuth->beneficiaryId;
+        qCInfo(appLog).noquote() << QStringLiteral("HomeDecider: beneficiaryId=") + *signedInRecord()->beneficiaryId;
     else
         qCInfo(appLog).noquote() << QStringLiteral("HomeDecider: authData or beneficiaryId is null!");
     m_message->setText(m_errorMessage);

@@ -359,7 +359,7 @@ bool LoginScreen::eventFilter(QObject* watched, QEvent* event)
 void LoginScreen::renewSession()
 {
     m_renewsSession = true;
-    m_renewedSession = currentAuth;
+    m_renewedSession = signedInRecord();
 }
 
 void LoginScreen::onBackRequested()
@@ -547,7 +547,7 @@ QCoro::Task<> LoginScreen::_login(bool isInit)
     if (m_signInRequest->isRunning() || m_balanceRequest->isRunning())
         co_return; // a second press or Enter while the sign-in runs sends nothing
     const QPointer<LoginScreen> self(this);
-    const bool automatic = isInit && (!currentAuth || unauthorized().value());
+    const bool automatic = isInit && (!signedInRecord() || unauthorized().value());
     // The configured demo credential; one that the settings list switched on stays when the
     // configuration has none.
     const AppSettings& settings = AppSettings::current();
@@ -558,7 +558,7 @@ QCoro::Task<> LoginScreen::_login(bool isInit)
     }
     consoleLog(QStringLiteral("_login: isInit=%1, automatic=%2, serial=%3, isPosDevice=%4, hasAuth=%5, unauthorized=%6")
                    .arg(boolText(isInit), boolText(automatic), _buildNo, boolText(isPosDevice()),
-                        boolText(currentAuth.has_value()), boolText(unauthorized().value())));
+                        boolText(signedInRecord().has_value()), boolText(unauthorized().value())));
     if (automatic) {
         if (isOffline()) {
             consoleLog(QStringLiteral("_login: auto-login offline — trying cached auth"));
@@ -712,7 +712,7 @@ void LoginScreen::leaveSignedIn()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    if (!m_renewedSession || !currentAuth || !currentAuth->isSameUserAs(*m_renewedSession)) {
+    if (!m_renewedSession || !signedInRecord() || !signedInRecord()->isSameUserAs(*m_renewedSession)) {
         replaceWithHomeDecider();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/merchant_state.h"
+#include "app/data/signed_in_session.h"
 
 #include <QPointer>
 #include <QString>
@@ -96,7 +97,7 @@ private:
     QCoro::Task<std::optional<bool>> _showUpdatePassword(QString accountId);
     void _showBenificiaryPOS();
     void replaceWithHomeDecider();
-    // After a sign-in that became currentAuth: back to the pages of the renewed session when it
+    // After a sign-in that became signedInRecord(): back to the pages of the renewed session when it
     // is its user's, else to the start router.
     void leaveSignedIn();
 

@@ -40,7 +40,7 @@ QCoro::Task<OfflineSignInResult> tryOfflineSignIn(QString login, QString passwor
         consoleLog(QStringLiteral("_tryOfflineLogin: error parsing cached authData: ") + QString::fromUtf8(error.what()));
         co_return OfflineSignInResult::unreadableSession;
     }
-    appColorCubit().applyBrandingColor(currentAuth->beneficiaryBrandingColor);
+    appColorCubit().applyBrandingColor(signedInRecord()->beneficiaryBrandingColor);
     unauthorized().setValue(false);
     consoleLog(QStringLiteral("_tryOfflineLogin: SUCCESS — navigating to HomeDecider"));
     co_return OfflineSignInResult::signedIn;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/offline_data_manager.h"
+#include "app/data/signed_in_session.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@ enum class OfflineSignInResult {
 };
 
 // Signs in without the network: the typed pair must equal the stored pair exactly, and the
-// stored session record becomes the current one (`currentAuth`, `unauthorized` lowered, its
+// stored session record becomes the current one (`signedInRecord()`, `unauthorized` lowered, its
 // branding colour applied). Allowed only within the offline window, which runs from the last
 // online sign-in and is not renewed here. When the window is closed, the stored pair, the stored
 // session and the window's stamp are removed. Writes one console line per outcome; never the

@@ -25,6 +25,7 @@
 #include "app/presentation/screens/auth/register_step_indicator.h"
 #include "app/presentation/screens/auth/registration_category_card.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/country_list.h"
 #include "app/utils/app_log.h"
 #include "app/utils/device_helpers.h"
 #include "app/utils/globals.h"
@@ -202,7 +203,7 @@ QWidget* RegisterScreen::_buildStep1()
     m_companyName = new RegisterFormField(QStringLiteral("companyNameField"), RegisterFormRules::companyName);
     m_email = new RegisterFormField(QStringLiteral("emailField"), RegisterFormRules::email);
     m_mobile = new RegisterFormField(QStringLiteral("mobileField"), [this](const QString& text) {
-        return RegisterFormRules::mobilePhone(text, RegisterFormRules::dialLengths(countries, _chosenCountryCode));
+        return RegisterFormRules::mobilePhone(text, RegisterFormRules::dialLengths(CountryList::instance().countries(), _chosenCountryCode));
     });
     m_address = new RegisterFormField(QStringLiteral("addressField"), RegisterFormRules::address);
     m_countryBox = new QComboBox;
@@ -338,7 +339,7 @@ void RegisterScreen::showStep(int step)
 void RegisterScreen::fillCountryOptions()
 {
     m_countryBox->clear();
-    for (const auto& [code, name] : RegisterFormRules::countryOptions(countries))
+    for (const auto& [code, name] : RegisterFormRules::countryOptions(CountryList::instance().countries()))
         m_countryBox->addItem(name + QStringLiteral(" (") + code + QStringLiteral(")"), code);
     m_countryBox->setCurrentIndex(m_countryBox->findData(_chosenCountryCode));
 }
@@ -431,7 +432,7 @@ QCoro::Task<> RegisterScreen::_loadCategories()
 QCoro::Task<> RegisterScreen::_loadCountries()
 {
     QPointer<RegisterScreen> self(this);
-    co_await OthersRequests::getCountryCodes();
+    co_await CountryList::instance().load();
     if (self)
         self->fillCountryOptions();
 }

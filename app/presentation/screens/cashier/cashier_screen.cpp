@@ -40,6 +40,7 @@
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 #include "platform/share_sheet.h"
+#include "app/data/signed_in_session.h"
 
 #include <QLabel>
 #include <QListView>
@@ -779,8 +780,8 @@ QCoro::Task<> CashierScreen::_printFullReceipt(ReceiptRequest request)
         data.date = request.date ? *request.date : currentLocalDateTime();
         if (request.cashierName)
             data.cashierName = request.cashierName;
-        else if (currentAuth)
-            data.cashierName = currentAuth->firstName ? currentAuth->firstName : currentAuth->login;
+        else if (signedInRecord())
+            data.cashierName = signedInRecord()->firstName ? signedInRecord()->firstName : signedInRecord()->login;
         data.sellerName = request.sellerName.value_or(QStringLiteral("-"));
         if (details && details->customer)
             data.customerName = customerName(*details->customer);

@@ -117,7 +117,7 @@ public:
         connect(&PosCatalogue::instance(), &PosCatalogue::changed, this, [this] { filter(); });
         filter();
         // On a cashier's terminal no selling screen has loaded the catalogue: the picker does.
-        if (posProducts.empty())
+        if (PosCatalogue::instance().products().empty())
             unawaited(loadCatalogue());
     }
 
@@ -146,7 +146,7 @@ private:
     void filter()
     {
         const QString query = m_search->text().trimmed().toLower();
-        const std::shared_ptr<const std::vector<ProductModel>> all = posProducts.shared();
+        const std::shared_ptr<const std::vector<ProductModel>> all = PosCatalogue::instance().products().shared();
         std::vector<int> rows;
         for (size_t i = 0; i < all->size(); ++i) {
             const ProductModel& product = (*all)[i];

@@ -23,6 +23,7 @@
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/num_format.h"
+#include "app/data/signed_in_session.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -340,7 +341,7 @@ CreateProductModel AddProductSheet::request() const
     model.sellingPrice = readNumber(values.sellingPrice).value_or(0);
     model.minimumPrice = readNumber(values.minimumPrice).value_or(0);
     model.quantity = CreateItemScreen::_parseQuantityValue(values.quantity, values.unitIsDecimal).value_or(rec::Number(0));
-    model.storageLocationId = currentAuth && currentAuth->storageLocationId ? rec::json(*currentAuth->storageLocationId) : rec::Json();
+    model.storageLocationId = signedInRecord() && signedInRecord()->storageLocationId ? rec::json(*signedInRecord()->storageLocationId) : rec::Json();
     model.alertStock = QString();
     model.beneficiaryUnitId = values.unitId;
     model.isDecimal = values.unitIsDecimal;

@@ -21,6 +21,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -515,13 +516,13 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
         co_return;
     }
     try {
-        if (!currentAuth)
+        if (!signedInRecord())
             throw std::runtime_error("aucune session ouverte");
-        if (!currentAuth->storageLocationId || currentAuth->storageLocationId->trimmed().isEmpty())
+        if (!signedInRecord()->storageLocationId || signedInRecord()->storageLocationId->trimmed().isEmpty())
             throw std::runtime_error("aucun emplacement de stockage pour cette session");
         CreatePackageRequest request;
         request.label = name;
-        request.storageLocationId = *currentAuth->storageLocationId;
+        request.storageLocationId = *signedInRecord()->storageLocationId;
         for (const QString& id : m_selectedOrder) {
             request.productIds << id;
             if (m_productQuantities.contains(id))

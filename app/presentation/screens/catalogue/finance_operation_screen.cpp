@@ -23,6 +23,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -225,8 +226,8 @@ QCoro::Task<> FinanceOperationScreen::_submit()
     m_submit->setBusy(true);
     try {
         const double amount = TypedAmount::value(_amountController->value(), TypedAmount::positive).value_or(0.0);
-        const std::optional<QString> storageLocationId = currentAuth ? currentAuth->storageLocationId : std::nullopt;
-        if (!currentAuth)
+        const std::optional<QString> storageLocationId = signedInRecord() ? signedInRecord()->storageLocationId : std::nullopt;
+        if (!signedInRecord())
             throw std::runtime_error("no signed-in session");
         if (!storageLocationId || storageLocationId->isEmpty())
             throw std::runtime_error("the signed-in session has no storage location");

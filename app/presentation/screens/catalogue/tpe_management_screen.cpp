@@ -21,6 +21,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -195,7 +196,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     m_filter->addItem(texts.choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), QStringLiteral("Caissier"));
     m_filter->addItem(QStringLiteral("Manager"), QStringLiteral("Manager"));
     m_filter->addItem(QStringLiteral("Admin"), QStringLiteral("Admin"));
-    if (currentAuth && currentAuth->isCashierMode.value_or(false))
+    if (signedInRecord() && signedInRecord()->isCashierMode.value_or(false))
         m_filter->addItem(texts.choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), QStringLiteral("Vendeur"));
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_roleFilter = m_filter->itemData(index).toString();

@@ -119,7 +119,7 @@ SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
 void SaleHistoryScreen::readRights()
 {
     _canSeeAllSellers = can(QStringLiteral("MOB.History.AllSellers"));
-    _canSeeCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
+    _canSeeCashIn = signedInRecord() && signedInRecord()->canCashIn.value_or(false);
     _canSeeFinance = can(QStringLiteral("MOB.History.Finance"));
     _canSeeSubscriptions = can(QStringLiteral("MOB.History.Subscriptions"));
 }

@@ -53,7 +53,7 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
     rows.m_text = texts.buffer();
     rows.m_decode = std::move(decode);
     const size_t count = texts.size();
-    const size_t parts = partsForCount(count, kSalesPerPart);
+    const size_t parts = partsToShare(count, kSalesPerPart);
     std::vector<std::vector<Entry>> runs(parts);
     std::atomic<bool> failed{false};
     runInParts(parts, [&](size_t part) {

@@ -19,6 +19,7 @@
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -284,11 +285,11 @@ void OrdersScreen::retranslate()
 {
     for (const OrdersTabKind& kind : OrdersTabKind::all())
         _tabCtrl->setTabText(kind.index, AppLocalizations::of().choose(kind.french, kind.english));
-    if (currentAuth) {
-        m_merchant->setText(currentAuth->beneficiaryName.value_or(QString()) + QStringLiteral(" (")
-                            + currentAuth->address.value_or(QString()) + QStringLiteral(")"));
+    if (signedInRecord()) {
+        m_merchant->setText(signedInRecord()->beneficiaryName.value_or(QString()) + QStringLiteral(" (")
+                            + signedInRecord()->address.value_or(QString()) + QStringLiteral(")"));
     }
-    m_merchant->setVisible(currentAuth.has_value());
+    m_merchant->setVisible(signedInRecord().has_value());
 }
 
 void OrdersScreen::changeEvent(QEvent* event)

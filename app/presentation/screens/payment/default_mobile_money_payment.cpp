@@ -9,6 +9,8 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/country_list.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 #include "app/utils/launchers.h"
 #include "app/utils/locale_format.h"
@@ -189,9 +191,9 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
 {
     setObjectName(QStringLiteral("defaultMobileMoneyPayment"));
     _rechargeCountryCode();
-    if (lastDirectPaymentOperator) {
+    if (const std::optional<OperatorModel>& inForce = LastDirectPayment::instance().pickedOperator()) {
         for (size_t i = 0; i < m_operators.size(); ++i) {
-            if (m_operators[i] == *lastDirectPaymentOperator) {
+            if (m_operators[i] == *inForce) {
                 m_index = int(i);
                 break;
             }
@@ -306,7 +308,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
 void DefaultMobileMoneyPayment::_rechargeCountryCode()
 {
     const QString code = currentCountryCode.toLower();
-    for (const CountryModel& country : countries) {
+    for (const CountryModel& country : CountryList::instance().countries()) {
         if (country.code.toLower() == code) {
             m_country = country;
             return;
@@ -359,7 +361,7 @@ void DefaultMobileMoneyPayment::selectOperator(int index)
         m_stripModel->item(*m_index)->setData(false, kOutlinedRole);
     m_index = index;
     m_stripModel->item(index)->setData(true, kOutlinedRole);
-    lastDirectPaymentOperator = m_operators[size_t(index)];
+    LastDirectPayment::instance().picked(m_operators[size_t(index)]);
     refreshOtpBlock();
 }
 
@@ -382,7 +384,7 @@ int DefaultMobileMoneyPayment::minPhoneLength() const
 
 void DefaultMobileMoneyPayment::onPhoneEdited(const QString& text)
 {
-    lastDirectPaymentPhone = (m_country ? m_country->dial_code : QString()) + text;
+    LastDirectPayment::instance().typed((m_country ? m_country->dial_code : QString()) + text);
     if (text.size() == maxPhoneLength())
         m_phone->line()->clearFocus();
 }

@@ -22,8 +22,7 @@ class RegisterFormField;
 // the amount filled in). It sends nothing: "Payer" closes the page with the payment record that
 // the opener sends with its own request; the back button closes it without one.
 //
-// The operator picked and the phone typed stay in lastDirectPaymentOperator and
-// lastDirectPaymentPhone; a page opens with the operator in force outlined when it is one of its
+// The operator picked and the phone typed stay in LastDirectPayment; a page opens with the operator in force outlined when it is one of its
 // own, and pays with the outlined one.
 class DefaultMobileMoneyPayment : public QWidget {
     Q_OBJECT

@@ -13,6 +13,8 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
+#include "app/presentation/state/country_list.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 #include "app/utils/time_uuid.h"
 #include "app/utils/unawaited.h"
@@ -78,11 +80,12 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
                                                [](const QString&) { return std::optional<QString>(); }, m_country);
     countryField->setLabel(QStringLiteral(" "));
     m_country->setCursor(Qt::PointingHandCursor);
-    for (const CountryModel& country : countries)
+    const CountryList& countries = CountryList::instance();
+    for (const CountryModel& country : countries.countries())
         m_country->addItem(country.dial_code + QStringLiteral("  ") + country.name);
     // The current country is the one shown and the one whose length the phone must have.
-    if (selectedCountryIndex >= 0 && selectedCountryIndex < int(countries.size()))
-        m_country->setCurrentIndex(selectedCountryIndex);
+    if (countries.selectedIndex() >= 0 && countries.selectedIndex() < int(countries.countries().size()))
+        m_country->setCurrentIndex(countries.selectedIndex());
     QLineEdit* phone = m_phone->line();
     phone->setInputMethodHints(Qt::ImhDigitsOnly);
     phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), phone));
@@ -92,7 +95,7 @@ DirectCardPayment::DirectCardPayment(double amount, CardPaymentContext context, 
         m_phone->revalidate();
     });
     connect(phone, &QLineEdit::textChanged, this, [this](const QString& digits) {
-        lastDirectPaymentPhone = digits;
+        LastDirectPayment::instance().typed(digits);
         if (digits.size() == phoneLength())
             m_phone->line()->clearFocus();
     });
@@ -186,6 +189,7 @@ int DirectCardPayment::chosenCountry() const
 qint64 DirectCardPayment::phoneLength() const
 {
     const int index = chosenCountry();
+    const std::vector<CountryModel>& countries = CountryList::instance().countries();
     if (index < 0 || index >= int(countries.size()) || countries[size_t(index)].dial_max_length <= 0)
         return kDefaultPhoneLength;
     return countries[size_t(index)].dial_max_length;
@@ -222,7 +226,7 @@ QCoro::Task<> DirectCardPayment::_request()
     QPointer<DirectCardPayment> self(this);
     setLoading(true);
     const QString reference = newTimeUuid();
-    lastDirectPaymentReference = reference;
+    LastDirectPayment::instance().paidWith(reference);
     RechargeModel recharge;
     recharge.amount = QString::number(std::round(m_amount), 'f', 0);
     recharge.customerName = m_name->value().trimmed();
@@ -240,7 +244,7 @@ QCoro::Task<> DirectCardPayment::_request()
     const PaymentResponseModel& reply = checkout.reply;
     const bool success = reply.success.value_or(false);
     if (success) {
-        cardPaymentUrl = checkout.paymentUrl;
+        m_checkoutUrl = checkout.paymentUrl;
         DirectPaymentModel payment;
         payment.reference = reference;
         payment.serviceProviderId = 1;
@@ -248,7 +252,7 @@ QCoro::Task<> DirectCardPayment::_request()
         payment.transactionPhoneNumber = phone;
         payment.paidMode = PaidMode::cardOrMobileMoney;
         payment.statusCode = reply.statusCode ? rec::json(*reply.statusCode) : rec::Json();
-        lastCardPayment = payment;
+        m_cardPayment = payment;
     }
     setLoading(false);
     co_await showResult(success);
@@ -277,7 +281,7 @@ QCoro::Task<> DirectCardPayment::showResult(bool success)
 
 void DirectCardPayment::_sendRequest()
 {
-    if (!lastCardPayment)
+    if (!m_cardPayment)
         return;
     if (m_context == CardPaymentContext::ticket) {
         if (!m_sendSale || m_saleRunning)
@@ -285,14 +289,14 @@ void DirectCardPayment::_sendRequest()
         m_saleRunning = true;
         setLoading(true);
         QPointer<DirectCardPayment> self(this);
-        m_sendSale(*lastCardPayment, [self](const MerchantStatePtr& last) {
+        m_sendSale(*m_cardPayment, [self](const MerchantStatePtr& last) {
             if (self)
                 self->onSaleEnded(last);
         });
         return;
     }
     if (Navigator* navigator = Navigator::of(this))
-        navigator->popRoute(this, QVariant::fromValue(*lastCardPayment));
+        navigator->popRoute(this, QVariant::fromValue(*m_cardPayment));
 }
 
 void DirectCardPayment::onSaleEnded(const MerchantStatePtr& last)
@@ -303,7 +307,7 @@ void DirectCardPayment::onSaleEnded(const MerchantStatePtr& last)
     const auto* refused = stateAs<SellTicketErrorState>(last);
     if (stateAs<SellTicketSuccessState>(last)) {
         if (navigator)
-            unawaited(navigator->pushReplacement(new CinetpayWebView(cardPaymentUrl)));
+            unawaited(navigator->pushReplacement(new CinetpayWebView(m_checkoutUrl)));
     } else if (last && !(refused && refused->data.outcome == WriteOutcome::notDone)) {
         // Sent without an answer that tells: the backend may hold the sale. It is not offered
         // again from here; the selling screen below looks it up and says what became of it.

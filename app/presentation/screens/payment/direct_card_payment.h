@@ -45,6 +45,10 @@ public:
                                                                TicketSaleSender sendSale = {});
 
     bool isLoading() const { return m_loading; }
+    // The payment record of this page's accepted checkout and the address of its hosted
+    // checkout page; none (empty) until a checkout is accepted. Never stored.
+    const std::optional<DirectPaymentModel>& cardPayment() const { return m_cardPayment; }
+    const QString& checkoutUrl() const { return m_checkoutUrl; }
     // The chosen country's index in the process-wide country list; -1 when the list is empty.
     int chosenCountry() const;
 
@@ -74,6 +78,8 @@ private:
     // The ticket sale this page sent after the checkout runs: the page is busy meanwhile, but it
     // can be left (the selling screen shows the sale's outcome).
     bool m_saleRunning = false;
+    std::optional<DirectPaymentModel> m_cardPayment;
+    QString m_checkoutUrl;
 
     QLabel* m_title;
     RegisterFormField* m_name;

@@ -12,6 +12,7 @@
 #include "app/presentation/screens/register/session_summary_dialog.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -59,7 +60,7 @@ void tellResult(QWidget* screen, const WriteResult& result, const char* kind, co
 
 QCoro::Task<WriteOutcome> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count, std::function<void(bool)> running)
 {
-    const QString deviceId = currentAuth ? currentAuth->deviceId.value_or(QString()) : QString();
+    const QString deviceId = signedInRecord() ? signedInRecord()->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
         snackBar(screen, tr2("Identifiant du terminal introuvable. Veuillez vous reconnecter.", "Terminal ID not found. Please log in again."));
         co_return WriteOutcome::notDone;

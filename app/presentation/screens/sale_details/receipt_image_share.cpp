@@ -15,6 +15,7 @@
 #include "app/utils/text_helpers.h"
 #include "app/utils/unawaited.h"
 #include "platform/share_sheet.h"
+#include "app/data/signed_in_session.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -251,15 +252,15 @@ std::optional<ReceiptPictureInput> SaleDetailsScreen::receiptPictureInput() cons
 {
     const SaleHistoryModel& sale = transaction();
     const std::optional<QDateTime> date = readDateTimeAsWritten(sale.date.trimmed());
-    if (!currentAuth || !date)
+    if (!signedInRecord() || !date)
         return std::nullopt;
     ReceiptPictureInput in;
     in.french = AppLocalizations::of().isFrench();
-    in.merchantName = currentAuth->beneficiaryName.value_or(QString()).trimmed();
-    in.address = currentAuth->address.value_or(QString()).trimmed();
-    in.telephone = currentAuth->telephone.value_or(QString()).trimmed();
-    in.login = currentAuth->login.value_or(QString()).trimmed();
-    in.closingMessage = currentAuth->beneficiaryMessage.value_or(QString()).trimmed();
+    in.merchantName = signedInRecord()->beneficiaryName.value_or(QString()).trimmed();
+    in.address = signedInRecord()->address.value_or(QString()).trimmed();
+    in.telephone = signedInRecord()->telephone.value_or(QString()).trimmed();
+    in.login = signedInRecord()->login.value_or(QString()).trimmed();
+    in.closingMessage = signedInRecord()->beneficiaryMessage.value_or(QString()).trimmed();
     in.notCashedIn = sale.isCashedIn == false;
     in.isGift = sale.isGift;
     in.reference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;

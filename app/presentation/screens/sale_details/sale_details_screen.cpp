@@ -42,6 +42,7 @@
 #include "app/utils/sale_status_label.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -431,8 +432,8 @@ QWidget* SaleDetailsScreen::buildContent()
                                            : choose("Aucun", "None");
     addInfoRow(info, QStringLiteral("saleDetailsCustomer"), choose("Client", "Customer"), customer);
     std::optional<QString> seller = sale.sellerName;
-    if ((!seller || seller->isEmpty()) && currentAuth && currentAuth->login)
-        seller = currentAuth->login;
+    if ((!seller || seller->isEmpty()) && signedInRecord() && signedInRecord()->login)
+        seller = signedInRecord()->login;
     if (seller && !seller->isEmpty())
         addInfoRow(info, QStringLiteral("saleDetailsSeller"), choose("Vendeur", "Seller"), *seller);
     addInfoRow(info, QStringLiteral("saleDetailsGift"), choose("Offert (gift)", "Gift"), sale.isGift ? choose("Oui", "Yes") : choose("Non", "No"));
@@ -658,12 +659,12 @@ SaleReprintInput SaleDetailsScreen::receiptInput(const std::optional<Transaction
     SaleReprintInput in;
     in.french = AppLocalizations::of().isFrench();
     const SaleHistoryModel& sale = transaction();
-    if (currentAuth) {
-        in.merchantName = currentAuth->beneficiaryName.value_or(QString());
-        in.address = currentAuth->address.value_or(QString());
-        in.telephone = currentAuth->telephone.value_or(QString());
-        const QString first = currentAuth->firstName.value_or(QString()).trimmed();
-        in.sellerName = first.isEmpty() ? currentAuth->login.value_or(QString()).trimmed() : first;
+    if (signedInRecord()) {
+        in.merchantName = signedInRecord()->beneficiaryName.value_or(QString());
+        in.address = signedInRecord()->address.value_or(QString());
+        in.telephone = signedInRecord()->telephone.value_or(QString());
+        const QString first = signedInRecord()->firstName.value_or(QString()).trimmed();
+        in.sellerName = first.isEmpty() ? signedInRecord()->login.value_or(QString()).trimmed() : first;
     }
     in.isGift = sale.isGift;
     if (sale.customer)
@@ -805,8 +806,8 @@ QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()
             co_return;
         const SaleHistoryModel& sale = transaction();
         QString seller = sale.sellerName.value_or(QString()).trimmed();
-        if (seller.isEmpty() && currentAuth)
-            seller = currentAuth->firstName ? *currentAuth->firstName : currentAuth->login.value_or(QString());
+        if (seller.isEmpty() && signedInRecord())
+            seller = signedInRecord()->firstName ? *signedInRecord()->firstName : signedInRecord()->login.value_or(QString());
         data.sellerName = seller.isEmpty() ? QStringLiteral("-") : seller;
         data.saleReference = sale.reference.isEmpty() ? sale.referenceTicket : sale.reference;
         try {

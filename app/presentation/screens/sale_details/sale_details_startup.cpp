@@ -4,6 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/state/country_list.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
@@ -78,7 +79,7 @@ void SaleDetailsStartup::start()
             unawaited(self->_hydrateTaxesIfMissing());
     });
     fillReceiptProducts();
-    unawaited(OthersRequests::getCountryCodes());
+    unawaited(CountryList::instance().load());
     unawaited(_getActiveProviders());
 }
 

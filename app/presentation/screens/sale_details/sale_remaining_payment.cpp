@@ -35,6 +35,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -379,7 +380,7 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
     if (!self || !method)
         co_return;
 
-    const bool mayCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
+    const bool mayCashIn = signedInRecord() && signedInRecord()->canCashIn.value_or(false);
     std::optional<PaymentMethodDetails> details;
     switch (*method) {
     case PosPaymentMethod::cash:

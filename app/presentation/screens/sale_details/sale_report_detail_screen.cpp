@@ -24,6 +24,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -606,10 +607,10 @@ QCoro::Task<> SaleReportDetailScreen::printTicket(QString printerName)
         co_return;
     settings.codeTableNumber = CapabilityProfile::loadForReceipts().requireCodeTableNumber(settings.codeTable);
     settings.french = AppLocalizations::of().isFrench();
-    if (currentAuth) {
-        settings.merchantName = currentAuth->beneficiaryName.value_or(QString());
-        settings.address = currentAuth->address.value_or(QString());
-        settings.telephone = currentAuth->telephone.value_or(QString());
+    if (signedInRecord()) {
+        settings.merchantName = signedInRecord()->beneficiaryName.value_or(QString());
+        settings.address = signedInRecord()->address.value_or(QString());
+        settings.telephone = signedInRecord()->telephone.value_or(QString());
     }
     QByteArray bytes = saleReportTicketBytes(m_sale, settings);
     const WindowsRawPrinterService spooler;

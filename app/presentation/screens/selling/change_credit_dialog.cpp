@@ -15,6 +15,7 @@
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/num_format.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -112,7 +113,7 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
     if (!self)
         co_return;
     if (result.isDone()) {
-        const qint64 pointValue = currentAuth ? currentAuth->loyaltyPointValue.value_or(0) : 0;
+        const qint64 pointValue = signedInRecord() ? signedInRecord()->loyaltyPointValue.value_or(0) : 0;
         const int points = pointValue != 0 ? int(credit.amount / double(pointValue)) : 0;
         setState([this, points] {
             m_saleInProgress.changeCredited(points);

@@ -13,6 +13,7 @@
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 #include "app/presentation/screens/ticketing/scanner_ticket_camera.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/scanner/barcode_matching.h"
 #include "app/services/scanner/camera_scanner.h"
@@ -273,12 +274,12 @@ void CodeScannerScreen::handleCode(const QString& code, bool fromCamera)
             _closeScanner(code);
             return;
         }
-        if (posProducts.empty()) {
+        if (PosCatalogue::instance().products().empty()) {
             m_busy = false;
             rearm();
             return;
         }
-        const std::optional<ProductModel> product = BarcodeMatching::findProduct(posProducts, code);
+        const std::optional<ProductModel> product = BarcodeMatching::findProduct(PosCatalogue::instance().products(), code);
         if (!product) {
             snackBar(this, tr2("Aucun produit trouvé.", "No products found."));
             if (fromCamera)

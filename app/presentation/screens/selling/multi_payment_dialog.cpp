@@ -19,6 +19,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -230,7 +231,7 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
         co_await withReference(state, remaining, salesId, QStringLiteral("Other"), tr2("Autre", "Other"), true);
         break;
     case PosPaymentMethod::mobileMoney: {
-        if (!currentAuth || !currentAuth->canCashIn.value_or(false)) {
+        if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
             co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"), false);
             break;
         }

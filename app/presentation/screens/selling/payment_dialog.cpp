@@ -19,6 +19,7 @@
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -511,7 +512,7 @@ void PaymentDialog::closeWithMethod(PosPaymentMethod method)
     }
     if (!validateForm())
         return;
-    const bool mayCashIn = currentAuth && currentAuth->canCashIn.value_or(false);
+    const bool mayCashIn = signedInRecord() && signedInRecord()->canCashIn.value_or(false);
     if (method == PosPaymentMethod::mobileMoney && (mayCashIn || m_framing.mobileMoneyNeedsNetwork) && m_hooks.isOnline
         && !m_hooks.isOnline()) {
         m_state.tell(choose("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer.",

@@ -10,6 +10,7 @@
 #include "app/services/printing/receipt_print_service.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDateTime>
 
@@ -23,9 +24,9 @@ qint64 _proformaTotalOf(const PosCartNotifier& cart)
 CreateTransactionModel proformaRequest(const PosCartNotifier& cart, const SellProductsScreenState& state)
 {
     CreateTransactionModel request;
-    if (currentAuth) {
-        request.beneficiaryId = currentAuth->beneficiaryId.value_or(QString());
-        request.storageLocationId = currentAuth->storageLocationId.value_or(QString());
+    if (signedInRecord()) {
+        request.beneficiaryId = signedInRecord()->beneficiaryId.value_or(QString());
+        request.storageLocationId = signedInRecord()->storageLocationId.value_or(QString());
     }
     request.amount = cart.bigTotal();
     if (!state.saleInProgress().loyaltyCardText().isEmpty())

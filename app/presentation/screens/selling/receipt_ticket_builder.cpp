@@ -5,6 +5,7 @@
 #include "app/utils/enums.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDateTime>
 
@@ -49,8 +50,8 @@ ReceiptTicketData buildReceiptTicketData(const ReceiptSaleValues& sale, const Re
     ReceiptTicketData data;
     data.saleReference = answer.reference;
     data.date = rec::parseIsoDate(answer.transactionDate).value_or(QDateTime::currentDateTime());
-    if (currentAuth)
-        data.sellerName = currentAuth->firstName.value_or(currentAuth->login.value_or(QString()));
+    if (signedInRecord())
+        data.sellerName = signedInRecord()->firstName.value_or(signedInRecord()->login.value_or(QString()));
     data.customerName = _resolveReceiptCustomerName(sale.selectedCustomer, answer, args.receiptCustomerName);
     data.isProforma = args.isProforma;
     data.isCopy = args.isCopy;
@@ -150,9 +151,9 @@ std::optional<QString> _resolveReceiptCustomerName(const std::optional<CustomerM
 
 bool _isCashierModeSeller()
 {
-    if (!currentAuth || !currentAuth->isCashierMode.value_or(false))
+    if (!signedInRecord() || !signedInRecord()->isCashierMode.value_or(false))
         return false;
-    return tpeRoleFromString(currentAuth->tpeRole) != TpeRole::Caissier;
+    return tpeRoleFromString(signedInRecord()->tpeRole) != TpeRole::Caissier;
 }
 
 bool _blockPrintForCashierModeSeller(const std::function<void(const QString&)>& tellUser, const QString& message)

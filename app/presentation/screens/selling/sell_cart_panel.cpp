@@ -13,11 +13,13 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/utils/globals.h"
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,7 +157,7 @@ CartLineView CartLineView::of(const SaleProduct& line, const SellProductsScreenS
             parts << content.name + QStringLiteral(" x") + _formatCartQuantity(content.quantity * line.quantity.toDouble());
     } else {
         view.title = line.name;
-        for (const ProductModel& product : posProducts) {
+        for (const ProductModel& product : PosCatalogue::instance().products()) {
             if (product.productId == line.productId) {
                 if (product.minimumPrice)
                     view.minimumPrice = product.minimumPrice->toDouble();
@@ -599,8 +601,8 @@ void SellCartPanel::retranslate()
     m_totalHtLabel->setText(tr2("Total HT", "Total w/o VAT"));
     m_ttcLabel->setText(tr2("Total TTC", "Total w/ VAT"));
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
-    const bool cashierModeSeller = currentAuth && currentAuth->isCashierMode.value_or(false)
-                                   && currentAuth->tpeRole.value_or(QString()) != QLatin1String("caissier");
+    const bool cashierModeSeller = signedInRecord() && signedInRecord()->isCashierMode.value_or(false)
+                                   && signedInRecord()->tpeRole.value_or(QString()) != QLatin1String("caissier");
     QString sell = m_state.paymentProgress().isSubmitting()      ? QStringLiteral("…")
                    : m_state.paymentProgress().waitingForTaxes() ? tr2("Lecture des taxes…", "Reading the taxes…")
                    : cashierModeSeller        ? tr2("Confirmer la vente", "Confirm sale")
@@ -743,7 +745,7 @@ void SellCartPanel::onControl(int row, CartLineView::Control control)
     case CartLineView::Control::quantity:
         if (m_hooks._showEditDecimalQuantityDialog) {
             std::optional<ProductModel> product;
-            for (const ProductModel& p : posProducts)
+            for (const ProductModel& p : PosCatalogue::instance().products())
                 if (p.productId == line.productId) {
                     product = p;
                     break;

@@ -8,6 +8,7 @@
 #include "app/presentation/screens/selling/sell_catalogue_paging.h"
 #include "app/presentation/screens/selling/sell_package_adds.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 
 #include <QApplication>
@@ -288,7 +289,7 @@ void SellCataloguePanel::refreshChips()
 {
     const SellCatalogueView& view = m_state.catalogueView();
     const auto& level = view.visibleCategories();
-    const QString allText = tr2("Toutes (", "All (") + QString::number(qulonglong(posProducts.size())) + QStringLiteral(")");
+    const QString allText = tr2("Toutes (", "All (") + QString::number(qulonglong(PosCatalogue::instance().products().size())) + QStringLiteral(")");
     const QString moreText = QStringLiteral("Plus");
     // As many category chips as the row holds whole (at most kMaxChips), after "Toutes" and before
     // "Plus" when some are left out: a chip is never cut by the row's edges.
@@ -307,7 +308,7 @@ void SellCataloguePanel::refreshChips()
     if (room <= 0)
         shown = std::min(int(level.size()), kMaxChips);
     // The chips are made again for another count, selection, level, language or room.
-    QString key = AppLocalizations::of().languageCode() + QLatin1Char('|') + QString::number(qulonglong(posProducts.size())) + QLatin1Char('|')
+    QString key = AppLocalizations::of().languageCode() + QLatin1Char('|') + QString::number(qulonglong(PosCatalogue::instance().products().size())) + QLatin1Char('|')
                   + (view.selectedCategoryIndex() ? QString::number(*view.selectedCategoryIndex()) : QStringLiteral("none"))
                   + QLatin1Char('|') + QString::number(shown);
     for (const ProductCategoryModel& category : level)

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/sell_catalogue_view.h"
 
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ std::vector<ProductCategoryModel> topLevel(const std::vector<ProductCategoryMode
 
 ProductRows productsOfCategory(const QString& code)
 {
-    return ProductRows::matching(posProducts.shared(),
+    return ProductRows::matching(PosCatalogue::instance().products().shared(),
                                  [&code](const ProductModel& product) { return product.productCategoryCode == code; });
 }
 
@@ -92,7 +93,7 @@ void SellCatalogueView::showSelectedCategory()
     if (m_selectedCategoryCode)
         m_filteredProducts = productsOfCategory(*m_selectedCategoryCode);
     else if (m_selectedCategoryIndex == allProducts)
-        m_filteredProducts = ProductRows(posProducts.shared());
+        m_filteredProducts = ProductRows(PosCatalogue::instance().products().shared());
     else
         m_filteredProducts = ProductRows();
 }
@@ -129,7 +130,7 @@ void SellCatalogueView::selectAllProducts()
     m_selectedCategoryIndex = allProducts;
     m_selectedCategoryCode.reset();
     m_currentPage = 0;
-    m_filteredProducts = ProductRows(posProducts.shared());
+    m_filteredProducts = ProductRows(PosCatalogue::instance().products().shared());
 }
 
 void SellCatalogueView::selectCategory(int index)
@@ -231,7 +232,7 @@ void SellCatalogueView::resetAfterSale()
     clearSearchResults();
     m_selectedCategoryIndex = allProducts;
     m_selectedCategoryCode.reset();
-    m_filteredProducts = ProductRows(posProducts.shared());
+    m_filteredProducts = ProductRows(PosCatalogue::instance().products().shared());
 }
 
 void SellCatalogueView::resetForRefresh()

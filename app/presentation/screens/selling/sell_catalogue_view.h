@@ -15,7 +15,7 @@
 // What the selling screen's catalogue side shows: the mode (products by category, packages,
 // service packages), the category chips and the way back up the tree, the page, the search and
 // its results. Every change goes through the operations below; the products shown are rows of
-// the application's catalogue (posProducts), never copies.
+// the application's catalogue (PosCatalogue), never copies.
 class SellCatalogueView {
 public:
     // The all-products chip's index.

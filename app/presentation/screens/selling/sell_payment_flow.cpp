@@ -9,9 +9,11 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -98,7 +100,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
         break;
     }
 
-    if (!currentAuth || !currentAuth->canCashIn.value_or(false)) {
+    if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
         const std::optional<PaymentMethodDetails> details =
             co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
         if (!self || !details)
@@ -122,7 +124,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     if (!self || !payment)
         co_return false;
     const QString reference = payment->reference.value_or(QString());
-    lastDirectPaymentReference = reference;
+    LastDirectPayment::instance().paidWith(reference);
     co_await state._makeSale(QStringLiteral("01"), QStringLiteral("MobileMoney"), payment, reference);
     co_return true;
 }

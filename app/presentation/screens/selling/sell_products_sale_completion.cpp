@@ -34,6 +34,7 @@
 #include "app/utils/platform_name.h"
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -193,9 +194,9 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
         const bool doublePrint = doublePrintSetting && doublePrintSetting->doubleImpression();
 
         CreateTransactionModel request;
-        if (currentAuth) {
-            request.beneficiaryId = currentAuth->beneficiaryId.value_or(QString());
-            request.storageLocationId = currentAuth->storageLocationId.value_or(QString());
+        if (signedInRecord()) {
+            request.beneficiaryId = signedInRecord()->beneficiaryId.value_or(QString());
+            request.storageLocationId = signedInRecord()->storageLocationId.value_or(QString());
         }
         request.transactionTypeCode = typeCode;
         request.amount = saleType == PosSaleType::gift ? 0.0 : SellSaleInProgress::carried(amountGiven, cartTotal);

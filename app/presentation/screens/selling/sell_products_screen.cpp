@@ -330,7 +330,7 @@ void SellProductsScreen::redraw()
     m_automaticRegister = automaticRegister(this);
     // The register's owner is followed from the moment the root has made it.
     _followSessionHolder(*this);
-    const bool hasProducts = !posProducts.empty();
+    const bool hasProducts = !PosCatalogue::instance().products().empty();
     const CashRegisterSessionProvider* sessions = madeRegister(this);
     const bool sessionOpen = sessions && sessions->hasOpenSession();
     m_closeSession->setVisible(sessionOpen);
@@ -404,7 +404,7 @@ void SellProductsScreen::clearSearch()
 void SellProductsScreen::_searchProduct()
 {
     m_state->setState([this] {
-        m_state->catalogueView().search([this](const QString& query) { return m_search.search(posProducts.shared(), query); });
+        m_state->catalogueView().search([this](const QString& query) { return m_search.search(PosCatalogue::instance().products().shared(), query); });
     });
 }
 

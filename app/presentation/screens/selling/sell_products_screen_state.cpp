@@ -67,7 +67,7 @@ SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
         if (!m_cartManager || !before)
             return;
         PosCartNotifier& cart = m_cartManager->activeCart();
-        if (std::optional<std::vector<SaleProduct>> followed = linesAtCataloguePrices(cart.products(), *before, posProducts))
+        if (std::optional<std::vector<SaleProduct>> followed = linesAtCataloguePrices(cart.products(), *before, PosCatalogue::instance().products()))
             cart.setProducts(std::move(*followed));
     });
     // The totals follow the taxes known, and say when none are.
@@ -137,7 +137,7 @@ void SellProductsScreenState::endWaitingLoader()
 void SellProductsScreenState::updateLoading()
 {
     // A loader whose cache is empty (packages, often) must not hide products already shown.
-    setState([this] { m_loading = m_waitingLoaders > 0 && posProducts.empty(); });
+    setState([this] { m_loading = m_waitingLoaders > 0 && PosCatalogue::instance().products().empty(); });
 }
 
 // ---- products ---------------------------------------------------------------------------------

@@ -75,7 +75,7 @@ struct ReceiptTicketData;
 // saleInProgress(), and where its payment stands is paymentProgress(): each value has one writer
 // there, and amounts are amounts: a dialog reads what is typed and hands the sale a number.
 //
-// Application-wide values the screen reads and follows: the catalogue (PosCatalogue, posProducts:
+// Application-wide values the screen reads and follows: the catalogue (PosCatalogue::products():
 // every sellable product, sorted by lower-cased name) and the applied taxes (PosTaxes, for the
 // totals and the "TaxeCodes" of a sale).
 class SellProductsScreenState : public QObject {

@@ -11,6 +11,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/scanner/barcode_matching.h"
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
@@ -54,7 +55,7 @@ void joinSearchField(SellProductsScreen& screen)
     QPointer<SellProductsScreen> guard = &screen;
     QObject::connect(field, &QLineEdit::returnPressed, &screen, [guard, field] {
         const QString code = field->text().trimmed();
-        if (!guard || code.isEmpty() || !BarcodeMatching::findProduct(posProducts, code))
+        if (!guard || code.isEmpty() || !BarcodeMatching::findProduct(PosCatalogue::instance().products(), code))
             return;
         _addProductByBarcode(*guard, code);
         guard->clearSearch();
@@ -87,7 +88,7 @@ ScanOutcome _addProductByBarcode(SellProductsScreen& screen, const QString& code
                                                         QStringLiteral("Register closed: open a session to sell.")));
         return ScanOutcome::registerClosed;
     }
-    const std::optional<ProductModel> product = BarcodeMatching::findProduct(posProducts, code);
+    const std::optional<ProductModel> product = BarcodeMatching::findProduct(PosCatalogue::instance().products(), code);
     if (!product) {
         snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Produit non trouve : "), QStringLiteral("Product not found: ")) + code);
         return ScanOutcome::notFound;

@@ -7,6 +7,7 @@
 #include "app/data/requests/others_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/state/country_list.h"
 #include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/presentation/screens/selling/sale_receipt_printer.h"
@@ -29,6 +30,7 @@
 #include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 #include "platform/terminal_channel.h"
+#include "app/data/signed_in_session.h"
 
 #include <QTimer>
 
@@ -224,8 +226,8 @@ void install(SellProductsScreen& screen)
             unawaited(_pollPendingPayment(*guard));
     }));
     unawaited(state._getAllCategories());
-    if (currentAuth && currentAuth->beneficiaryId && !currentAuth->beneficiaryId->isEmpty())
-        unawaited(askAutomaticRegister(guard, *currentAuth->beneficiaryId));
+    if (signedInRecord() && signedInRecord()->beneficiaryId && !signedInRecord()->beneficiaryId->isEmpty())
+        unawaited(askAutomaticRegister(guard, *signedInRecord()->beneficiaryId));
     auto* automaticRegister = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider);
     if (!automaticRegister || !automaticRegister->isAutomaticCashRegister())
         unawaited(_loadSession(screen));
@@ -234,7 +236,7 @@ void install(SellProductsScreen& screen)
     unawaited(state._getAllServicePackages());
     unawaited(state._getTaxes());
     unawaited(BarcodeScannerPresenceService::instance().hydrate());
-    unawaited(OthersRequests::getCountryCodes());
+    unawaited(CountryList::instance().load());
     unawaited(state._getActiveProviders());
     // The taxes and the operators that could not be read are read again once the backend answers.
     if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))

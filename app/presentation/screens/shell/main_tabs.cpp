@@ -4,12 +4,13 @@
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/utils/globals.h"
 #include "app/utils/permissions.h"
+#include "app/data/signed_in_session.h"
 
 MainTabRoles currentTabRoles()
 {
     MainTabRoles roles;
-    roles.isCashier = currentAuth && currentAuth->isCashierMode.value_or(false)
-                   && tpeRoleFromString(currentAuth->tpeRole) == TpeRole::Caissier;
+    roles.isCashier = signedInRecord() && signedInRecord()->isCashierMode.value_or(false)
+                   && tpeRoleFromString(signedInRecord()->tpeRole) == TpeRole::Caissier;
     roles.showCreateItemTab = CreateItemScreen::hasVisibleActions();
     return roles;
 }

@@ -9,6 +9,7 @@
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -53,7 +54,7 @@ protected:
 
 QString sessionCategoryCode()
 {
-    return currentAuth ? currentAuth->beneficiaryCatCode.value_or(QString()) : QString();
+    return signedInRecord() ? signedInRecord()->beneficiaryCatCode.value_or(QString()) : QString();
 }
 
 } // namespace
@@ -173,11 +174,11 @@ bool MenuChoice::isServiceAccessible(const MenuService& module)
 
 QString MenuChoice::getServiceLabel(const MenuService& module)
 {
-    const QString categoryName = currentAuth ? currentAuth->beneficiaryCatName.value_or(QString()) : QString();
+    const QString categoryName = signedInRecord() ? signedInRecord()->beneficiaryCatName.value_or(QString()) : QString();
     if (categoryName.isEmpty())
         return module.label;
     // A merchant without any code has no category of its own (not even the empty one).
-    if (currentAuth->beneficiaryCatCode && *currentAuth->beneficiaryCatCode == beneficiaryCategoryCode(module.type))
+    if (signedInRecord()->beneficiaryCatCode && *signedInRecord()->beneficiaryCatCode == beneficiaryCategoryCode(module.type))
         return categoryName;
     return module.label;
 }

@@ -7,6 +7,7 @@
 #include "app/presentation/components/theme_brightness.h"
 #include "app/utils/globals.h"
 #include "app/config/app_localizations.h"
+#include "app/data/signed_in_session.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -129,11 +130,11 @@ SidebarAccountTile::SidebarAccountTile(QWidget* parent)
 
 void SidebarAccountTile::refresh()
 {
-    const QString first = currentAuth ? currentAuth->firstName.value_or(QString()) : QString();
-    const QString last = currentAuth ? currentAuth->lastName.value_or(QString()) : QString();
-    m_merchantName = currentAuth ? currentAuth->beneficiaryName.value_or(QString()) : QString();
+    const QString first = signedInRecord() ? signedInRecord()->firstName.value_or(QString()) : QString();
+    const QString last = signedInRecord() ? signedInRecord()->lastName.value_or(QString()) : QString();
+    m_merchantName = signedInRecord() ? signedInRecord()->beneficiaryName.value_or(QString()) : QString();
     m_letter = !first.isEmpty() ? first.left(1).toUpper() : !m_merchantName.isEmpty() ? m_merchantName.left(1).toUpper() : QStringLiteral("?");
-    m_fullName = (currentAuth && (currentAuth->firstName || currentAuth->lastName)) ? (first + QLatin1Char(' ') + last).trimmed() : QString();
+    m_fullName = (signedInRecord() && (signedInRecord()->firstName || signedInRecord()->lastName)) ? (first + QLatin1Char(' ') + last).trimmed() : QString();
     setText(m_fullName);
     setCollapsed(m_collapsed);
     update();
@@ -320,7 +321,7 @@ void WindowsSidebar::applyState()
         m_entries[i]->setSelected(i == m_selectedIndex);
         m_entries[i]->setCollapsed(m_collapsed);
     }
-    const bool signedIn = currentAuth.has_value();
+    const bool signedIn = signedInRecord().has_value();
     m_accountDivider->setVisible(signedIn);
     m_accountTile->setVisible(signedIn);
     m_accountTile->setSelected(m_selectedIndex == m_accountIndex);

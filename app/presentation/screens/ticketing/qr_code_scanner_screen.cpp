@@ -18,6 +18,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/num_format.h"
+#include "app/data/signed_in_session.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -309,7 +310,7 @@ void QrCodeScannerScreen::_handleBarcode(const CameraRead& read)
 void QrCodeScannerScreen::_formatData()
 {
     try {
-        if (!currentAuth)
+        if (!signedInRecord())
             throw std::runtime_error("no signed-in user");
         if (!m_lastRead || m_lastRead->rawValue.isEmpty())
             throw std::runtime_error("no code read");
@@ -342,7 +343,7 @@ void QrCodeScannerScreen::send(const QString& reference)
     m_verifying = true;
     m_sentReference = reference;
     redraw();
-    m_bloc->add(VerifyTicketEvent(VerifyEventTicketModel::forSession(reference, currentAuth)));
+    m_bloc->add(VerifyTicketEvent(VerifyEventTicketModel::forSession(reference, signedInRecord())));
 }
 
 void QrCodeScannerScreen::onState(const MerchantStatePtr& state)

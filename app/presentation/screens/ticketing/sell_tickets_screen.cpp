@@ -29,6 +29,8 @@
 #include "app/presentation/screens/ticketing/ticket_share.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/screens/history/sale_amounts.h"
+#include "app/presentation/state/country_list.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/services/printing/bluetooth_printer_service.h"
@@ -38,6 +40,7 @@
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/num_format.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -292,7 +295,7 @@ void SellTicketsScreen::initState()
     // The statistics tab reads the same list as it opens: one read for both.
     if (m_bloc)
         m_bloc->addUnlessRunning(GetEventsEvent());
-    unawaited(OthersRequests::getCountryCodes());
+    unawaited(CountryList::instance().load());
     unawaited(_getActiveProviders());
     refreshCurrentDeviceType();
     redraw(m_viewState);
@@ -382,12 +385,8 @@ void SellTicketsScreen::showSale(const SellResponseModel& answer)
     if (mayBePrinted(shownStatus()) && m_lastAnswer->data && !m_lastAnswer->data->empty())
         unawaited(_bluetoothPrint(*m_lastAnswer->data, true));
     m_ticketsOverlay->hide();
-    // The payment is spent: the next sale starts from no last payment (the checkout
-    // address stays for the page that shows it).
-    lastCardPayment.reset();
-    lastDirectPaymentReference.reset();
-    lastDirectPaymentPhone.reset();
-    lastDirectPaymentOperator.reset();
+    // The payment is spent: the next sale starts from no last payment.
+    LastDirectPayment::instance().forget();
     refreshResult();
     _getEvents();
 }
@@ -417,7 +416,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
         m_sell->setText(tr2("Vente en vérification jusqu'à %1", "Sale being checked until %1")
                             .arg(settleMomentText(UnsettledWrites::instance().settleDeadline(*unsettled))));
     else
-        m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(currentTicketTotal)
+        m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(m_total)
                         + QStringLiteral(" XOF)"));
     m_sell->setBusy(m_sellRequest->isRunning() || m_checkingSale);
 }
@@ -479,7 +478,7 @@ void SellTicketsScreen::recomputeTotal()
             if (id == type.id)
                 total += TicketCartTile::unitPrice(type) * double(quantity);
     }
-    currentTicketTotal = total;
+    m_total = total;
 }
 
 bool SellTicketsScreen::isAboutOpenedEvent(const std::vector<TicketModel>& types) const
@@ -510,12 +509,12 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
     std::vector<TicketCartEntry> lines;
     for (const auto& [id, quantity] : m_cart)
         lines.push_back({id, quantity});
-    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(currentTicketTotal), lines);
+    m_order = TicketOrderModel::fromCart(rec::Number(m_total), lines);
     redraw(m_viewState);
 
     std::optional<TicketPaymentMethod> method;
-    const bool byMobile = currentAuth && currentAuth->canSellByMobile.value_or(false);
-    const bool byCash = currentAuth && currentAuth->canSellByCash.value_or(false);
+    const bool byMobile = signedInRecord() && signedInRecord()->canSellByMobile.value_or(false);
+    const bool byCash = signedInRecord() && signedInRecord()->canSellByCash.value_or(false);
     QPointer<SellTicketsScreen> self(this);
     if (byMobile)
         method = co_await choosePaymentMethod();
@@ -539,7 +538,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
             co_return;
         }
         m_cardSale = false;
-        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, currentTicketTotal);
+        auto payment = co_await TicketPaymentPages::current().mobileMoney(this, *m_operators, m_total);
         if (self && payment)
             co_await self->_sendRequest(*payment);
         break;
@@ -548,7 +547,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
         m_cardSale = true;
         // The page sends the sale when its checkout is done, as this screen's own: looked up
         // like any other should its reply be lost.
-        TicketPaymentPages::current().card(this, currentTicketTotal,
+        TicketPaymentPages::current().card(this, m_total,
                                            [self](DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> ended) {
                                                if (self)
                                                    unawaited(self->_sendRequest(std::move(payment), std::move(ended)));
@@ -562,15 +561,15 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
 QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> whenEnded)
 {
     // A sale running, or one whose outcome is not known yet: nothing more is sent.
-    if (m_sellRequest->isRunning() || m_checkingSale || unsettledSale() || !currentTicketOrder) {
+    if (m_sellRequest->isRunning() || m_checkingSale || unsettledSale() || !m_order) {
         if (whenEnded)
             whenEnded(nullptr);
         co_return;
     }
     // The pipeline lists the sales recorded so far just before it sends this one: should its reply
     // be lost, none of them is taken for it.
-    const TicketSaleAttempt attempt{m_openedEventId, m_cart, currentTicketTotal, {}};
-    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(rec::Number(currentTicketTotal), std::move(payment), attempt),
+    const TicketSaleAttempt attempt{m_openedEventId, m_cart, m_total, {}};
+    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(*m_order, rec::Number(m_total), std::move(payment), attempt),
                                            [this, attempt, whenEnded](const MerchantStatePtr& last) {
                                                onSellEnded(last, attempt);
                                                if (whenEnded)
@@ -691,10 +690,10 @@ QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePayment
         button->setObjectName(QString::fromLatin1(name));
         choiceColumn->addWidget(button);
     };
-    if (currentAuth && currentAuth->canCashIn.value_or(false))
+    if (signedInRecord() && signedInRecord()->canCashIn.value_or(false))
         add("payByMobileMoneyButton", "assets/images/iphone.png", QStringLiteral("Mobile money"), TicketPaymentMethod::mobileMoney);
     add("payByCardButton", paintedIcon(PaintedIcon::cheque, Qt::white, 48), tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
-    if (currentAuth && currentAuth->canSellByCash.value_or(false))
+    if (signedInRecord() && signedInRecord()->canSellByCash.value_or(false))
         add("payByCashButton", "assets/images/wallet.png", tr2("Espèces", "Cash"), TicketPaymentMethod::cash);
     QPushButton* close = box->addAction(tr2("Fermer", "Close"), QStringLiteral("ticketPaymentClose"));
     QObject::connect(close, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
@@ -734,8 +733,8 @@ void SellTicketsScreen::resetAll()
     m_resultOverlay->hide();
     m_resultPending = false;
     m_cart.clear();
-    currentTicketTotal = 0;
-    currentTicketOrder.reset();
+    m_total = 0;
+    m_order.reset();
     m_lastAnswer.reset();
     m_cardSale = false;
     redraw(m_viewState);

@@ -5,6 +5,7 @@
 #include "app/data/models/ticketing/event_model.h"
 #include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/models/ticketing/ticket_model.h"
+#include "app/data/models/ticketing/ticket_order_model.h"
 #include "app/presentation/navigation/tab_back_guard.h"
 #include "app/data/writes/ticket_sale_write.h"
 #include "app/presentation/state/kept_list.h"
@@ -56,7 +57,10 @@ public:
     QString shownStatus() const { return m_cardSale ? QStringLiteral("03") : saleStatus(m_lastAnswer); }
     static bool mayBePrinted(const QString& status) { return status != QStringLiteral("03") && status != QStringLiteral("04"); }
 
-    double total() const { return currentTicketTotal; }
+    // The cart's total in XOF, 0 while it is empty.
+    double total() const { return m_total; }
+    // The order being sold: set as the seller sells, none after a reset.
+    const std::optional<TicketOrderModel>& order() const { return m_order; }
     const std::vector<std::pair<QString, qint64>>& cart() const { return m_cart; }
     bool isTicketsPanelShown() const;
     // A sale is being sent or looked up (the pipeline looks one up at once when its reply tells
@@ -117,6 +121,8 @@ private:
     std::vector<EventModel> m_events;
     std::vector<TicketModel> m_ticketTypes;
     std::vector<std::pair<QString, qint64>> m_cart; // ticket type id -> quantity, in insertion order
+    double m_total = 0;
+    std::optional<TicketOrderModel> m_order;
     // The sale this screen sent: "Vendre" is busy from the press until that request has ended,
     // whatever other requests (events, check-ins, the history refresh) emit meanwhile.
     OwnRequest* m_sellRequest = nullptr;

@@ -24,6 +24,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
+#include "app/data/signed_in_session.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -357,11 +358,11 @@ void TicketOrdersHistoryScreen::redrawBalance()
     m_balance->setText(balanceText(m_balanceShown));
     m_eye->setIcon(paintedIcon(m_balanceShown ? PaintedIcon::visibilityOff : PaintedIcon::visibility, kBrand, 16));
     QString merchant;
-    if (currentAuth)
-        merchant = currentAuth->beneficiaryName.value_or(QString()) + QStringLiteral(" (") + currentAuth->address.value_or(QString())
+    if (signedInRecord())
+        merchant = signedInRecord()->beneficiaryName.value_or(QString()) + QStringLiteral(" (") + signedInRecord()->address.value_or(QString())
                    + QLatin1Char(')');
     m_merchant->setText(merchant);
-    m_merchant->setVisible(currentAuth.has_value());
+    m_merchant->setVisible(signedInRecord().has_value());
 }
 
 void TicketOrdersHistoryScreen::changeEvent(QEvent* event)

@@ -3,6 +3,7 @@
 #include "app/utils/globals.h"
 
 #include "support/record_asserts.h"
+#include "app/data/signed_in_session.h"
 
 #include <QUuid>
 
@@ -30,8 +31,8 @@ RechargeModel recharge(const QString& amount)
 
 class CardPaymentModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { currentAuth = ResultModel::fromMap(Json{{"telephone", "+22890000000"}}); }
-    void TearDown() override { currentAuth.reset(); }
+    void SetUp() override { SignedInSession::instance().replace(ResultModel::fromMap(Json{{"telephone", "+22890000000"}})); }
+    void TearDown() override { SignedInSession::instance().replace(std::nullopt); }
 };
 
 } // namespace
@@ -49,7 +50,7 @@ TEST_F(CardPaymentModelTest, BuildsTheCheckoutRequestFromTheFormTheSessionAndThe
     expectSameJson(p.toMap(), expected);
     EXPECT_EQ(rec::parse(p.toJson()), expected);
 
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     EXPECT_TRUE(CardPaymentModel::fromRecharge(recharge("1500"), kAccount).toMap()["customer_phone_number"].is_null());
 }
 

@@ -27,6 +27,7 @@
 #include "support/private_cups_server.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -86,8 +87,8 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentAuth = ResultModel::fromJson(
-            QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-account","beneficiaryId":"B-7","beneficiaryName":"Chez Awa"})"));
+        SignedInSession::instance().replace(ResultModel::fromJson(
+            QStringLiteral(R"({"isSuccess":true,"token":"tok-SECRET-account","beneficiaryId":"B-7","beneficiaryName":"Chez Awa"})")));
         backend->on("GET", kApi + "BeneficiarySales/KnowIfPosInPauseOrNot").reply(200, "true");
         backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(200, "2.5");
         backend->on("GET", kApi + "Beneficiarys/GetIsAutomaticCashRegister/B-7").reply(200, "false");

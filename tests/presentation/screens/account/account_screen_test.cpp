@@ -19,6 +19,7 @@
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/double_print_provider.h"
@@ -31,6 +32,7 @@
 #include "support/screenshots.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDir>
 #include <QLabel>
@@ -92,7 +94,7 @@ protected:
     {
         BackendTest::SetUp();
         installedVersion = QStringLiteral("2.4.1");
-        currentAuth = session();
+        SignedInSession::instance().replace(session());
         backend->on("GET", kActive).reply(200, "true");
         backend->on("GET", kBalance).reply(200, "2.5");
         backend->on("GET", kAutomatic).reply(200, "false");
@@ -160,7 +162,7 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields.toStdString());
-        currentAuth = session(c.fields);
+        SignedInSession::instance().replace(session(c.fields));
         AccountBalanceHolder::instance().clear(); // each case is a merchant of its own, no figure read before
         backend->on("GET", kBalance).reply(c.balanceReply.startsWith('<') ? 500 : 200, c.balanceReply);
         AccountScreen* screen = open(BeneficiaryType::pos);
@@ -182,7 +184,7 @@ TEST_F(AccountScreenTest, TheProfileShowsNamesRoleContactsAndTheBalanceByItsRule
         }
     }
     // The right alone, or a balance alone, shows nothing.
-    currentAuth = session(R"("firstName":"ada")");
+    SignedInSession::instance().replace(session(R"("firstName":"ada")"));
     backend->on("GET", kBalance).reply(200, "2.5");
     AccountScreen* screen = open(BeneficiaryType::pos);
     EXPECT_TRUE(screen->balance().has_value());
@@ -208,7 +210,7 @@ TEST_F(AccountScreenTest, TheActionsFollowRightsModuleAndCashInAndTheServerFlagR
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(enumName(c.module).toStdString() + " " + c.fields.toStdString());
-        currentAuth = session(c.fields + R"(,"isAutomaticCashRegister":true)");
+        SignedInSession::instance().replace(session(c.fields + R"(,"isAutomaticCashRegister":true)"));
         const int flagRequests = requestsTo(kAutomatic);
         AccountScreen* screen = open(c.module);
         EXPECT_TRUE(shown(child(screen, "changePasswordTile")));
@@ -225,7 +227,7 @@ TEST_F(AccountScreenTest, TheActionsFollowRightsModuleAndCashInAndTheServerFlagR
         // The server says false: a pos module takes it and keeps it in the stored session.
         auto& flag = root->registry().get<AutomaticCashRegisterProvider>();
         EXPECT_TRUE(waitUntil([&] { return flag.isAutomaticCashRegister() == !pos; }));
-        EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(!pos));
+        EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, std::optional<bool>(!pos));
         if (pos) {
             EXPECT_TRUE(waitUntil([] { return stored(StorageKeys::authData).isValid(); }));
             EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()).isAutomaticCashRegister, false);
@@ -235,7 +237,7 @@ TEST_F(AccountScreenTest, TheActionsFollowRightsModuleAndCashInAndTheServerFlagR
 
 TEST_F(AccountScreenTest, AServerFlagReadBeforeAChangeAndAnsweredAfterItDoesNotUndoIt)
 {
-    currentAuth = session(R"("permissions":["MOB.CashRegister.Dezidu"],"isAutomaticCashRegister":false)");
+    SignedInSession::instance().replace(session(R"("permissions":["MOB.CashRegister.Dezidu"],"isAutomaticCashRegister":false)"));
     backend->on("GET", kAutomatic).reply(200, "false").holdUntilReleased();
     backend->on("PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister").reply(200, "");
     RepliesReceived flagRead(QStringLiteral("GetIsAutomaticCashRegister/B-7"));
@@ -255,7 +257,7 @@ TEST_F(AccountScreenTest, AServerFlagReadBeforeAChangeAndAnsweredAfterItDoesNotU
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return flagRead.count() == 1; }));
     EXPECT_TRUE(flag.isAutomaticCashRegister()) << "the read answered before the change";
-    EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(true));
+    EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, std::optional<bool>(true));
     EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()).isAutomaticCashRegister, std::optional<bool>(true));
     EXPECT_TRUE(child<ToggleSwitch>(screen, "automaticCashRegisterSwitch")->isChecked());
 }
@@ -497,8 +499,8 @@ TEST_F(AccountScreenTest, DoublePrintingTellsTheOutcomeTheBackendGave)
 
 TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensSignInWithTheLoginAndFirstName)
 {
-    currentAuth = session(R"("login":"awa.k","firstName":"Awa","beneficiairyAccountId":"ACC-1")");
-    QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(currentAuth->toJson()));
+    SignedInSession::instance().replace(session(R"("login":"awa.k","firstName":"Awa","beneficiairyAccountId":"ACC-1")"));
+    QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(signedInRecord()->toJson()));
     QCoro::waitFor(LocalStorage(StorageKeys::accountId).setData(QStringLiteral("ACC-1")));
     QCoro::waitFor(StoredCredentials::write({QStringLiteral("awa.k"), QStringLiteral("pw-SECRET-1")}));
     QCoro::waitFor(OfflineDataManager().saveOfflineLoginTimestamp());
@@ -506,7 +508,7 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensS
     ProductModel product;
     product.productId = QStringLiteral("P-1");
     product.name = QStringLiteral("Riz");
-    posProducts = {product};
+    PosCatalogue::instance().putNow(makeProductList({product}));
     QPixmap picture(40, 40);
     picture.fill(Qt::red);
     const QString pictureKey = QStringLiteral("https://img.example.test/riz.png|40x40");
@@ -517,16 +519,16 @@ TEST_F(AccountScreenTest, SignOutForgetsTheSessionAndWhatItKeptInMemoryAndOpensS
     ASSERT_TRUE(root->navigator().isModalOnTop());
     click(root->navigator().topRoute(), "logoutNoButton");
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
-    EXPECT_TRUE(currentAuth.has_value()) << "Non keeps everything";
-    EXPECT_EQ(posProducts.size(), 1u);
+    EXPECT_TRUE(signedInRecord().has_value()) << "Non keeps everything";
+    EXPECT_EQ(PosCatalogue::instance().products().size(), 1u);
     EXPECT_TRUE(ImageCache::instance().find(pictureKey));
 
     click(screen, "logoutTile");
     click(root->navigator().topRoute(), "logoutYesButton");
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LoginScreen*>(root->navigator().currentPage()); }));
     EXPECT_EQ(root->navigator().depth(), 1);
-    EXPECT_FALSE(currentAuth.has_value());
-    EXPECT_TRUE(posProducts.empty()) << "the next session reads its own catalogue";
+    EXPECT_FALSE(signedInRecord().has_value());
+    EXPECT_TRUE(PosCatalogue::instance().products().empty()) << "the next session reads its own catalogue";
     EXPECT_FALSE(ImageCache::instance().find(pictureKey)) << "no picture of the session stays in memory";
     for (const char* key : {StorageKeys::authData, StorageKeys::accountId, StorageKeys::credentials, StorageKeys::offlineLoginTimestamp})
         EXPECT_FALSE(stored(key).isValid()) << key;
@@ -567,7 +569,7 @@ protected:
 
 TEST_F(PasswordSheetTest, RepliesCloseOrKeepTheSheetAndSpacesAreSentAsTyped)
 {
-    currentAuth = session(R"("beneficiairyAccountId":"ACC-1")");
+    SignedInSession::instance().replace(session(R"("beneficiairyAccountId":"ACC-1")"));
     open(BeneficiaryType::pos);
     PasswordChangeSheet* sheet = openSheet();
     send(sheet, QString());
@@ -624,7 +626,7 @@ TEST_F(PasswordSheetTest, TheChangeIsAimedAtTheSignedInAccountNeverAnEarlierOne)
 {
     backend->on("POST", kPassword).reply(200, R"({"isSuccess":true})");
     currentAccountId = QStringLiteral("ACC-OLD"); // read at start, before a sign-out and a sign-in
-    currentAuth = session(R"("beneficiairyAccountId":"ACC-1")");
+    SignedInSession::instance().replace(session(R"("beneficiairyAccountId":"ACC-1")"));
     open(BeneficiaryType::pos);
     send(openSheet(), QStringLiteral("pw-SECRET-1"));
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kPassword) == 1; }));
@@ -632,14 +634,14 @@ TEST_F(PasswordSheetTest, TheChangeIsAimedAtTheSignedInAccountNeverAnEarlierOne)
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
 
     // Another user signs in on this screen's process.
-    currentAuth = session(R"("beneficiairyAccountId":"ACC-2")");
+    SignedInSession::instance().replace(session(R"("beneficiairyAccountId":"ACC-2")"));
     send(openSheet(), QStringLiteral("pw-SECRET-2"));
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kPassword) == 2; }));
     EXPECT_EQ(lastPasswordBody()["beneficiairyAccountId"], "ACC-2");
     ASSERT_TRUE(waitUntil([&] { return !root->navigator().isModalOnTop(); }));
 
     // A session without its account: the one enrolment stored now.
-    currentAuth = session();
+    SignedInSession::instance().replace(session());
     QCoro::waitFor(LocalStorage(StorageKeys::accountId).setData(QStringLiteral("ACC-9")));
     send(openSheet(), QStringLiteral("pw-SECRET-3"));
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kPassword) == 3; }));
@@ -661,7 +663,7 @@ TEST_F(PasswordSheetTest, TheChangeIsAimedAtTheSignedInAccountNeverAnEarlierOne)
 // end it, and a second press meanwhile sends nothing.
 TEST_F(PasswordSheetTest, ValiderStaysBusyUntilItsOwnChangeHasEnded)
 {
-    currentAuth = session(R"("beneficiairyAccountId":"ACC-1")");
+    SignedInSession::instance().replace(session(R"("beneficiairyAccountId":"ACC-1")"));
     open(BeneficiaryType::pos);
     backend->on("POST", kPassword).hang();
     StateRecorder states(bloc());
@@ -692,7 +694,7 @@ TEST_F(AccountScreenTest, Screenshots)
         R"("address":"Lomé, Bd du 13 Janvier","email":"awa@boutique.tg","phone":"+228 90 00 00 01","canCashIn":true,)"
         R"("permissions":["MOB.Wallet.ViewBalance","MOB.Reversal.View","MOB.Tpe.Dezidu","MOB.CashRegister.Dezidu"])");
     backend->on("GET", kBalance).reply(200, "1254300.6");
-    currentAuth = session(fields);
+    SignedInSession::instance().replace(session(fields));
     for (BeneficiaryType module : {BeneficiaryType::pos, BeneficiaryType::restaurant}) {
         AccountScreen* screen = open(module);
         auto& theme = root->registry().get<ThemeModeCubit>();

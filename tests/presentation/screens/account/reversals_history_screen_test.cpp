@@ -21,6 +21,7 @@
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +68,9 @@ protected:
 
     ReversalsHistoryScreen* open(const QString& numbers = {})
     {
-        currentAuth = session(numbers);
+        // The payout session signs in: its wallet is read again, as a sign-in reads it.
+        SignedInSession::instance().replace(session(numbers));
+        QCoro::waitFor(AccountBalanceHolder::instance().refresh());
         root.reset();
         root = makeAppRoot(network);
         auto* screen = new ReversalsHistoryScreen;
@@ -467,7 +470,7 @@ TEST_F(ReversalsScreenTest, FailuresCloseTheDialogWithTheirMessage)
             backend->refuse(QStringLiteral("tg.merchant-backend.test"));
         else
             backend->on("POST", kRequest).reply(c.status, c.status == 400 ? R"({"message":"Montant supérieur au plafond"})" : "{}");
-        currentAuth = session({});
+        SignedInSession::instance().replace(session({}));
         ReversalRequestDialog* dialog = openDialog(screen);
         validate(dialog, "100");
         ASSERT_TRUE(waitUntil([&] { return message().startsWith(c.message) && !screen->isPayoutRunning(); })) << message().toStdString();

@@ -13,6 +13,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -74,15 +75,15 @@ TEST_F(HomeDeciderTest, AStoredSessionStartsOnTheRouterWhichRefreshesRightsAndRe
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<MenuChoice*>(currentPage()) != nullptr; }));
     EXPECT_EQ(root->navigator().depth(), 1) << "the router does not stay beneath the chooser";
 
-    ASSERT_TRUE(waitUntil([&] { return currentAuth && currentAuth->permissions && *currentAuth->permissions == QStringList{"MOB.Catalog.Dezidu"}; }));
-    EXPECT_EQ(*currentAuth->erpModules, QStringList{"CRM"});
+    ASSERT_TRUE(waitUntil([&] { return signedInRecord() && signedInRecord()->permissions && *signedInRecord()->permissions == QStringList{"MOB.Catalog.Dezidu"}; }));
+    EXPECT_EQ(*signedInRecord()->erpModules, QStringList{"CRM"});
     const auto sent = std::find_if(backend->requests().begin(), backend->requests().end(),
                                    [](const RecordedRequest& r) { return r.address == kPermissionsAddress; });
     ASSERT_NE(sent, backend->requests().end());
     EXPECT_EQ(sent->header("Authorization"), QByteArray("Bearer tok-SECRET-start"));
     EXPECT_TRUE(waitUntil([&] {
         const ResultModel kept = ResultModel::fromJson(stored(StorageKeys::authData).toString());
-        return kept.permissions && *kept.permissions == QStringList{"MOB.Catalog.Dezidu"} && kept.token == currentAuth->token;
+        return kept.permissions && *kept.permissions == QStringList{"MOB.Catalog.Dezidu"} && kept.token == signedInRecord()->token;
     })) << "the refreshed session is stored";
 
     auto* chooser = qobject_cast<MenuChoice*>(currentPage());
@@ -100,7 +101,7 @@ TEST_F(HomeDeciderTest, WithoutAMerchantIdTheErrorPageOffersARetryAndAReturnThat
     ResultModel session;
     session.isSuccess = true;
     session.token = QStringLiteral("tok-SECRET-broken");
-    currentAuth = session;
+    SignedInSession::instance().replace(session);
     store(StorageKeys::authData, session.toJson());
     store(StorageKeys::credentials, QStringList{QStringLiteral("awa"), QStringLiteral("pw-SECRET")});
     store(StorageKeys::offlineLoginTimestamp, qlonglong(1'700'000'000'000));
@@ -131,7 +132,7 @@ TEST_F(HomeDeciderTest, WithoutAMerchantIdTheErrorPageOffersARetryAndAReturnThat
     QTest::mouseClick(router->findChild<QAbstractButton*>(QStringLiteral("reconnectButton")), Qt::LeftButton);
     EXPECT_EQ(root->navigator().depth(), 1);
     EXPECT_EQ(currentPage()->objectName(), QStringLiteral("loginScreen"));
-    EXPECT_FALSE(currentAuth.has_value());
+    EXPECT_FALSE(signedInRecord().has_value());
     EXPECT_TRUE(unauthorized().value());
     for (const char* key : {StorageKeys::credentials, StorageKeys::authData, StorageKeys::offlineLoginTimestamp})
         EXPECT_TRUE(waitUntil([&] { return !stored(key).isValid(); })) << key;

@@ -27,6 +27,7 @@
 #include "support/state_recorder.h"
 #include "support/tab_order.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -224,10 +225,10 @@ TEST_F(LoginScreenTest, SigningInFromTheWelcomeScreenStoresTheSessionAndOpensThe
     ASSERT_TRUE(waitUntil([&] { return onHomeDecider(); }));
 
     EXPECT_EQ(lastRequestTo(kLogin)->json()["Login"], "awa");
-    ASSERT_TRUE(currentAuth);
-    EXPECT_EQ(currentAuth->token, QStringLiteral("tok-SECRET-9"));
+    ASSERT_TRUE(signedInRecord());
+    EXPECT_EQ(signedInRecord()->token, QStringLiteral("tok-SECRET-9"));
     EXPECT_FALSE(unauthorized().value());
-    EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()), *currentAuth);
+    EXPECT_EQ(ResultModel::fromJson(stored(StorageKeys::authData).toString()), *signedInRecord());
     EXPECT_EQ(appColorCubit().state(), QColor(0x11, 0x22, 0x33));
     EXPECT_TRUE(stored(StorageKeys::offlineLoginTimestamp).isValid()) << "the offline window starts now";
 
@@ -280,7 +281,7 @@ TEST_F(LoginScreenTest, ARefusedSignInShowsTheBackendsMessageOrTheLoginErrorText
         EXPECT_TRUE(waitUntil([&] { return message() == QString::fromUtf8(failure.shown); })) << failure.name;
     }
     EXPECT_FALSE(QCoro::waitFor(StoredCredentials::read()));
-    EXPECT_FALSE(currentAuth);
+    EXPECT_FALSE(signedInRecord());
 }
 
 TEST_F(LoginScreenTest, EmptyFieldsAreRequiredAndSendNothing)
@@ -357,7 +358,7 @@ TEST_F(LoginScreenTest, OfflineSignInRunsFromTheLastOnlineSignInForSevenDays)
         {"no stamp", std::nullopt, "pw-SECRET-1", false, expired, false},
     };
     for (const Case& c : cases) {
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         forgetSession();
         makeRoot(false);
         openLogin();
@@ -367,8 +368,8 @@ TEST_F(LoginScreenTest, OfflineSignInRunsFromTheLastOnlineSignInForSevenDays)
 
         if (c.signsIn) {
             EXPECT_TRUE(waitUntil([&] { return onHomeDecider(); })) << c.name;
-            ASSERT_TRUE(currentAuth) << c.name;
-            EXPECT_EQ(currentAuth->token, QStringLiteral("tok-SECRET-9"));
+            ASSERT_TRUE(signedInRecord()) << c.name;
+            EXPECT_EQ(signedInRecord()->token, QStringLiteral("tok-SECRET-9"));
             EXPECT_EQ(stored(StorageKeys::offlineLoginTimestamp), m_stamp) << "an offline sign-in does not renew the window";
         } else {
             EXPECT_TRUE(waitUntil([&] { return message() == QString::fromUtf8(c.shown); })) << c.name;
@@ -385,13 +386,13 @@ TEST_F(LoginScreenTest, TheStoredPairSignsInAtStartOnlineWithTheDeviceSerialOrOf
 {
     backend->on("POST", kLogin).reply(200, kSession.toUtf8());
     for (const bool online : {true, false}) {
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         storeSession(kHourMs);
         makeRoot(online);
         openLogin();
         EXPECT_TRUE(waitUntil([&] { return onHomeDecider(); })) << online;
-        ASSERT_TRUE(currentAuth);
-        EXPECT_EQ(currentAuth->token, QStringLiteral("tok-SECRET-9"));
+        ASSERT_TRUE(signedInRecord());
+        EXPECT_EQ(signedInRecord()->token, QStringLiteral("tok-SECRET-9"));
         root.reset();
     }
     EXPECT_EQ(requestsTo(kLogin), 1) << "one request, from the online start";
@@ -664,7 +665,7 @@ TEST_F(LoginScreenTest, ASessionRenewedOverTheMerchantsPagesLeadsBackToThemAndAn
         merchantsPage->setObjectName(QStringLiteral("merchantsPage"));
         unawaited(navigator().pushAndRemoveAll(merchantsPage));
         QPointer<QWidget> watched(merchantsPage);
-        currentAuth = ResultModel::fromJson(QString::fromUtf8(c.refusedSession));
+        SignedInSession::instance().replace(ResultModel::fromJson(QString::fromUtf8(c.refusedSession)));
         openLogin({}, true); // signs in at once with the stored pair
 
         if (c.backWhereTheyWere) {
@@ -676,8 +677,8 @@ TEST_F(LoginScreenTest, ASessionRenewedOverTheMerchantsPagesLeadsBackToThemAndAn
             EXPECT_TRUE(waitUntil([&] { return watched.isNull(); })) << "another user's start takes every page";
             EXPECT_EQ(navigator().depth(), 1);
         }
-        ASSERT_TRUE(currentAuth);
-        EXPECT_EQ(currentAuth->token, QStringLiteral("tok-SECRET-9"));
+        ASSERT_TRUE(signedInRecord());
+        EXPECT_EQ(signedInRecord()->token, QStringLiteral("tok-SECRET-9"));
         EXPECT_FALSE(unauthorized().value());
         root.reset();
     }

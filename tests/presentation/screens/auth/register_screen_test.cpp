@@ -15,6 +15,7 @@
 #include "support/screenshots.h"
 #include "support/tab_order.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -182,7 +183,7 @@ TEST_F(RegisterScreenTest, TheTwoStepsSendTheBodyKeysInOrderAndEndOnTheLoginScre
     EXPECT_EQ(body["DesiredCountryIsoCode"], "TG");
     EXPECT_EQ(body["DefaultCountryIsoCode"], "TG");
     EXPECT_EQ(body["Channel"], "windows");
-    EXPECT_FALSE(currentAuth.has_value()) << "nothing is signed in";
+    EXPECT_FALSE(signedInRecord().has_value()) << "nothing is signed in";
 }
 
 TEST_F(RegisterScreenTest, AFirstLaunchFindsTheCountryBeforeItsFirstRequest)

@@ -10,6 +10,7 @@
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/now_source.h"
 #include "app/main/my_app.h"
 #include "app/main/root_registry.h"
@@ -44,6 +45,8 @@
 #include "support/share_fakes.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -122,11 +125,11 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->isCashierMode = true;
-        currentAuth->tpeRole = QStringLiteral("Caissier");
-        currentAuth->firstName = QStringLiteral("Ama");
-        currentAuth->beneficiaryName = QStringLiteral("Boutique Awa");
-        posProducts.clear();
+        editSignedIn([&](ResultModel& record) { record.isCashierMode = true; });
+        editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Caissier"); });
+        editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Boutique Awa"); });
+        PosCatalogue::instance().clear();
         backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
         auto player = std::make_unique<RecordingAudioPlayer>();
         audio = player.get();
@@ -140,7 +143,7 @@ protected:
         TabScreens::factory(TabScreen::cashier) = nullptr;
         platform::ShareSheet::setCurrent(nullptr);
         CustomAudioHandler::instance().setPlayer(nullptr);
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
     }
@@ -385,7 +388,7 @@ TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBack
         return device->state() == QAbstractSocket::UnconnectedState;
     }));
     job += device->readAll();
-    EXPECT_EQ(job.toHex(' ').toStdString(), layout.build(expected, ReceiptMerchant::fromSession(currentAuth)).toHex(' ').toStdString());
+    EXPECT_EQ(job.toHex(' ').toStdString(), layout.build(expected, ReceiptMerchant::fromSession(signedInRecord())).toHex(' ').toStdString());
     ASSERT_TRUE(waitUntil([&] { return said(QStringLiteral("Vente encaissée.")); }));
     EXPECT_FALSE(desk->processingSaleId());
     EXPECT_TRUE(waitUntil([&] { return callsTo(kListAddress) > listsBefore; }));
@@ -1273,7 +1276,7 @@ TEST_F(CashierScreenTest, ThePickerLoadsTheCatalogueNobodyLoadedYet)
     product["imageUrl"] = nullptr;
     product["file"] = nullptr;
     backend->on("GET", kApi + "Products/GetAllProducts").reply(200, dump(rec::Json::array({product})));
-    ASSERT_TRUE(posProducts.empty());
+    ASSERT_TRUE(PosCatalogue::instance().products().empty());
     ASSERT_TRUE(openDesk(listOf({})));
     auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
     unawaited(root->navigator().push(editor));
@@ -1295,7 +1298,7 @@ TEST_F(CashierScreenTest, ThePickerOffersTheSellableProductsAndAddsATappedOne)
     hidden.productId = QStringLiteral("P-10");
     hidden.name = QStringLiteral("Sucre en vrac");
     hidden.isSellable = false;
-    posProducts = {sugar, hidden};
+    PosCatalogue::instance().putNow(makeProductList({sugar, hidden}));
     ASSERT_TRUE(openDesk(listOf({})));
     auto* editor = new EditPendingSaleScreen(SaleHistoryModel::fromMap(details("S-1", 600, 600, rec::Json::array({line("P-9", "Sucre", 1, 600)}))));
     unawaited(root->navigator().push(editor));

@@ -156,7 +156,7 @@ TEST_F(CategoriesManagementTest, WithoutTheEditRightThereIsNoPencil)
     // The rights read again while the tree shows: the pencil follows them.
     ResultModel::Changes granted;
     granted.permissions = QStringList{QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Category.Edit")};
-    SignedInSession::instance().update(currentAuth->copyWith(granted));
+    SignedInSession::instance().update(signedInRecord()->copyWith(granted));
     EXPECT_NE(openEditor(page, page->tree()->model()->index(1, 0)), nullptr);
 }
 

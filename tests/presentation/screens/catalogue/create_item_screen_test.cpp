@@ -33,6 +33,7 @@
 #include "support/screenshots.h"
 #include "support/layout_faults.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -99,7 +100,7 @@ protected:
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr"))); // a test chooses English
-        currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.MeasureUnit.Edit","MOB.Finance.Create"])"));
+        SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.MeasureUnit.Edit","MOB.Finance.Create"])")));
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("GET", kCurrentSession).reply(404);
         backend->on("GET", kCategories).reply(200, kCategoryList);
@@ -297,7 +298,7 @@ TEST_F(CreateItemScreenTest, TheCardsFollowTheSession)
          {"createCategoryCard", "createPackageCard", "createProductCard", "createUnitCard", "createSupplyCard", "createFidelityCardCard"}},
     };
     for (const auto& c : cases) {
-        currentAuth = session(QString::fromLatin1(c.permissions), QString::fromLatin1(c.modules));
+        SignedInSession::instance().replace(session(QString::fromLatin1(c.permissions), QString::fromLatin1(c.modules)));
         EXPECT_EQ(CreateItemScreen::hasVisibleActions(), c.tab) << c.permissions << c.modules;
         MainScreen* main = openMain();
         const int index = tabIndex(main, TabScreen::createItem);
@@ -312,7 +313,7 @@ TEST_F(CreateItemScreenTest, TheCardsFollowTheSession)
     }
 
     // The single finance card opens the operation page.
-    currentAuth = session(QStringLiteral(R"(["MOB.Finance.Create"])"), QStringLiteral(R"(,"erpModules":["X"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Finance.Create"])"), QStringLiteral(R"(,"erpModules":["X"])")));
     MainScreen* main = openMain();
     main->selectTab(tabIndex(main, TabScreen::createItem));
     auto* tab = qobject_cast<CreateItemScreen*>(main->currentTab());
@@ -325,7 +326,7 @@ TEST_F(CreateItemScreenTest, TheCardsFollowTheSession)
 
 TEST_F(CreateItemScreenTest, CreateTabScreenshot)
 {
-    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Customer.Create","MOB.Finance.Create"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Customer.Create","MOB.Finance.Create"])")));
     openCreate();
     saveScreenshots(*root, QStringLiteral("create_item_tab"));
 }
@@ -847,7 +848,7 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
         {"only the earlier one", true, false, Told::checkedThenAbsent},
         {"no list after the send", false, false, Told::checkedThenAsked},
     };
-    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Customer.Create"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Customer.Create"])")));
     HttpTransport::defaultTimeLimit = 1000ms; // a request that never gets its answer gives up after this
     size_t round = 0;
     for (const Kind& kind : kinds) {

@@ -104,7 +104,7 @@ protected:
     {
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        currentAuth = session(QStringLiteral(R"(["MOB.Customer.Create","MOB.Customer.Edit"])"));
+        SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Customer.Create","MOB.Customer.Edit"])")));
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).reply(404);
         backend->on("GET", kCustomers).reply(200, kCustomerList);
@@ -398,7 +398,7 @@ TEST_F(CustomersTest, TheListSearchesNamesAndMainPhones)
 
 TEST_F(CustomersTest, TheListWithoutCustomersWithoutTheRightAndAfterAFailure)
 {
-    currentAuth = session(QStringLiteral(R"(["MOB.Customer.Create"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Customer.Create"])")));
     backend->on("GET", kCustomers).reply(200, "[]");
     CustomersManagementScreen* page = openCustomers(0);
     ASSERT_TRUE(waitUntil([&] { return page->emptyText() == QStringLiteral("Aucun client pour le moment"); }));
@@ -423,10 +423,10 @@ TEST_F(CustomersTest, TheListWithoutCustomersWithoutTheRightAndAfterAFailure)
     EXPECT_FALSE(tiles->withEdit());
     ResultModel::Changes rights;
     rights.permissions = QStringList{QStringLiteral("MOB.Customer.Create"), QStringLiteral("MOB.Customer.Edit")};
-    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    SignedInSession::instance().update(signedInRecord()->copyWith(rights));
     EXPECT_TRUE(tiles->withEdit());
     rights.permissions = QStringList{QStringLiteral("MOB.Customer.Create")};
-    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    SignedInSession::instance().update(signedInRecord()->copyWith(rights));
 
     // Without the edit right a tap on the pencil's place opens the detail page.
     clickRow(page, 0, true);
@@ -460,7 +460,7 @@ TEST_F(CustomersTest, TheDetailShowsGenderRowsAndRoundedCards)
     root->navigator().pop();
 
     // No second phone: two rows, no divider after the second; a module list without CRM: no cards.
-    currentAuth = session(QStringLiteral(R"(["MOB.Customer.Edit"])"), QStringLiteral(R"(,"erpModules":["POS"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Customer.Edit"])"), QStringLiteral(R"(,"erpModules":["POS"])")));
     ASSERT_TRUE(waitUntil([&] { return root->navigator().topRoute() == page; }));
     clickRow(page, 1, false);
     detail = top<MyCustomerDetail>();

@@ -13,6 +13,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentAuth = signedIn();
+        SignedInSession::instance().replace(signedIn());
         backend->on("GET", kCurrentSession).reply(404);
         backend->on("POST", kAddFinance).reply(200, R"({"isSuccess":true,"message":"ok"})");
         // What an operation is told from afterwards: the operations listed just before it.
@@ -252,7 +253,7 @@ TEST_F(FinanceOperationScreenTest, AnOperationWhoseAnswerIsLostIsLookedUpAndNeve
 
 TEST_F(FinanceOperationScreenTest, WithoutAStorageLocationNothingIsSent)
 {
-    currentAuth = signedIn(QString());
+    SignedInSession::instance().replace(signedIn(QString()));
     FinanceOperationScreen* page = openPage();
     submit(page, QStringLiteral("10"));
     ASSERT_TRUE(waitUntil([&] { return !shownMessage().isEmpty(); }));

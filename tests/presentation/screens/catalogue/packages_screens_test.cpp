@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])"));
+        SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])")));
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).reply(404);
         backend->on("GET", kApi + QStringLiteral("Category/GetAllCategoryForProductCreation")).reply(200, "[]");
@@ -273,7 +273,7 @@ TEST_F(PackagesScreensTest, ATileOpensItsDetailAndTheGridComesBackAsItWas)
 
 TEST_F(PackagesScreensTest, WithoutTheRightOrWithoutDetailsThereIsNoAction)
 {
-    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])")));
     PackageDetail* detail = openDetail();
     for (const char* action : {"packageEdit", "packageAddProduct", "packageCancelEdit", "packageSave"})
         EXPECT_FALSE(child<QWidget>(detail, action)->isVisible()) << action;
@@ -288,7 +288,7 @@ TEST_F(PackagesScreensTest, WithoutTheRightOrWithoutDetailsThereIsNoAction)
     detail->startEditing();
     EXPECT_FALSE(detail->isEditing());
 
-    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu","MOB.Package.Edit"])")));
     backend->on("GET", kDetail).reply(404, "{}");
     root->navigator().push(new PackageDetail(QStringLiteral("P/1")));
     auto* missing = page<PackageDetail>();
@@ -564,12 +564,12 @@ TEST_F(PackagesScreensTest, APackageIsCreatedWithItsProductsInTheOrderTheyWerePi
     ASSERT_TRUE(waitUntil([&] { return creation->products().size() == 1 && !creation->isLoading(); }));
 
     // Without a storage location nothing is sent.
-    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"), false);
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"), false));
     creation->createButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
     EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Erreur lors de la création: "))) << shownMessage().toStdString();
     EXPECT_EQ(count("POST", kCreate), 0);
-    currentAuth = session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"(["MOB.Catalog.Dezidu"])")));
 
     // A slow refusal: the overlay takes every press meanwhile, the backend's words are told, and
     // everything typed stays.

@@ -227,7 +227,7 @@ TEST_F(ProductsManagementTest, WithoutTheEditRightTilesHaveNoBadgeAndNoTapAndThe
     const auto withRights = [](QStringList permissions) {
         ResultModel::Changes rights;
         rights.permissions = std::move(permissions);
-        SignedInSession::instance().update(currentAuth->copyWith(rights));
+        SignedInSession::instance().update(signedInRecord()->copyWith(rights));
     };
     const QStringList viewOnly{QStringLiteral("MOB.Catalog.Dezidu")};
     const QStringList editing{QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.Product.Edit")};

@@ -23,6 +23,7 @@
 #include "support/recorded_requests.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,7 +88,7 @@ protected:
     {
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        currentAuth = session(R"(["MOB.Catalog.Dezidu","MOB.ServicePackage.Edit"])");
+        SignedInSession::instance().replace(session(R"(["MOB.Catalog.Dezidu","MOB.ServicePackage.Edit"])"));
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).reply(404);
         backend->on("GET", kList).reply(200, kPackages);
@@ -556,7 +557,7 @@ TEST_F(ServicePackagesTest, EditingThroughTheDialogsSendsOneUpdateAndReloads)
 
 TEST_F(ServicePackagesTest, WithoutTheEditRightAPackageIsReadOnly)
 {
-    currentAuth = session(R"(["MOB.Catalog.Dezidu"])");
+    SignedInSession::instance().replace(session(R"(["MOB.Catalog.Dezidu"])"));
     backend->on("GET", kDetails).reply(200, R"({"servicePackageId":"S/1","reference":"SP-Abc","label":"Vide"})");
     ServicePackageDetail* page = openDetail(openList());
     EXPECT_TRUE(page->shownActions().isEmpty());

@@ -12,6 +12,7 @@
 #include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentAuth = session(R"(["MOB.Tpe.Dezidu"])", false);
+        SignedInSession::instance().replace(session(R"(["MOB.Tpe.Dezidu"])", false));
         backend->on("GET", kAllTpe).reply(200, kTpeList);
         backend->on("POST", kToggle + QStringLiteral("T-2")).reply(200, R"({"isSuccess":true})");
     }
@@ -142,7 +143,7 @@ TEST_F(TpeManagementScreenTest, TheRoleFilterComparesWithoutCase)
         EXPECT_TRUE(filter->isVisible());
     }
 
-    currentAuth = session(R"(["MOB.Tpe.Dezidu"])", true);
+    SignedInSession::instance().replace(session(R"(["MOB.Tpe.Dezidu"])", true));
     TpeManagementScreen other;
     EXPECT_EQ(other.roleFilter()->itemText(other.roleFilter()->count() - 1), QStringLiteral("Vendeur"));
 }
@@ -174,7 +175,7 @@ TEST_F(TpeManagementScreenTest, ASwitchTogglesItsOwnTerminalUserAndReloads)
 
 TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoadSaysItCouldNotRead)
 {
-    currentAuth = session(R"(["MOB.Customer.Edit"])", false);
+    SignedInSession::instance().replace(session(R"(["MOB.Customer.Edit"])", false));
     TpeManagementScreen* page = openTpe();
     pressSwitch(page, 1);
     QTest::qWait(100);

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentAuth = session(R"(["MOB.MeasureUnit.Edit"])");
+        SignedInSession::instance().replace(session(R"(["MOB.MeasureUnit.Edit"])"));
         backend->on("GET", kUnits).reply(200, kUnitList);
         backend->on("POST", kUnits).reply(201, R"({"id":"U-3"})");
     }
@@ -182,7 +182,7 @@ TEST_F(UnitsManagementScreenTest, ARefusedDeletionKeepsTheRowAndCancelSendsNothi
 
 TEST_F(UnitsManagementScreenTest, WithoutTheEditRightTheListIsReadOnly)
 {
-    currentAuth = session(R"(["MOB.Catalog.Dezidu"])");
+    SignedInSession::instance().replace(session(R"(["MOB.Catalog.Dezidu"])"));
     UnitsManagementScreen* page = openUnits();
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("unitsNewButton")), nullptr);
     pressRow(page, 0, &UnitRowDelegate::editRect);
@@ -193,11 +193,11 @@ TEST_F(UnitsManagementScreenTest, WithoutTheEditRightTheListIsReadOnly)
     // The rights read again while the page shows: granted, then withdrawn, the page follows them.
     ResultModel::Changes rights;
     rights.permissions = QStringList{QStringLiteral("MOB.Catalog.Dezidu"), QStringLiteral("MOB.MeasureUnit.Edit")};
-    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    SignedInSession::instance().update(signedInRecord()->copyWith(rights));
     auto* create = page->findChild<QPushButton*>(QStringLiteral("unitsNewButton"));
     ASSERT_NE(create, nullptr);
     EXPECT_TRUE(create->isVisible());
     rights.permissions = QStringList{QStringLiteral("MOB.Catalog.Dezidu")};
-    SignedInSession::instance().update(currentAuth->copyWith(rights));
+    SignedInSession::instance().update(signedInRecord()->copyWith(rights));
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("unitsNewButton")), nullptr);
 }

@@ -13,6 +13,7 @@
 #include "support/backend_fixture.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDir>
 #include <QLabel>
@@ -76,9 +77,9 @@ protected:
     {
         BackendTest::SetUp();
         setNowSource([] { return kNow; });
-        currentAuth = ResultModel::fromJson(QStringLiteral(
+        SignedInSession::instance().replace(ResultModel::fromJson(QStringLiteral(
             R"({"isSuccess":true,"token":"tok-SECRET-finance","beneficiaryId":"B-7","firstName":"Awa","lastName":"Koffi",)"
-            R"("deviceId":"DEV-9","permissions":["MOB.History.Finance"]})"));
+            R"("deviceId":"DEV-9","permissions":["MOB.History.Finance"]})")));
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("POST", QString::fromLatin1(kReportAddress)).reply(200, report(rec::Json::array()));
         backend->on("GET", kCurrentSession).reply(404);

@@ -10,6 +10,8 @@
 #include "app/utils/now_source.h"
 #include "support/backend_fixture.h"
 #include "support/sale_history_samples.h"
+#include "app/data/signed_in_session.h"
+#include "support/signed_in_edit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -49,7 +51,7 @@ protected:
     static void signInShop(const char* shop)
     {
         signIn();
-        currentAuth->beneficiaryId = QString::fromLatin1(shop);
+        editSignedIn([&](ResultModel& record) { record.beneficiaryId = QString::fromLatin1(shop); });
     }
 
     static QStringList referencesOf(const std::vector<rec::Json>& snapshot)
@@ -242,7 +244,7 @@ TEST_F(OfflinePendingSalesTest, EachShopListsOnlyItsOwnQueuedSales)
         << "a sale of no shop is never sent: every shop sees it";
     signInShop("B-8");
     EXPECT_EQ(referencesOf(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository))), QStringList({"0001", "8001", "8002"}));
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     EXPECT_TRUE(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository)).empty()) << "signed out: nobody's";
 }
 

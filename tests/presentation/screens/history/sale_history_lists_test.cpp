@@ -25,6 +25,7 @@
 #include "support/sale_history_samples.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -111,7 +112,7 @@ protected:
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         setNowSource([] { return kNow; });
-        currentAuth = session();
+        SignedInSession::instance().replace(session());
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("POST", QString::fromLatin1(kReportAddress)).reply(200, report(rec::Json::array()));
         backend->on("GET", kSellers).reply(200, sellers());

@@ -31,6 +31,7 @@
 #include "support/backend_fixture.h"
 #include "support/sale_history_samples.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QDir>
 #include <QLabel>
@@ -91,7 +92,7 @@ protected:
     {
         BackendTest::SetUp();
         setNowSource([] { return kNow; });
-        currentAuth = session();
+        SignedInSession::instance().replace(session());
         backend->on("GET", kSettingsAddress).reply(200, "[]");
         backend->on("POST", kReportAddress).reply(200, report(todaysSales()));
         OfflineSalesQueueRepository& queue = OfflineSalesQueueRepository::instance();
@@ -408,7 +409,7 @@ TEST_F(SaleHistoryScreenTest, TheTabsFollowTheRights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields.toStdString());
-        currentAuth = session(c.fields);
+        SignedInSession::instance().replace(session(c.fields));
         makeRoot();
         SaleHistoryScreen* history = openHistory();
         loadedList(history);
@@ -424,7 +425,7 @@ TEST_F(SaleHistoryScreenTest, TheTabsFollowTheRights)
 
 TEST_F(SaleHistoryScreenTest, ATabsContentIsMadeWhenShownAndComingBackToSalesLoadsOnce)
 {
-    currentAuth = session(QStringLiteral(R"("canCashIn":true,"tpeRole":"Admin")"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"("canCashIn":true,"tpeRole":"Admin")")));
     SaleHistoryScreen* history = openHistory();
     AllSales* first = loadedList(history);
     ASSERT_EQ(reportCount(), 1);
@@ -940,7 +941,7 @@ TEST_F(SaleHistoryScreenTest, Screenshots)
         for (const auto& [theme, mode] : {std::pair{"day", 1.0}, std::pair{"night", 0.0}}) {
             QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
             QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(mode));
-            currentAuth = session(QStringLiteral(R"("canCashIn":true,"tpeRole":"Manager")"));
+            SignedInSession::instance().replace(session(QStringLiteral(R"("canCashIn":true,"tpeRole":"Manager")")));
             makeRoot();
             AllSales* list = loadedList(openHistory([&] { enqueue(queuedSale("20000001", "uuid-q1", 1200, "2026-12-16T15:00:00")); }));
             ASSERT_EQ(list->sales().size(), 4u);

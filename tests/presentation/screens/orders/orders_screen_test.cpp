@@ -29,6 +29,7 @@
 #include "support/failure_replies.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -93,8 +94,8 @@ protected:
         updateAvailable = false;
         AccountBalanceHolder::instance().clear();
         signIn();
-        currentAuth->beneficiaryName = QStringLiteral("Maquis Awa");
-        currentAuth->address = QStringLiteral("Lomé, Bè");
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Maquis Awa"); });
+        editSignedIn([&](ResultModel& record) { record.address = QStringLiteral("Lomé, Bè"); });
         backend->on("GET", kApi + "setting/GetAllSettings").reply(200, "[]");
         backend->on("GET", kSales + "BeneficiaryBalances").reply(200, "1234567.6");
         backend->on("GET", kNewOrders).reply(200, "[]");
@@ -679,8 +680,8 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kNewOrders) >= 25; })) << "the read at opening and 24 refreshes";
 
     // Through the module chooser, opened over the main screen as the account tab does.
-    currentAuth->beneficiaryId = QStringLiteral("B-7");
-    currentAuth->beneficiaryCatCode = QStringLiteral("300");
+    editSignedIn([&](ResultModel& record) { record.beneficiaryId = QStringLiteral("B-7"); });
+    editSignedIn([&](ResultModel& record) { record.beneficiaryCatCode = QStringLiteral("300"); });
     auto* chooser = new MenuChoice;
     root->navigator().push(chooser);
     QPointer<MainScreen> earlier(main);

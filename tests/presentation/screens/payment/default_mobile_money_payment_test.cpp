@@ -5,6 +5,8 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/country_list.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/utils/globals.h"
 
 #include "support/app_root.h"
@@ -58,8 +60,8 @@ protected:
         togo.dial_code = QStringLiteral("+228");
         togo.dial_min_length = 8;
         togo.dial_max_length = 8;
-        countries = {togo};
-        lastDirectPaymentOperator.reset();
+        CountryList::instance().put({togo}, -1);
+        LastDirectPayment::instance().forget();
         QDesktopServices::setUrlHandler(QStringLiteral("tel"), &catcher, "dial");
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
@@ -68,9 +70,8 @@ protected:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("tel"));
         root.reset();
-        countries.clear();
-        lastDirectPaymentOperator.reset();
-        lastDirectPaymentPhone.reset();
+        CountryList::instance().clear();
+        LastDirectPayment::instance().forget();
         BackendTest::TearDown();
     }
 
@@ -176,7 +177,7 @@ TEST_F(MobileMoneyPageTest, PayNeedsAnOperatorAndTheCountrysDigitsAndGivesTheRec
     EXPECT_EQ(page->phoneField()->errorText(), "Entre 8 et 8 caratères");
     QTest::keyClicks(phone, QStringLiteral("34"));
     EXPECT_EQ(phone->text(), "90112233") << "typing stops at the country's longest number";
-    EXPECT_EQ(lastDirectPaymentPhone, "+22890112233");
+    EXPECT_EQ(LastDirectPayment::instance().phone(), "+22890112233");
     page->pay();
     EXPECT_EQ(page->otpField()->errorText(), "Champ requis");
     QTest::keyClicks(page->otpField()->line(), QStringLiteral("4321"));

@@ -10,6 +10,7 @@
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/main/root_registry.h"
 #include "app/utils/globals.h"
@@ -20,6 +21,7 @@
 #include "support/replies_received.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -56,7 +58,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->telephone = QStringLiteral("+22899887766");
+        editSignedIn([&](ResultModel& record) { record.telephone = QStringLiteral("+22899887766"); });
         useTogoAsTheOnlyCountry();
         configure(true);
         // The ticket sales listed just before a sale is sent.
@@ -67,7 +69,6 @@ protected:
     void TearDown() override
     {
         root.reset();
-        currentTicketOrder.reset();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
     }
@@ -144,7 +145,7 @@ protected:
     {
         return [this](DirectPaymentModel payment, std::function<void(const MerchantStatePtr&)> ended) {
             root->registry().get<MerchantBloc>().add(
-                SellTicketEvent(rec::Number(5000), std::move(payment), TicketSaleAttempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 1}}, 5000, {}}),
+                SellTicketEvent(TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}}), rec::Number(5000), std::move(payment), TicketSaleAttempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 1}}, 5000, {}}),
                 root.get(), std::move(ended));
         };
     }
@@ -166,7 +167,6 @@ TEST_F(DirectCardPaymentTest, ATicketSaleWithoutAnAnswerDoesNotHoldThePage)
 {
     backend->on("POST", kCheckout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":")" + kPage + R"("}})");
     backend->on("POST", kSellTicket).hang();
-    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}});
     root->navigator().pushAndRemoveAll(new QWidget);
     QWidget* below = root->navigator().currentPage();
     TicketPaymentPages::current().card(below, 5000, sendThroughMachine());
@@ -189,7 +189,6 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     backend->on("POST", kCheckout)
         .reply(200, R"({"code":"201","statusCode":"999","message":"CREATED","data":{"payment_url":")" + kPage + R"("}})");
     backend->on("POST", kSellTicket).reply(200, R"({"success":true,"message":"Vente enregistrée","data":[]})");
-    currentTicketOrder = TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}});
     root->navigator().pushAndRemoveAll(new QWidget);
     // The ticket sale's card button opens this page.
     TicketPaymentPages::current().card(root->navigator().currentPage(), 5000, sendThroughMachine());
@@ -231,19 +230,18 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     };
     ASSERT_TRUE(waitUntil([&] { return saleSent() != backend->requests().end(); }));
     const nlohmann::ordered_json sale = saleSent()->json();
-    ASSERT_TRUE(lastCardPayment.has_value());
-    EXPECT_EQ(sale["Reference"], lastCardPayment->reference->toStdString());
+    ASSERT_TRUE(sale["Reference"].is_string());
     EXPECT_NE(sale["Reference"], body["transaction_id"]);
     EXPECT_EQ(sale["Operator"], "CARTE BANCAIRE");
     EXPECT_EQ(sale["TransactionPhoneNumber"], "90112233");
     EXPECT_EQ(sale["ServiceProviderId"], 1);
-    EXPECT_EQ(lastCardPayment->statusCode, "201");
-    EXPECT_EQ(lastDirectPaymentReference, lastCardPayment->reference) << "the last direct payment is this one";
-    EXPECT_EQ(lastDirectPaymentPhone, QStringLiteral("90112233")) << "the digits, without dial code";
+    EXPECT_EQ(sale["StatusCode"], "201");
+    EXPECT_EQ(LastDirectPayment::instance().reference(), QString::fromStdString(sale["Reference"].get<std::string>()))
+        << "the last direct payment is this one";
+    EXPECT_EQ(LastDirectPayment::instance().phone(), QStringLiteral("90112233")) << "the digits, without dial code";
 
     CinetpayWebView* checkoutPage = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (checkoutPage = qobject_cast<CinetpayWebView*>(root->navigator().currentPage())); }));
-    EXPECT_EQ(cardPaymentUrl, QString::fromLatin1(kPage));
     EXPECT_EQ(named<QLabel>(checkoutPage, QStringLiteral("cardCheckoutAddress"))->text(), QString::fromLatin1(kPage));
     saveScreenshots(*root, QStringLiteral("card_checkout_page"));
     UrlCatcher catcher;
@@ -282,17 +280,19 @@ TEST_F(DirectCardPaymentTest, OnlyAReadableAcceptedCheckoutCountsAndAnotherConte
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply.toStdString());
         backend->on("POST", kCheckout).reply(c.status, c.reply);
-        cardPaymentUrl.clear();
         DirectCardPayment* page = open(CardPaymentContext::sale);
         fill(page);
         sell(page);
+        // The outcome is told once the checkout has answered: the page holds what it took.
+        ASSERT_TRUE(waitUntil([&] { return root->navigator().isModalOnTop(); }));
+        EXPECT_EQ(page->checkoutUrl(), c.success ? QString::fromLatin1(kPage) : QString());
+        EXPECT_EQ(page->cardPayment().has_value(), c.success);
         EXPECT_EQ(acknowledge(), c.success ? QStringLiteral("cardCheckoutOpenedDialog") : QStringLiteral("cardPaymentFailedDialog"));
         transactions << QString::fromStdString(backend->lastRequest().json()["transaction_id"].get<std::string>());
         if (!c.success) {
             // The form stays filled for another attempt; the page closes only by its back button.
             EXPECT_EQ(root->navigator().currentPage(), page);
             EXPECT_EQ(named<QLineEdit>(page, QStringLiteral("cardHolderName"))->text(), QStringLiteral("Mensah"));
-            EXPECT_TRUE(cardPaymentUrl.isEmpty());
             root->navigator().maybePop();
             ASSERT_TRUE(waitUntil([&] { return closed; }));
             EXPECT_FALSE(result.has_value());
@@ -303,7 +303,6 @@ TEST_F(DirectCardPaymentTest, OnlyAReadableAcceptedCheckoutCountsAndAnotherConte
         EXPECT_EQ(result->operatorName, QStringLiteral("CARTE BANCAIRE"));
         EXPECT_EQ(result->paidMode, PaidMode::cardOrMobileMoney);
         EXPECT_EQ(result->statusCode, c.statusCode ? rec::Json(c.statusCode) : rec::Json());
-        EXPECT_EQ(cardPaymentUrl, QString::fromLatin1(kPage));
         references << *result->reference;
     }
     EXPECT_EQ(references.size(), 2);
@@ -318,8 +317,6 @@ TEST_F(DirectCardPaymentTest, OnlyAReadableAcceptedCheckoutCountsAndAnotherConte
 TEST_F(DirectCardPaymentTest, ACheckoutAnsweredAfterThePageWentKeepsNothing)
 {
     backend->on("POST", kCheckout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":")" + kPage + R"("}})").holdUntilReleased();
-    lastCardPayment.reset();
-    cardPaymentUrl.clear();
     root->navigator().pushAndRemoveAll(new QWidget);
     QPointer<DirectCardPayment> page = open(CardPaymentContext::sale);
     ASSERT_NE(page, nullptr);
@@ -338,8 +335,6 @@ TEST_F(DirectCardPaymentTest, ACheckoutAnsweredAfterThePageWentKeepsNothing)
 
     EXPECT_FALSE(root->navigator().isModalOnTop()) << "no dialog for a page that has gone";
     EXPECT_EQ(root->navigator().currentPage(), signIn);
-    EXPECT_FALSE(lastCardPayment.has_value());
-    EXPECT_TRUE(cardPaymentUrl.isEmpty());
     EXPECT_EQ(checkoutRequests(), 1);
 }
 

@@ -30,6 +30,8 @@
 #include "support/sale_history_samples.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
+#include "support/signed_in_edit.h"
 
 #include <QDir>
 #include <QLabel>
@@ -88,7 +90,7 @@ protected:
     {
         BackendTest::SetUp();
         setNowSource([] { return kNow; });
-        currentAuth = signedIn();
+        SignedInSession::instance().replace(signedIn());
         backend->on("GET", kApi + QStringLiteral("setting/GetAllSettings")).reply(200, "[]");
         backend->on("POST", QString::fromLatin1(kReportAddress)).reply(200, report(rec::Json::array()));
         // What a deposit or a withdrawal is told from afterwards: the operations listed before it.
@@ -350,7 +352,7 @@ TEST_F(CashRegisterBandTest, AnOpenOrACloseAnywhereShowsOnEveryScreen)
 // that cannot be checked files nothing, and the Sell tab and the band say it is not checked.
 TEST_F(CashRegisterBandTest, EveryScreenShowsAndUsesTheOwnersSessionAnotherTillsChangesIncluded)
 {
-    currentAuth->storageLocationId = QStringLiteral("SL-1");
+    editSignedIn([&](ResultModel& record) { record.storageLocationId = QStringLiteral("SL-1"); });
     const QString addFinance = kApi + QStringLiteral("BeneficiaryFinance/AddFinance");
     backend->on("POST", addFinance).reply(200, R"({"isSuccess":true})");
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
@@ -582,7 +584,7 @@ TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
 
 TEST_F(CashRegisterBandTest, OpeningWithoutADeviceStoresAndSendsNothing)
 {
-    currentAuth = signedIn(QString());
+    SignedInSession::instance().replace(signedIn(QString()));
     backend->on("GET", kCurrentSession).reply(404);
     SaleHistoryScreen* history = loadedHistory();
     press(history, QStringLiteral("cashRegisterOpen"));

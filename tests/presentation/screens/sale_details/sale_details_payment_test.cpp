@@ -16,6 +16,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/services/printing/print_notice.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -32,6 +33,7 @@
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -96,14 +98,12 @@ protected:
     void SetUp() override
     {
         SaleDetailsTest::SetUp();
-        currentAuth = merchant(false);
+        SignedInSession::instance().replace(merchant(false));
         backend->on("GET", kProvidersAddress).reply(500, "{}");
     }
     void TearDown() override
     {
-        lastDirectPaymentReference.reset();
-        lastDirectPaymentOperator.reset();
-        lastDirectPaymentPhone.reset();
+        LastDirectPayment::instance().forget();
         saleReplyTimeLimit = 15000ms;
         SaleDetailsTest::TearDown();
     }
@@ -169,7 +169,7 @@ TEST_F(SaleDetailsPaymentTest, TheDialogProposesWhatIsLeftAndChecksTheAmountAndT
     const std::pair<std::optional<QStringList>, bool> modules[] = {
         {QStringList{QStringLiteral("POS")}, false}, {QStringList{}, true}, {QStringList{QStringLiteral("POS"), QStringLiteral("CRM")}, true}};
     for (const auto& [list, offered] : modules) {
-        currentAuth = merchant(false, list);
+        SignedInSession::instance().replace(merchant(false, list));
         RemainingPaymentDialog* again = openDialog(screen);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(named(again, "remainingPaymentFidelityCard") != nullptr, offered) << list->join(QLatin1Char(',')).toStdString();
@@ -181,12 +181,12 @@ TEST_F(SaleDetailsPaymentTest, TheDialogProposesWhatIsLeftAndChecksTheAmountAndT
 TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
 {
     // An earlier mobile-money page left its values: a cash payment must not carry them.
-    lastDirectPaymentReference = QStringLiteral("MM-OLD-1");
-    lastDirectPaymentPhone = QStringLiteral("90112233");
+    LastDirectPayment::instance().paidWith(QStringLiteral("MM-OLD-1"));
+    LastDirectPayment::instance().typed(QStringLiteral("90112233"));
     OperatorModel flooz;
     flooz.name = QStringLiteral("Flooz");
     flooz.serviceProviderId = 7;
-    lastDirectPaymentOperator = flooz;
+    LastDirectPayment::instance().picked(flooz);
 
     SocatPtyPair line;
     ASSERT_TRUE(line.isReady()) << line.error().toStdString();
@@ -306,7 +306,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
         record.codeOtp = QStringLiteral("OTP-SECRET-981");
         co_return record;
     };
-    currentAuth = merchant(true);
+    SignedInSession::instance().replace(merchant(true));
     backend->on("POST", QString::fromLatin1(kCreateAddress)).reply(200, answer(true, QStringLiteral("Paiement reçu")));
     saleById(QStringLiteral("S-5")).reply(200, rec::dumpUtf8(owing(QStringLiteral("S-5"), 3000, 2000)));
     SaleDetailsScreen* screen = open(owing(QStringLiteral("S-5"), 3000, 1500));
@@ -337,7 +337,7 @@ TEST_F(SaleDetailsPaymentTest, MobileMoneyGoesThroughThePageOrAReference)
     EXPECT_TRUE(notices.isEmpty()) << "the page's payment prints nothing here";
 
     // Without the cash-in right: the reference is asked and sent.
-    currentAuth = merchant(false);
+    SignedInSession::instance().replace(merchant(false));
     choose(openDialog(screen), "remainingPaymentMobileMoney");
     ASSERT_TRUE(waitUntil([&] { return root->findChild<PaymentReferenceDialog*>() != nullptr; }));
     auto* reference = root->findChild<PaymentReferenceDialog*>();
@@ -579,7 +579,7 @@ TEST_F(SaleDetailsPaymentTest, AMobileMoneyPaymentWhoseReplyIsLostIsFoundByItsRe
         record.transactionPhoneNumber = QStringLiteral("90000001");
         co_return record;
     };
-    currentAuth = merchant(true);
+    SignedInSession::instance().replace(merchant(true));
     backend->on("GET", kProvidersAddress).reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
     // The sale reads as it was until the payment reaches the backend.
     auto posted = std::make_shared<bool>(false);
@@ -662,7 +662,7 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
         EXPECT_EQ(texts.back(), QStringLiteral("Merci et à bientôt"));
     }
     // Without telephone nor closing message.
-    currentAuth = merchant(false, std::nullopt, false);
+    SignedInSession::instance().replace(merchant(false, std::nullopt, false));
     {
         ReceiptPictureView view(*screen->receiptPictureInput());
         const QStringList texts = view.texts();
@@ -671,7 +671,7 @@ TEST_F(SaleDetailsPaymentTest, TheReceiptPictureShowsTheSaleAndIsSharedUnderANew
     }
 
     // Shared from the menu and from the bottom bar of a cashed-in sale, each under a new name.
-    currentAuth = merchant(false);
+    SignedInSession::instance().replace(merchant(false));
     auto* menu = screen->findChild<QMenu*>(QStringLiteral("saleDetailsMenu"));
     emit menu->aboutToShow();
     auto* share = menu->findChild<QAction*>(QStringLiteral("saleDetailsMenuShare"));

@@ -29,6 +29,7 @@
 #include "support/screenshots.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -109,7 +110,7 @@ protected:
     void SetUp() override
     {
         SaleDetailsTest::SetUp();
-        currentAuth = session(kAllRights);
+        SignedInSession::instance().replace(session(kAllRights));
     }
 
     int callsTo(const QString& address) const
@@ -280,7 +281,7 @@ TEST_F(SaleDetailsScreenTest, TheBottomBarFollowsStatusCashInAndRights)
         {"today with the cancel right alone", "01", {}, "2026-12-16T00:01:00", {"MOB.Sale.Cancel"}, true, {"cancel", "print", "share"}},
     };
     for (const Case& c : cases) {
-        currentAuth = session(c.rights);
+        SignedInSession::instance().replace(session(c.rights));
         SaleHistoryModel s;
         s.statusCode = QString::fromLatin1(c.statusCode);
         s.isCashedIn = c.cashedIn;
@@ -289,11 +290,11 @@ TEST_F(SaleDetailsScreenTest, TheBottomBarFollowsStatusCashInAndRights)
     }
 
     // On the screen: the buttons named by the actions, and none without the right.
-    currentAuth = session(kAllRights);
+    SignedInSession::instance().replace(session(kAllRights));
     SaleDetailsScreen* pending = open(pendingSale());
     EXPECT_EQ(child(pending, "saleDetailsEditButton"), nullptr) << "no edit screen is set";
     EXPECT_NE(child(pending, "saleDetailsCancelPendingButton"), nullptr);
-    currentAuth = session({});
+    SignedInSession::instance().replace(session({}));
     SaleDetailsScreen* plain = open(creditSale());
     EXPECT_EQ(child(plain, "saleDetailsCancelButton"), nullptr);
 }

@@ -29,6 +29,7 @@
 #include "support/page_result.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QLabel>
 #include <QListView>
@@ -265,7 +266,7 @@ protected:
     {
         BackendTest::SetUp();
         setNowSource([] { return kNow; });
-        currentAuth = session(kAllRights);
+        SignedInSession::instance().replace(session(kAllRights));
         QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QStringLiteral("fr"))); // the texts checked are French
         root = makeAppRoot(network);
     }
@@ -274,7 +275,7 @@ protected:
         root.reset();
         setNowSource({});
         SaleReportDetailScreen::documentPrinter().reset();
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         BackendTest::TearDown();
     }
 
@@ -376,7 +377,7 @@ TEST_F(SaleReportDetailScreenTest, SectionsCancelButtonAndColoursFollowTheSale)
         {"no right to cancel", "01", true, true, 0, {}, true, true, false, "#2e7d32", "#2e7d32"},
     };
     for (const Case& c : cases) {
-        currentAuth = session(c.rights);
+        SignedInSession::instance().replace(session(c.rights));
         SaleHistoryModel sale = reportSale();
         sale.statusCode = QString::fromLatin1(c.statusCode);
         sale.remainingAmount = c.remaining;

@@ -2,10 +2,12 @@
 
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/globals.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -73,7 +75,7 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Customer")});
+        editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Customer")}); });
         serveCatalogue(rec::Json::array({rec::Json{{"productid", "P-1"},
                                                    {"name", "Riz gras"},
                                                    {"reference", "P-1"},
@@ -84,7 +86,7 @@ protected:
             .reply(200, R"([{"customerid":"C-1","firstname":"Awa","name":"Diallo","tel1":"90123456"},
                             {"customerid":"C-2","firstname":"Kofi","name":"Mensah","tel1":"91234567",
                              "loyaltyCardAssignment":[{"points":3,"loyaltycard":{"reference":"CARD-9"}}]}])");
-        screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 1 && !s.state().isLoading(); });
+        screen = openSellScreen([](SellProductsScreen& s) { return PosCatalogue::instance().products().size() == 1 && !s.state().isLoading(); });
         ASSERT_NE(screen, nullptr);
         picker = screen->customerPicker();
         ASSERT_NE(picker, nullptr);

@@ -30,6 +30,7 @@
 #include "support/printing_fakes.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
@@ -125,7 +126,7 @@ protected:
 
     void grantPrinting(bool granted)
     {
-        currentAuth->permissions = std::make_shared<const QStringList>(granted ? QStringList{QStringLiteral("MOB.Sale.Print")} : QStringList{});
+        editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(granted ? QStringList{QStringLiteral("MOB.Sale.Print")} : QStringList{}); });
     }
     // Opens the dialog for the remainder of sale S-1 and gives it.
     MultiPaymentDialog* openDialog(double remaining)
@@ -299,7 +300,7 @@ TEST_F(MultiPaymentTest, TheLoyaltyCardBlockComesAndGoesAndTheTitleFollowsTheLan
 TEST_F(MultiPaymentTest, MobileMoneyGoesThroughThePageWithTheOperatorsOrSaysThereAreNone)
 {
     grantPrinting(false);
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     backend->on("GET", QString::fromLatin1(TestHosts::paymentHub) + "/CreditLoaders/GetActiveProviderV2").reply(500, "{}");
     MultiPaymentDialog* shown = openDialog(2000);
     press(shown, "multiPaymentMobileMoney");

@@ -15,6 +15,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -54,9 +55,9 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->isAutomaticCashRegister = false;
-        currentAuth->beneficiaryId = QStringLiteral("B-7");
-        currentAuth->storageLocationId = QStringLiteral("S-1");
+        editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryId = QStringLiteral("B-7"); });
+        editSignedIn([&](ResultModel& record) { record.storageLocationId = QStringLiteral("S-1"); });
         CashRegisterSessionProvider::recheckPeriod = 300ms;
     }
     void serveTheShop()
@@ -66,7 +67,7 @@ protected:
     }
     SellProductsScreen* openTill()
     {
-        return openSellScreen([](SellProductsScreen& shown) { return posProducts.size() == 1 && !shown.state().isLoading(); });
+        return openSellScreen([](SellProductsScreen& shown) { return PosCatalogue::instance().products().size() == 1 && !shown.state().isLoading(); });
     }
     size_t queued() { return RootRegistry::of(main)->get<PosOfflineCashSaleCubit>().state().size(); }
     int creates() const

@@ -17,6 +17,7 @@
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
+#include "app/data/signed_in_session.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
     session.isSuccess = true;
     session.token = QStringLiteral("tok-SECRET-child");
     session.beneficiaryId = QStringLiteral("B-7"); // the shop the test's sales were queued under
-    currentAuth = session;
+    SignedInSession::instance().replace(session);
 
     AlwaysOnline network;
     ConnectitivityCubit connectivity(network, network, {QStringLiteral("probe.merchant-services.test")});

@@ -17,6 +17,7 @@
 #include "support/printing_sell_screen.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -164,7 +165,7 @@ TEST_F(PrinterWizardOfferTest, AQueueNamedA4SavedAsATicketPrinterGetsTheSaleTick
     const EscPosReceiptLayout layout(QCoro::waitFor(ReceiptLayoutSettings::load()), ReceiptLanguage::french,
                                      CapabilityProfile::loadForReceipts());
     EXPECT_EQ(ticket.toHex(' ').toStdString(),
-              layout.build(expected, ReceiptMerchant::fromSession(currentAuth)).toHex(' ').toStdString());
+              layout.build(expected, ReceiptMerchant::fromSession(signedInRecord())).toHex(' ').toStdString());
     EXPECT_TRUE(waitUntil([&] { return receipts->size() == 1; }));
     EXPECT_EQ(receipts->first().first().toBool(), true);
     EXPECT_FALSE(state().printerSheet().shown());

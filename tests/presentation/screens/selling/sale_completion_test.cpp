@@ -40,6 +40,7 @@
 #include "support/manual_clock.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,8 +116,8 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->beneficiaryId = QStringLiteral("B-7");
-        currentAuth->storageLocationId = QStringLiteral("S-1");
+        editSignedIn([&](ResultModel& record) { record.beneficiaryId = QStringLiteral("B-7"); });
+        editSignedIn([&](ResultModel& record) { record.storageLocationId = QStringLiteral("S-1"); });
         PosTaxes::instance().take(std::vector<TaxModel>{vat()});
         m_savedLimit = saleReplyTimeLimit; // a test whose backend never answers shortens it
         ASSERT_TRUE(queueDir.isValid());
@@ -214,9 +215,9 @@ protected:
     }
     void setSession(std::optional<QString> role, bool cashierMode, QStringList permissions)
     {
-        currentAuth->tpeRole = role;
-        currentAuth->isCashierMode = cashierMode;
-        currentAuth->permissions = std::make_shared<const QStringList>(permissions);
+        editSignedIn([&](ResultModel& record) { record.tpeRole = role; });
+        editSignedIn([&](ResultModel& record) { record.isCashierMode = cashierMode; });
+        editSignedIn([&](ResultModel& record) { record.permissions = std::make_shared<const QStringList>(permissions); });
     }
     void goOffline()
     {
@@ -597,7 +598,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
 {
     saleReplyTimeLimit = 400ms; // the backend never answers: the time-out is what the test is about
     // The cart: two P-1 for 1 200 with the tax, sold by Kofi.
-    currentAuth->firstName = QStringLiteral("Kofi");
+    editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Kofi"); });
     const Json thisSale = reportedSale("SRV-4", {{"P-1", 2}}, 1200, "Kofi");
     struct Case {
         const char* name;
@@ -1102,7 +1103,7 @@ TEST_F(SaleCompletionTest, ChangeForALoyaltyCardIsCreditedOnceAfterTheSaleIsReco
 
     // A queued cash sale: the credit leaves once the sale is in the queue, and only once.
     state->saleInProgress().setSaleType(PosSaleType::normal);
-    currentAuth->loyaltyPointValue = 100;
+    editSignedIn([&](ResultModel& record) { record.loyaltyPointValue = 100; });
     sell("03");
     ASSERT_EQ(rows().size(), 1u);
     ASSERT_EQ(credits(), 1);
@@ -1143,7 +1144,7 @@ TEST_F(SaleCompletionTest, TheCreditedChangeEarnsPointsByThePointValueAndAFailur
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
         backend->on("POST", kChange).reply(200, c.reply);
-        currentAuth->loyaltyPointValue = c.pointValue;
+        editSignedIn([&](ResultModel& record) { record.loyaltyPointValue = c.pointValue; });
         state->saleInProgress() = SellSaleInProgress(); // nothing credited yet
         state->saleInProgress().setPendingChangeCredit(SellProductsScreenState::PendingChangeCredit{"LC-9", 550.0});
         messages.clear();

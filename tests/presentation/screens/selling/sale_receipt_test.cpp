@@ -15,6 +15,7 @@
 
 #include "support/socat_pty_pair.h"
 #include "support/temp_store.h"
+#include "app/data/signed_in_session.h"
 
 #include <QWidget>
 
@@ -74,7 +75,7 @@ class SaleReceiptTest : public TempStoreTest {
 protected:
     void TearDown() override
     {
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         TempStoreTest::TearDown();
     }
 };
@@ -211,7 +212,7 @@ TEST_F(SaleReceiptTest, WhoMayPrintAndWhichReceiptsAreMarkedNotCashedIn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        currentAuth = c.user;
+        SignedInSession::instance().replace(c.user);
         QStringList told;
         EXPECT_EQ(_blockPrintForCashierModeSeller([&](const QString& text) { told << text; }, "Proforma refusée"),
                   c.blocked);
@@ -223,7 +224,7 @@ TEST_F(SaleReceiptTest, WhoMayPrintAndWhichReceiptsAreMarkedNotCashedIn)
 
 TEST_F(SaleReceiptTest, ARefusedPrintTellsTheSaleIsRecordedAndPrintsNothing)
 {
-    currentAuth = session("Vendeur", true, QStringList{"MOB.Sale.Print"});
+    SignedInSession::instance().replace(session("Vendeur", true, QStringList{"MOB.Sale.Print"}));
     QWidget screen;
     QStringList told;
     SaleReceiptPrinter printer(ReceiptPrintService::instance(), &screen, [&](const QString& text) { told << text; });
@@ -235,7 +236,7 @@ TEST_F(SaleReceiptTest, AValidatedMobileMoneySalePrintsOnceOnTheSerialPrinter)
 {
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     currentDeviceType = DeviceType::generic;
-    currentAuth = session("Vendeur", false, std::nullopt);
+    SignedInSession::instance().replace(session("Vendeur", false, std::nullopt));
     SocatPtyPair wire;
     ASSERT_TRUE(wire.isReady()) << wire.error().toStdString();
     PtyReader ticketPrinter(wire);
@@ -260,6 +261,6 @@ TEST_F(SaleReceiptTest, AValidatedMobileMoneySalePrintsOnceOnTheSerialPrinter)
     const ReceiptTicketData expected =
         QCoro::waitFor(_buildReceiptTicketData(riceSale(""), answerArgs()));
     const QByteArray oneTicket = WindowsRawPrinterService::normalizeBluetoothTicketEnding(
-        layout.build(expected, ReceiptMerchant::fromSession(currentAuth)), false, 3);
+        layout.build(expected, ReceiptMerchant::fromSession(signedInRecord())), false, 3);
     EXPECT_EQ(ticketPrinter.takeEverythingSent().toHex(' ').toStdString(), oneTicket.toHex(' ').toStdString());
 }

@@ -14,6 +14,8 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/country_list.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/main/root_registry.h"
@@ -27,6 +29,7 @@
 #include "support/named_child.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -75,8 +78,8 @@ protected:
         BackendTest::SetUp();
         signIn();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        currentAuth->isAutomaticCashRegister = true;
-        currentAuth->canCashIn = false;
+        editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = true; });
+        editSignedIn([&](ResultModel& record) { record.canCashIn = false; });
         PosTaxes::instance().take({}); // a shop without taxes
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
@@ -96,9 +99,8 @@ protected:
     {
         root.reset();
         connectivity.reset();
-        lastDirectPaymentOperator.reset();
-        lastDirectPaymentReference.reset();
-        countries.clear();
+        LastDirectPayment::instance().forget();
+        CountryList::instance().clear();
         BackendTest::TearDown();
     }
 
@@ -281,7 +283,7 @@ TEST_F(SellPaymentTest, AnAmountTypedInGroupsOfThreeReachesTheSaleAsThatAmount)
 
 TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale)
 {
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     setOnline(true);
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-3","status":"00","reference":"R-3",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":500})");
@@ -384,8 +386,8 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
 
     setOnline(true);
-    currentAuth->isCashierMode = true;
-    currentAuth->tpeRole = QStringLiteral("Vendeur");
+    editSignedIn([&](ResultModel& record) { record.isCashierMode = true; });
+    editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Vendeur"); });
     backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-1","status":"01","reference":"R-1",
                                                      "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
     EXPECT_EQ(sell(1500), nullptr);
@@ -422,7 +424,7 @@ TEST_F(SellPaymentTest, EnterSellsInCashAndEscapeLeavesWithoutASale)
 
 TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesPayment)
 {
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     // Offline: the dialog stays.
     sell(1500);
     click("paymentMobileMoney");
@@ -456,8 +458,8 @@ TEST_F(SellPaymentTest, MobileMoneyNeedsOperatorsAndTheNetworkThenSellsThePagesP
     ASSERT_TRUE(sale);
     EXPECT_EQ(sale->transactionTypeCode, "01");
     EXPECT_EQ(sale->method, "MobileMoney");
-    ASSERT_TRUE(lastDirectPaymentReference);
-    EXPECT_EQ(sale->paymentReference, *lastDirectPaymentReference);
+    ASSERT_TRUE(LastDirectPayment::instance().reference());
+    EXPECT_EQ(sale->paymentReference, *LastDirectPayment::instance().reference());
     // This sale's request, known by its method: an offline sale of an earlier step may be
     // sent to the same address once the network is back.
     const auto sentSale = [&]() -> std::optional<Json> {

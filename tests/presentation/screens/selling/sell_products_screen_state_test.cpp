@@ -123,7 +123,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
         owner = std::make_unique<QWidget>();
         state = new SellProductsScreenState(owner.get(), clock);
@@ -131,7 +131,7 @@ protected:
     void TearDown() override
     {
         owner.reset();
-        posProducts.clear();
+        PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
         BackendTest::TearDown();
     }
@@ -190,16 +190,16 @@ TEST_F(SellProductsScreenStateTest, CachedProductsShowFirstThenTheBackendsSorted
     cacheProducts({product("P-2", "Banane"), product("P-1", "avocat")});
     backend->on("GET", kProducts).reply(200, productList({{"P-3", "cerise"}, {"P-2", "Banane"}, {"P-4", "Ananas"}})).after(300ms);
     unawaited(state->_getAllProducts());
-    ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
-    EXPECT_EQ(namesOf(posProducts), QStringList({"avocat", "Banane"})) << "the cache, by name whatever the case";
-    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts)) << "the all-products chip";
-    EXPECT_EQ(&state->catalogueView().filteredProducts()[0], &posProducts[0]) << "the chip shows the catalogue's own records, not a copy";
+    ASSERT_TRUE(waitUntil([] { return !PosCatalogue::instance().products().empty(); }));
+    EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList({"avocat", "Banane"})) << "the cache, by name whatever the case";
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(PosCatalogue::instance().products())) << "the all-products chip";
+    EXPECT_EQ(&state->catalogueView().filteredProducts()[0], &PosCatalogue::instance().products()[0]) << "the chip shows the catalogue's own records, not a copy";
     EXPECT_FALSE(state->isLoading());
 
-    ASSERT_TRUE(waitUntil([] { return posProducts.size() == 3; }));
-    EXPECT_EQ(namesOf(posProducts), QStringList({"Ananas", "Banane", "cerise"}));
-    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts));
-    EXPECT_EQ(&state->catalogueView().filteredProducts()[2], &posProducts[2]);
+    ASSERT_TRUE(waitUntil([] { return PosCatalogue::instance().products().size() == 3; }));
+    EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList({"Ananas", "Banane", "cerise"}));
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(PosCatalogue::instance().products()));
+    EXPECT_EQ(&state->catalogueView().filteredProducts()[2], &PosCatalogue::instance().products()[2]);
     ASSERT_TRUE(waitUntil([this] { return cachedProducts().size() == 3; })) << "the answer replaces the cache";
 }
 
@@ -250,7 +250,7 @@ TEST_F(SellProductsScreenStateTest, AReplyThatDoesNotReadWholeKeepsTheCacheAndTh
             finished = true;
         }(state, done);
         ASSERT_TRUE(waitUntil([&done] { return done; }));
-        EXPECT_EQ(namesOf(posProducts), QStringList{"avocat"});
+        EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"avocat"});
         EXPECT_EQ(cachedProducts().size(), 1u);
         EXPECT_EQ(codesOf(state->catalogueView().allPackages()), QStringList{"PK-1"});
         EXPECT_EQ(QCoro::waitFor(OfflineDataManager().getSavedPackages()).size(), 1u);
@@ -260,13 +260,13 @@ TEST_F(SellProductsScreenStateTest, AReplyThatDoesNotReadWholeKeepsTheCacheAndTh
     said.clear();
     backend->on("GET", kProducts).reply(503, "{}");
     QCoro::waitFor(state->_getAllProducts());
-    EXPECT_EQ(namesOf(posProducts), QStringList{"avocat"});
+    EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"avocat"});
     EXPECT_EQ(said.count(), 1);
 
     // A well-formed empty list is the catalogue.
     backend->on("GET", kProducts).reply(200, "[]");
     QCoro::waitFor(state->_getAllProducts());
-    EXPECT_TRUE(posProducts.empty());
+    EXPECT_TRUE(PosCatalogue::instance().products().empty());
     EXPECT_EQ(said.count(), 1) << "nothing more said";
     EXPECT_TRUE(waitUntil([this] { return cachedProducts().empty(); })) << "the cache is written off the UI thread";
 }
@@ -296,7 +296,7 @@ TEST_F(SellProductsScreenStateTest, APackageListThatHangsHidesNoProduct)
     unawaited(state->_getAllPackages());
     unawaited(state->_getAllProducts());
     ASSERT_TRUE(waitUntil([this] { return state->isLoading(); })) << "nothing known yet: the spinner";
-    ASSERT_TRUE(waitUntil([] { return !posProducts.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !PosCatalogue::instance().products().empty(); }));
     EXPECT_FALSE(state->isLoading()) << "products known: no spinner while the packages wait";
 
     auto other = std::make_unique<QWidget>();
@@ -425,8 +425,8 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     };
     backend->on("GET", kProducts).reply(200, catalogue({{"P-1", true}, {"P-2", false}, {"P-3", true}}));
     QCoro::waitFor(state->_getAllProducts());
-    EXPECT_EQ(namesOf(posProducts), QStringList({"P-1", "P-3"}));
-    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(posProducts));
+    EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList({"P-1", "P-3"}));
+    EXPECT_EQ(namesOf(state->catalogueView().filteredProducts()), namesOf(PosCatalogue::instance().products()));
 
     MerchantBloc bloc;
     // The point of sale's read is held; the switch's own read of the list, just before it is
@@ -452,7 +452,7 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     backend->on("GET", kProducts).reply(500, "{}"); // the read the switch asks for fails
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return readDone; }));
-    EXPECT_EQ(namesOf(posProducts), QStringList{"P-3"}) << "the read sent before the switch does not bring it back";
+    EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"P-3"}) << "the read sent before the switch does not bring it back";
 
     // P-3 saved off sale by the product editor, P-1 switched back on meanwhile: the read tells.
     backend->on("PUT", kApi + "Products/UpdateProduct/P-3").reply(200, "{}");
@@ -461,7 +461,7 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     edited.isSellable = false;
     bloc.add(UpdateProductEvent(QStringLiteral("P-3"), edited));
     ASSERT_TRUE(waitUntil([this] { return namesOf(state->catalogueView().filteredProducts()) == QStringList{"P-1"}; }));
-    EXPECT_EQ(namesOf(posProducts), QStringList{"P-1"});
+    EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"P-1"});
 }
 
 // A catalogue read still on its way when the merchant signs out belongs to the session that
@@ -479,7 +479,7 @@ TEST_F(SellProductsScreenStateTest, ACatalogueReadThatOutlivesItsSessionLandsNow
     PosCatalogue::instance().clear(); // what signing out does
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return readDone; }));
-    EXPECT_TRUE(posProducts.empty());
+    EXPECT_TRUE(PosCatalogue::instance().products().empty());
     EXPECT_EQ(namesOf(cachedProducts()), QStringList{"avocat"}) << "the saved copy is not overwritten";
 }
 

@@ -17,6 +17,7 @@
 #include "app/presentation/screens/shell/menu_choice.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/services/display/customer_display_service.h"
@@ -113,7 +114,7 @@ protected:
     SellProductsScreen* open()
     {
         return openSellScreen([](SellProductsScreen& screen) {
-            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state().isLoading();
+            return PosCatalogue::instance().products().size() == 2 && PosTaxes::instance().appliedTaxes() && !screen.state().isLoading();
         });
     }
     PosCartManager& cart() { return RootRegistry::of(main)->get<PosCartManager>(); }
@@ -150,7 +151,7 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     ASSERT_TRUE(screen->isExtraLarge());
     auto* grid = screen->catalogue()->grid();
     ASSERT_TRUE(grid->isVisible());
-    const ProductModel poulet = posProducts[size_t(rowOf(grid, "P-1"))];
+    const ProductModel poulet = PosCatalogue::instance().products()[size_t(rowOf(grid, "P-1"))];
     using Part = TilePricePart;
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::large),
               (std::vector<Part>{{QString::fromUtf8("2\u202F000\u00A0F CFA"), true}, {QString::fromUtf8("1\u202F500\u00A0F CFA"), false}}));
@@ -314,7 +315,7 @@ TEST_F(SellProductsScreenTest, EveryPageButtonHasRoomForItsNumberAndTurnsThePage
     for (int i = 0; i < 45; ++i)
         products.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
     backend->on("GET", kProducts).reply(200, listOf(std::move(products)));
-    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return posProducts.size() == 45 && !s.state().isLoading(); });
+    SellProductsScreen* screen = openSellScreen([](SellProductsScreen& s) { return PosCatalogue::instance().products().size() == 45 && !s.state().isLoading(); });
     ASSERT_TRUE(screen && screen->isExtraLarge());
     ASSERT_FALSE(qApp->styleSheet().isEmpty()) << "the theme's button padding is what left the boxes empty";
     for (const char* name : {"pageButton_0", "pageButton_1", "pageButton_2", "previousPageButton", "nextPageButton"}) {
@@ -424,7 +425,7 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     // The compact minus: 2.5 -> 1.5, 0.5 -> gone, 1 -> gone.
     for (const auto& [from, to] : std::vector<std::pair<double, double>>{{2.5, 1.5}, {0.5, 0}, {1, 0}}) {
         cart().activeCart().setProducts({});
-        SaleProduct line = PosSellProductSteps::lineOf(posProducts[size_t(row)]);
+        SaleProduct line = PosSellProductSteps::lineOf(PosCatalogue::instance().products()[size_t(row)]);
         line.quantity = rec::Number(from);
         cart().activeCart().addProduct(line);
         QCoreApplication::processEvents();
@@ -445,8 +446,8 @@ TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWh
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
-    cart().activeCart().addProduct(PosSellProductSteps::lineOf(posProducts[0]));
+    ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
+    cart().activeCart().addProduct(PosSellProductSteps::lineOf(PosCatalogue::instance().products()[0]));
     for (const QSize size : {kSmallestWindowContent, QSize(1920, 1080)}) {
         root->resize(size);
         QCoreApplication::processEvents();
@@ -743,7 +744,7 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
     main = new MainScreen(BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
-    ASSERT_TRUE(waitUntil([&] { return posProducts.size() == 10000 && !screen->state().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 10000 && !screen->state().isLoading(); }));
     screen->findChild<QLineEdit*>("productSearchField")->setText(QStringLiteral("produit"));
     QCoreApplication::processEvents();
     auto* grid = screen->catalogue()->grid();

@@ -13,6 +13,7 @@
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 #include "app/presentation/screens/selling/sell_scanning.h"
 #include "app/presentation/screens/ticketing/scanner_ticket_camera.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/scanner/camera_scanner.h"
 #include "support/register_owner.h"
@@ -38,6 +39,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QPointer>
 #include <QAbstractButton>
@@ -176,7 +178,7 @@ protected:
     SellProductsScreen* open(bool keepFocus = false)
     {
         screen = openSellScreen([this](SellProductsScreen& shown) {
-            return posProducts.size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state().isLoading();
+            return PosCatalogue::instance().products().size() == catalogueSize && !shown.state().catalogueView().categories().empty() && !shown.state().isLoading();
         });
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root.get()));
@@ -272,7 +274,7 @@ TEST_F(SellScanningTest, BurstsEndAtEnterOrAfterTheIdleTime)
 // word, never kept in the cart for later.
 TEST_F(SellScanningTest, AScanOnTheClosedRegisterPageSaysSoAndKeepsNothing)
 {
-    currentAuth->isAutomaticCashRegister = false;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
     open();
     ASSERT_TRUE(waitUntil([&] { return !registerLoading(*screen); }));
     ASSERT_TRUE(screen->registerClosed());

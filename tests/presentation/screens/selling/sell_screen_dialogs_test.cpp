@@ -19,6 +19,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -37,6 +38,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,8 +82,8 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->deviceId = QStringLiteral("DEV-7");
-        currentAuth->tpeRole = QStringLiteral("Vendeur");
+        editSignedIn([&](ResultModel& record) { record.deviceId = QStringLiteral("DEV-7"); });
+        editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Vendeur"); });
         rec::Json products = rec::Json::array();
         products.push_back(product("P-1", 1000, false));
         products.push_back(product("P-2", 0, true));
@@ -91,7 +93,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
+            return PosCatalogue::instance().products().size() == 2 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
         });
         return screen;
     }
@@ -449,9 +451,9 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
 
 TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCountsOnAFailure)
 {
-    currentAuth->isAutomaticCashRegister = false;
-    currentAuth->firstName = QStringLiteral("Awa");
-    currentAuth->lastName = QStringLiteral("Koffi");
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
+    editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Awa"); });
+    editSignedIn([&](ResultModel& record) { record.lastName = QStringLiteral("Koffi"); });
     open();
     ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
     EXPECT_EQ(find<QLabel>("closedRegisterLabel")->text(), "Caisse fermee");
@@ -471,11 +473,11 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F CFA"));
     saveScreenshots(*root, QStringLiteral("sell_denomination_sheet"));
 
-    currentAuth->deviceId = QString();
+    editSignedIn([&](ResultModel& record) { record.deviceId = QString(); });
     click("cashCountValidate");
     EXPECT_TRUE(snackShows("Identifiant du terminal introuvable. Veuillez vous reconnecter."));
     EXPECT_EQ(requestsTo(kOpenSession), 0);
-    currentAuth->deviceId = QStringLiteral("DEV-7");
+    editSignedIn([&](ResultModel& record) { record.deviceId = QStringLiteral("DEV-7"); });
 
     backend->on("POST", kOpenSession).reply(400, R"({"message":"Caisse indisponible"})");
     click("cashCountValidate");
@@ -512,7 +514,7 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
 // not confirmed and its sheet sends nothing again.
 TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstTheCurrentSession)
 {
-    currentAuth->isAutomaticCashRegister = false;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
     open();
     ASSERT_TRUE(waitUntil([&] { return shown("noSessionBody"); }));
 
@@ -574,7 +576,7 @@ TEST_F(SellScreenDialogsTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainst
 
 TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
 {
-    currentAuth->isAutomaticCashRegister = false;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
     open();
     backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-1","deviceId":"DEV-7","openingAmount":21500,"status":"Open"})");
     QCoro::waitFor(_loadSession(*screen));
@@ -673,7 +675,7 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
     EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
     EXPECT_EQ(screen->state().lastSale().pendingRequest(), pending);
     QCoro::waitFor(WindowsRawPrinterService::setPreferredPrinter(kTicketQueue));
-    currentAuth->tpeRole.reset();
+    editSignedIn([&](ResultModel& record) { record.tpeRole.reset(); });
     EXPECT_FALSE(QCoro::waitFor(_printProforma(*screen, saved)));
     EXPECT_TRUE(snackShows("Impression non autorisée."));
     EXPECT_FALSE(queues.ticketDevice().hasPendingConnections());
@@ -686,7 +688,7 @@ TEST_F(SellScreenDialogsTest, AProformaPrintsTheCartRoundedUpWithoutACopyAndLeav
 // sale, the cart stays, and the seller is told why.
 TEST_F(SellScreenDialogsTest, ARegisterClosedElsewhereWhileThePaymentDialogIsOpenRecordsNoSale)
 {
-    currentAuth->isAutomaticCashRegister = false;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
     backend->on("GET", kCurrentSession).reply(200, R"({"id":"CS-2","deviceId":"DEV-7","openingAmount":10000,"status":"Open"})");
     open();
     ASSERT_TRUE(waitUntil([&] { return shown("sellingArea") && registerOf(*screen).hasOpenSession(); }));

@@ -17,6 +17,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/bluetooth_printer_service.h"
@@ -36,6 +37,8 @@
 #include "support/sell_screen_fixture.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -102,9 +105,9 @@ protected:
     void SetUp() override
     {
         SellScreenFixture::SetUp();
-        currentAuth->deviceId = QStringLiteral("DEV-7");
-        currentAuth->tpeRole = QStringLiteral("Vendeur");
-        currentAuth->beneficiaryId = QStringLiteral("BEN-1");
+        editSignedIn([&](ResultModel& record) { record.deviceId = QStringLiteral("DEV-7"); });
+        editSignedIn([&](ResultModel& record) { record.tpeRole = QStringLiteral("Vendeur"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryId = QStringLiteral("BEN-1"); });
         Json products = Json::array();
         products.push_back(PrintingSellScreenFixture::sellableProduct("P-1"));
         serveCatalogue(products);
@@ -122,7 +125,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return posProducts.size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
+            return PosCatalogue::instance().products().size() == 1 && PosTaxes::instance().appliedTaxes() && !shown.state().isLoading() && !registerLoading(shown);
         });
         settle();
         return screen;
@@ -234,19 +237,19 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
         {"automatic, answered false", true, true, "false", true, 1, false},
         {"not automatic, no answer", true, false, std::nullopt, true, 1, false},
     };
-    const std::optional<ResultModel> signedIn = currentAuth;
+    const std::optional<ResultModel> signedIn = signedInRecord();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         root.reset();
-        currentAuth = signedIn;
+        SignedInSession::instance().replace(signedIn);
         if (c.record)
-            currentAuth->isAutomaticCashRegister = c.recorded;
+            editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = c.recorded; });
         backend->on("GET", kAutomatic + "/BEN-1").reply(c.answer ? 200 : 404, c.answer.value_or(""));
         const int sessionsBefore = requestsTo(kCurrentSession);
         const size_t before = backend->requests().size();
         if (!c.record) {
             // No record: the screen is made outside the signed-in shell.
-            currentAuth.reset();
+            SignedInSession::instance().replace(std::nullopt);
             root = makeAppRoot(network);
             auto* page = new SellProductsScreen(clock);
             root->navigator().pushAndRemoveAll(page);
@@ -274,7 +277,7 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
         EXPECT_TRUE(state().headerShown());
         if (c.answer) {
             // The session record and its stored copy take the answer; the copy stays protected.
-            EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(c.provider));
+            EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, std::optional<bool>(c.provider));
             LocalStorage::waitForPendingWrites();
             const QString stored = QCoro::waitFor(LocalStorage(StorageKeys::authData).getData()).toString();
             EXPECT_EQ(ResultModel::fromJson(stored).isAutomaticCashRegister, std::optional<bool>(c.provider));
@@ -283,14 +286,14 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
             EXPECT_FALSE(file.readAll().contains("isAutomaticCashRegister")) << "authData is kept protected";
         }
     }
-    currentAuth = signedIn;
+    SignedInSession::instance().replace(signedIn);
 }
 
 // A change of the register mode made (on the account screen) while the start-up's read of it runs
 // is not undone when that read answers with the value from before.
 TEST_F(SellScreenLifeTest, TheStartUpReadOfTheRegisterModeNeverUndoesAChangeMadeWhileItRan)
 {
-    currentAuth->isAutomaticCashRegister = false;
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = false; });
     backend->on("GET", kAutomatic + "/BEN-1").reply(200, "false").holdUntilReleased();
     backend->on("PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister").reply(200, "");
     RepliesReceived flagRead(QStringLiteral("GetIsAutomaticCashRegister/BEN-1"));
@@ -303,7 +306,7 @@ TEST_F(SellScreenLifeTest, TheStartUpReadOfTheRegisterModeNeverUndoesAChangeMade
     ASSERT_TRUE(waitUntil([&] { return flagRead.count() == 1; }));
     settle();
     EXPECT_TRUE(flag.isAutomaticCashRegister()) << "the read answered before the change";
-    EXPECT_EQ(currentAuth->isAutomaticCashRegister, std::optional<bool>(true));
+    EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, std::optional<bool>(true));
 }
 
 // The register mode is learnt (not automatic) while the start-up's session load has not
@@ -311,7 +314,7 @@ TEST_F(SellScreenLifeTest, TheStartUpReadOfTheRegisterModeNeverUndoesAChangeMade
 // last was shown: here a second load would find no session.
 TEST_F(SellScreenLifeTest, TheRegisterModeLearntWhileTheSessionLoadsSendsNoSecondLoad)
 {
-    currentAuth->isAutomaticCashRegister.reset();
+    editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister.reset(); });
     backend->on("GET", kAutomatic + "/BEN-1").reply(200, "false");
     int loads = 0;
     backend->on("GET", kCurrentSession).answerWith([&loads](const RecordedRequest&) {
@@ -322,7 +325,7 @@ TEST_F(SellScreenLifeTest, TheRegisterModeLearntWhileTheSessionLoadsSendsNoSecon
     screen = openSellScreen([](SellProductsScreen& shown) { return registerLoading(shown); });
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kCurrentSession) == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return currentAuth->isAutomaticCashRegister == std::optional<bool>(false); }));
+    ASSERT_TRUE(waitUntil([&] { return signedInRecord()->isAutomaticCashRegister == std::optional<bool>(false); }));
     settle();
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return !registerLoading(*screen) && registerOf(*screen).hasOpenSession(); }));
@@ -719,7 +722,7 @@ TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswe
     open();
     QPointer<SellProductsScreen> guard = screen;
     ASSERT_FALSE(screen->findChildren<SellBarcodeInput*>().isEmpty());
-    const std::optional<bool> flag = currentAuth->isAutomaticCashRegister;
+    const std::optional<bool> flag = signedInRecord()->isAutomaticCashRegister;
     const int sessions = requestsTo(kCurrentSession);
     awaitSale();
     root.reset();
@@ -727,7 +730,7 @@ TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswe
     tick();
     waitUntil([] { return false; }, 700);
     EXPECT_EQ(requestsTo(kSale), 0) << "no poll after release";
-    EXPECT_EQ(currentAuth->isAutomaticCashRegister, flag) << "a late answer changes nothing";
+    EXPECT_EQ(signedInRecord()->isAutomaticCashRegister, flag) << "a late answer changes nothing";
     EXPECT_EQ(requestsTo(kCurrentSession), sessions);
 }
 

@@ -9,6 +9,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/offline_data_manager.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
@@ -17,6 +18,7 @@
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +71,7 @@ protected:
     SellProductsScreen* open()
     {
         screen = openSellScreen([](SellProductsScreen& shown) {
-            return !posProducts.empty() && !shown.state().isLoading() && !PosTaxes::instance().isReading();
+            return !PosCatalogue::instance().products().empty() && !shown.state().isLoading() && !PosTaxes::instance().isReading();
         });
         return screen;
     }
@@ -186,7 +188,7 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
         QString::fromLatin1(PosTaxes::cacheKey), QStringLiteral(R"([{"code":"TVA","isFixAmount":false,"taxeValue":18,"isApply":true}])"))));
     backend->on("GET", kTaxes).reply(200, kShopTaxes).holdUntilReleased();
     screen = openSellScreen([](SellProductsScreen& shown) {
-        return !posProducts.empty() && !shown.state().isLoading() && PosTaxes::instance().appliedTaxes();
+        return !PosCatalogue::instance().products().empty() && !shown.state().isLoading() && PosTaxes::instance().appliedTaxes();
     });
     ASSERT_TRUE(PosTaxes::instance().isReading());
     tap(QStringLiteral("P-1"));
@@ -223,7 +225,7 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
 // again, without a sale to ask for them.
 TEST_F(SoldAsShownTest, TheReadsThatFailedAreReadAgainWhenTheBackendAnswers)
 {
-    currentAuth->canCashIn = true;
+    editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
     backend->on("GET", kTaxes).closeWithoutAnswer();
     backend->on("GET", kProviders).closeWithoutAnswer();
     open();
@@ -251,7 +253,7 @@ TEST_F(SoldAsShownTest, AfterARefreshTheGridSellsAtTheSearchsPrice)
 
     serveCatalogue(Json::array({product("P-1", "Poulet", 2500), product("P-2", "Riz gras", 1500)}));
     click("sellRefreshButton");
-    ASSERT_TRUE(waitUntil([&] { return !screen->state().isRefreshing() && posProducts[0].sellingPrice.toDouble() == 2500; }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().isRefreshing() && PosCatalogue::instance().products()[0].sellingPrice.toDouble() == 2500; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(tilePrice("P-1"), 2500) << "the grid shows the new read";
     find<QLineEdit>("productSearchField")->setText(QStringLiteral("poulet"));
@@ -283,7 +285,7 @@ TEST_F(SoldAsShownTest, TheCartFollowsTheFreshCatalogueAfterTheSavedCopy)
     backend->on("GET", kProducts)
         .reply(200, rec::dumpUtf8(Json::array({product("P-1", "Poulet", 2500), product("P-2", "Riz gras", 1600)})))
         .holdUntilReleased();
-    screen = openSellScreen([](SellProductsScreen& shown) { return posProducts.size() == 2 && !shown.state().isLoading(); });
+    screen = openSellScreen([](SellProductsScreen& shown) { return PosCatalogue::instance().products().size() == 2 && !shown.state().isLoading(); });
     ASSERT_EQ(tilePrice("P-1"), 2300) << "the saved copy";
     tap(QStringLiteral("P-1"));
     tap(QStringLiteral("P-2"));
@@ -292,7 +294,7 @@ TEST_F(SoldAsShownTest, TheCartFollowsTheFreshCatalogueAfterTheSavedCopy)
 
     ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kProducts) == 1; }));
     backend->releaseHeld();
-    ASSERT_TRUE(waitUntil([] { return posProducts[0].sellingPrice.toDouble() == 2500; }));
+    ASSERT_TRUE(waitUntil([] { return PosCatalogue::instance().products()[0].sellingPrice.toDouble() == 2500; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(tilePrice("P-1"), 2500);
     EXPECT_EQ(cart().products()[0].productAmount, 2500) << "the cart follows the new price";

@@ -17,6 +17,7 @@
 #include "support/backend_fixture.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -92,7 +93,7 @@ protected:
         isAuth = false;
         installedVersion = QStringLiteral("1.0.5");
         updateAvailable = false;
-        currentAuth = session();
+        SignedInSession::instance().replace(session());
         backend->on("GET", kSettingsAddress).reply(200, "[]");
         // The selling tab reads its catalogue: an empty one, so that it has nothing to say.
         backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/Products/GetAllProducts")).reply(200, "[]");
@@ -149,7 +150,7 @@ TEST_F(MainScreenTest, EachModuleShowsItsTabsWithTheAccountTabLast)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(enumName(c.module).toStdString() + " " + c.fields.toStdString());
-        currentAuth = session(c.fields);
+        SignedInSession::instance().replace(session(c.fields));
         MainScreen* screen = open(c.module);
         EXPECT_EQ(screenNames(*screen), c.screens);
         const QList<SidebarEntry*> entries = screen->sidebar()->entries();
@@ -433,7 +434,7 @@ TEST_F(MainScreenTest, AVerifiedInstallerIsSavedInAPrivateFolderUnderASafeNameAn
 
 TEST_F(MainScreenTest, ScreenshotsOfTheShellWithTheSidebarOpenAndCollapsed)
 {
-    currentAuth = session(QStringLiteral(R"("tpeRole":"Manager")"));
+    SignedInSession::instance().replace(session(QStringLiteral(R"("tpeRole":"Manager")")));
     MainScreen* screen = open(BeneficiaryType::pos);
     const QDir folder(screenshotFolder());
     EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("main_shell_sidebar_open.png"))));

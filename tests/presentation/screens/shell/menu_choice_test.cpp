@@ -7,6 +7,7 @@
 #include "support/screenshots.h"
 #include "support/temp_store.h"
 #include "support/wait_until.h"
+#include "app/data/signed_in_session.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -21,13 +22,13 @@ protected:
     {
         TempStoreTest::SetUp();
         isAuth = false;
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         root = makeAppRoot(network);
     }
     void TearDown() override
     {
         root.reset();
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
     }
 
     static void signInAs(std::optional<QString> code, std::optional<QString> name)
@@ -37,7 +38,7 @@ protected:
         session.beneficiaryId = QStringLiteral("B-7");
         session.beneficiaryCatCode = std::move(code);
         session.beneficiaryCatName = std::move(name);
-        currentAuth = session;
+        SignedInSession::instance().replace(session);
     }
 
     MenuChoice* openChooser()
@@ -81,7 +82,7 @@ TEST_F(MenuChoiceTest, TheMerchantCategoryDecidesWhichTilesShowAndWhatTheySay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.value_or(QStringLiteral("<none>")).toStdString());
-        currentAuth.reset();
+        SignedInSession::instance().replace(std::nullopt);
         if (c.signedIn)
             signInAs(c.code, c.name);
         MenuChoice* chooser = openChooser();
@@ -192,7 +193,7 @@ TEST_F(MenuChoiceTest, ScreenshotOfTheChooser)
     signInAs(QStringLiteral("01"), QStringLiteral("Restaurant"));
     openChooser();
     EXPECT_TRUE(root->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("menu_choice.png"))));
-    currentAuth.reset();
+    SignedInSession::instance().replace(std::nullopt);
     root->navigator().pop();
     openChooser();
     EXPECT_TRUE(root->grab().save(QDir(screenshotFolder()).filePath(QStringLiteral("menu_choice_all_modules.png"))));

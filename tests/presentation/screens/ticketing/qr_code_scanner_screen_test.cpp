@@ -24,6 +24,7 @@
 #include "support/qr_decode.h"
 #include "support/screenshots.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -89,8 +90,8 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->login = QStringLiteral("caisse1");
-        currentAuth->terminalId = QStringLiteral("T-42");
+        editSignedIn([&](ResultModel& record) { record.login = QStringLiteral("caisse1"); });
+        editSignedIn([&](ResultModel& record) { record.terminalId = QStringLiteral("T-42"); });
         backend->on("POST", kVerify).reply(200, kValidated);
         backend->on("GET", kValidatedList).reply(200, "[]");
         UnsettledWrites::instance().removeAll();

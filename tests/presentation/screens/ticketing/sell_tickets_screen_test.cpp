@@ -20,6 +20,7 @@
 #include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/presentation/screens/ticketing/ticket_share.h"
+#include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/main/root_registry.h"
@@ -38,6 +39,7 @@
 #include "support/socat_pty_pair.h"
 #include "support/layout_faults.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,10 +86,10 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->canSellByCash = true;
-        currentAuth->canSellByMobile = false;
-        currentAuth->canCashIn = true;
-        currentAuth->login = QStringLiteral("caisse1");
+        editSignedIn([&](ResultModel& record) { record.canSellByCash = true; });
+        editSignedIn([&](ResultModel& record) { record.canSellByMobile = false; });
+        editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
+        editSignedIn([&](ResultModel& record) { record.login = QStringLiteral("caisse1"); });
         backend->on("GET", kSales + "BeneficiaryBalances").reply(200, "1000");
         backend->on("GET", kSales + "GetBeneficiaryEvents").reply(200, kEvents);
         backend->on("GET", kSales + "GetEventTickets/EV-1").reply(200, kTypes);
@@ -191,7 +193,6 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     plus(1);
     EXPECT_EQ(sellButton()->text(), QString::fromUtf8("Vendre (13\u202F000 XOF)"));
     EXPECT_EQ(screen->total(), 13000);
-    EXPECT_EQ(currentTicketTotal, 13000);
 
     backend->on("POST", kSales + "PostSalesTicket").reply(200, soldJson("01", {"TK-1", "9b2f3c4d-1e2f-4a5b-8c9d-0e1f2a3b4c5d"}).toUtf8());
     QTest::mouseClick(sellButton(), Qt::LeftButton);
@@ -233,8 +234,8 @@ TEST_F(SellTicketsScreenTest, AValidatedCashSaleSendsTheCartPrintsOnceAndSharesO
     QTest::mouseClick(child<QAbstractButton>(screen, "closeResultPanelButton"), Qt::LeftButton);
     EXPECT_FALSE(screen->isResultPanelShown());
     EXPECT_TRUE(screen->cart().empty());
-    EXPECT_FALSE(currentTicketOrder.has_value());
-    EXPECT_EQ(currentTicketTotal, 0);
+    EXPECT_FALSE(screen->order().has_value());
+    EXPECT_EQ(screen->total(), 0);
 }
 
 TEST_F(SellTicketsScreenTest, AFailedPaymentShowsItsStatePrintsNothingAndOkEmptiesTheCart)
@@ -569,7 +570,7 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
                              QStringLiteral("123456789012abcdef012345.SECRET77"), 654321};
     AppSettings::setCurrent(settings);
     useTogoAsTheOnlyCountry();
-    currentAuth->canSellByMobile = true;
+    editSignedIn([&](ResultModel& record) { record.canSellByMobile = true; });
     backend->on("POST", checkout).reply(200, R"({"code":"201","message":"CREATED","data":{"payment_url":"https://card-checkout.merchant-services.test/pay/abc"}})");
     backend->on("GET", kSales + "GetBeneficiarySalesDetail/S-7").reply(200, saleDetail({"TA", "TA"}, 10000));
     backend->on("POST", kSales + "PostSalesTicket").closeWithoutAnswer();
@@ -668,14 +669,14 @@ TEST_F(SellTicketsScreenTest, ARefusedSaleKeepsThePanelWithItsMessage)
 
 TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleIsNotPrintedHere)
 {
-    currentAuth->canSellByCash = false;
+    editSignedIn([&](ResultModel& record) { record.canSellByCash = false; });
     sellTheUsualCart(soldJson("01", {"TK-1"}));
     QTest::qWait(300);
     EXPECT_EQ(sales(), 0);
-    ASSERT_TRUE(currentTicketOrder.has_value());
+    ASSERT_TRUE(screen->order().has_value());
 
     // The card page (a stand-in here) is opened with the total and sends nothing itself.
-    currentAuth->canSellByMobile = true;
+    editSignedIn([&](ResultModel& record) { record.canSellByMobile = true; });
     double cardAmount = 0;
     // Like the card page, the stand-in sends the sale itself, through the screen.
     TicketPaymentPages::current().card = [&](QWidget*, double amount, DirectCardPayment::TicketSaleSender send) {
@@ -701,10 +702,10 @@ TEST_F(SellTicketsScreenTest, WithoutAPaymentRightNothingIsSentAndACardPageSaleI
 
 TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTimeCode)
 {
-    currentAuth->canSellByMobile = true;
+    editSignedIn([&](ResultModel& record) { record.canSellByMobile = true; });
     TicketPaymentPages::current().mobileMoney = [](QWidget*, std::vector<OperatorModel>, double) -> QCoro::Task<std::optional<DirectPaymentModel>> {
-        lastDirectPaymentReference = QStringLiteral("MM-1"); // as the mobile-money page leaves them
-        lastDirectPaymentPhone = QStringLiteral("+22890000001");
+        LastDirectPayment::instance().paidWith(QStringLiteral("MM-1")); // as the mobile-money page leaves them
+        LastDirectPayment::instance().typed(QStringLiteral("+22890000001"));
         DirectPaymentModel payment;
         payment.reference = QStringLiteral("MM-1");
         payment.transactionPhoneNumber = QStringLiteral("+22890000001");
@@ -720,8 +721,8 @@ TEST_F(SellTicketsScreenTest, AMobileMoneySaleSendsThePagesPaymentAndLogsNoOneTi
     EXPECT_EQ(lastSale()["Reference"], "MM-1");
     EXPECT_EQ(child<QLabel>(screen, "resultHeading")->text(), QStringLiteral("Etat de la vente: En attente de validation"));
     EXPECT_FALSE(logs->contains(QStringLiteral("SECRET")));
-    EXPECT_FALSE(lastDirectPaymentReference.has_value()) << "a sold payment is not offered to the next sale";
-    EXPECT_FALSE(lastDirectPaymentPhone.has_value());
+    EXPECT_FALSE(LastDirectPayment::instance().reference().has_value()) << "a sold payment is not offered to the next sale";
+    EXPECT_FALSE(LastDirectPayment::instance().phone().has_value());
 }
 
 // The events read after a sale: the result shows once that read has ended, over the events it

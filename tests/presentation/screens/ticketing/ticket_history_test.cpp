@@ -35,6 +35,7 @@
 #include "support/socat_pty_pair.h"
 #include "support/state_recorder.h"
 #include "support/wait_until.h"
+#include "support/signed_in_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -97,9 +98,9 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentAuth->login = QStringLiteral("caisse1");
-        currentAuth->beneficiaryName = QStringLiteral("Chez Ama");
-        currentAuth->address = QStringLiteral("Lomé");
+        editSignedIn([&](ResultModel& record) { record.login = QStringLiteral("caisse1"); });
+        editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Chez Ama"); });
+        editSignedIn([&](ResultModel& record) { record.address = QStringLiteral("Lomé"); });
         setNowSource([] { return kNow; });
         backend->on("GET", kSales + "GetAllSalesByDescDate").reply(200, kSalesList);
         backend->on("GET", kSales + "GetAllTicketValidated").reply(200, "[" + ticketJson("V-1").toUtf8() + "]");
@@ -243,7 +244,7 @@ TEST_F(TicketHistoryTest, TheSalesListIsReadAgainOnceATicketSaleEnds)
     backend->on("POST", kSales + "PostSalesTicket")
         .reply(200, R"({"success":true,"message":"Vente enregistrée","data":[{"name":"Standard","reference":"TK-9","saleStatus":"Validée"}]})");
     MerchantBloc& bloc = root->registry().get<MerchantBloc>();
-    bloc.add(SellTicketEvent(rec::Number(5000), DirectPaymentModel::fromMap(rec::Json::object()),
+    bloc.add(SellTicketEvent(TicketOrderModel::fromCart(rec::Number(5000), {{QStringLiteral("TA"), 1}}), rec::Number(5000), DirectPaymentModel::fromMap(rec::Json::object()),
                              TicketSaleAttempt{QStringLiteral("EV-1"), {{QStringLiteral("TA"), 1}}, 5000, {}}));
     // Once just before the sale is sent (what tells it, should its reply be lost), once after.
     ASSERT_TRUE(waitUntil([&] { return requestsTo("GetAllSalesByDescDate") == 3; }));
