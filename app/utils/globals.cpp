@@ -16,14 +16,6 @@ std::optional<QVariantMap> currentDeviceInfo;
 
 QString installedVersion;
 bool updateAvailable = false;
-std::optional<QString> windowsVersion;
-std::optional<QString> windowsVersionLink;
-std::optional<QString> showDeliveryDriverNumberOnOrder;
-std::optional<QString> ticketPurchasePendingMessage;
-std::optional<QString> ticketPurchaseErrorMessage;
-std::optional<QString> demoLogin;
-std::optional<QString> demoPassword;
-std::optional<QString> demoSerialNumber;
 
 bool isCountryDeployed = false;
 

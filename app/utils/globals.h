@@ -27,18 +27,9 @@ BoolNotifier& unauthorized();
 extern DeviceType currentDeviceType;
 extern std::optional<QVariantMap> currentDeviceInfo;
 
-// Application version and server settings.
+// Application version (the server's settings are ServerSettings').
 extern QString installedVersion;
 extern bool updateAvailable;
-extern std::optional<QString> windowsVersion;
-extern std::optional<QString> windowsVersionLink;
-extern std::optional<QString> showDeliveryDriverNumberOnOrder;
-extern std::optional<QString> ticketPurchasePendingMessage;
-extern std::optional<QString> ticketPurchaseErrorMessage;
-// The demo account's credential, switched on by the settings list. Never logged.
-extern std::optional<QString> demoLogin;
-extern std::optional<QString> demoPassword;
-extern std::optional<QString> demoSerialNumber;
 
 // Account and country, kept by the backend client.
 extern bool isCountryDeployed;                    // the detected country has its own backend host

@@ -1,5 +1,6 @@
 #include "app/utils/version_check.h"
 
+#include "app/data/server_settings.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 
@@ -44,7 +45,7 @@ QCoro::Task<> checkVersion(SettingsRefresh refreshSettings)
         } catch (const std::exception& error) {
             // The settings request reports its own failures; a throw still means "no version".
             qCWarning(appLog) << "Error while checking app version:" << error.what();
-            windowsVersion.reset();
+            ServerSettings::instance().forgetWindowsVersion();
         }
     }
     if (installedVersion.isEmpty()) {
@@ -53,6 +54,7 @@ QCoro::Task<> checkVersion(SettingsRefresh refreshSettings)
         installedVersion = version.left(version.indexOf(QLatin1Char('+')));
     }
     updateAvailable = false;
-    if (windowsVersion && !windowsVersion->isEmpty())
-        updateAvailable = isNewerVersion(*windowsVersion, installedVersion);
+    const std::optional<QString>& serverVersion = ServerSettings::instance().windowsVersion();
+    if (serverVersion && !serverVersion->isEmpty())
+        updateAvailable = isNewerVersion(*serverVersion, installedVersion);
 }

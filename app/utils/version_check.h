@@ -6,7 +6,7 @@
 
 #include <functional>
 
-// Refreshes the server settings, windowsVersion among them (none when the request fails).
+// Refreshes the server settings, the Windows version among them (none when the request fails).
 using SettingsRefresh = std::function<QCoro::Task<>()>;
 
 // Whether the server's version is newer than the installed one, comparing the dot-separated
@@ -15,5 +15,5 @@ using SettingsRefresh = std::function<QCoro::Task<>()>;
 bool isNewerVersion(const QString& serverVersion, const QString& installed);
 
 // Refreshes the settings, fills installedVersion from the application's version when it is
-// empty, and sets updateAvailable when windowsVersion names a newer version. Never fails.
+// empty, and sets updateAvailable when the server settings name a newer Windows version. Never fails.
 QCoro::Task<> checkVersion(SettingsRefresh refreshSettings = {});

@@ -2,6 +2,7 @@
 // loading its application library from "data" beside itself.
 #include "host/merchant_version.h"
 #include "host/program_identity.h"
+#include "app/data/server_settings.h"
 #include "app/utils/globals.h"
 #include "app/utils/version_check.h"
 #include "support/wait_until.h"
@@ -198,14 +199,14 @@ TEST(HostProcessTest, TheProgramCarriesTheProjectsVersionAndTheUpdateCheckCompar
         installedVersion.clear();
         updateAvailable = !update;
         QCoro::waitFor(checkVersion([server]() -> QCoro::Task<> {
-            windowsVersion = server;
+            ServerSettings::instance().store({.windowsVersion = server});
             co_return;
         }));
         EXPECT_EQ(installedVersion, name) << server.toStdString();
         EXPECT_EQ(updateAvailable, update) << server.toStdString();
     }
     installedVersion.clear();
-    windowsVersion.reset();
+    ServerSettings::instance().clear();
     updateAvailable = false;
 }
 

@@ -9,6 +9,7 @@
 #include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_taxes.h"
+#include "app/data/server_settings.h"
 #include "app/utils/globals.h"
 #include "app/data/signed_in_session.h"
 
@@ -52,14 +53,7 @@ void resetProcessValues()
     CashRegisterSessionProvider::recheckPeriod = std::chrono::milliseconds(30000);
     isCountryDeployed = false;
     CountryList::instance().clear();
-    windowsVersion.reset();
-    windowsVersionLink.reset();
-    showDeliveryDriverNumberOnOrder.reset();
-    ticketPurchasePendingMessage.reset();
-    ticketPurchaseErrorMessage.reset();
-    demoLogin.reset();
-    demoPassword.reset();
-    demoSerialNumber.reset();
+    ServerSettings::instance().clear();
     LastDirectPayment::instance().forget();
     HttpTransport::defaultTimeLimit = HttpTransport::kDefaultTimeLimit;
     saleReplyTimeLimit = std::chrono::milliseconds(15000);

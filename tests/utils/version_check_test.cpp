@@ -1,6 +1,7 @@
 #include "app/utils/version_check.h"
 #include "support/task_failure.h"
 
+#include "app/data/server_settings.h"
 #include "app/utils/globals.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ namespace {
 SettingsRefresh serverReports(std::optional<QString> version)
 {
     return [version]() -> QCoro::Task<> {
-        windowsVersion = version;
+        ServerSettings::instance().store({.windowsVersion = version});
         co_return;
     };
 }
@@ -25,7 +26,7 @@ protected:
     void TearDown() override
     {
         installedVersion.clear();
-        windowsVersion.reset();
+        ServerSettings::instance().clear();
         updateAvailable = false;
     }
 };
@@ -60,7 +61,7 @@ TEST_F(VersionCheckTest, AnUpdateIsOfferedOnlyForANewerServerVersion)
 
 TEST_F(VersionCheckTest, AFailingRefreshOffersNoUpdateAndDoesNotFail)
 {
-    windowsVersion = QStringLiteral("9.9.9"); // left from an earlier run
+    ServerSettings::instance().store({.windowsVersion = QStringLiteral("9.9.9")}); // left from an earlier run
     installedVersion = QStringLiteral("1.0.0");
     updateAvailable = true;
     const SettingsRefresh failing = []() -> QCoro::Task<> {

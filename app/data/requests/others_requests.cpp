@@ -54,28 +54,31 @@ std::optional<QString> usableCountryCode(const std::optional<QString>& code)
     return std::nullopt;
 }
 
-using SettingAction = std::function<void(const SettingsModel&)>;
+using SettingAction = std::function<void(ServerSettingsRead&, const SettingsModel&)>;
 
 const QHash<QString, SettingAction>& settingActions()
 {
     static const QHash<QString, SettingAction> actions = {
-        {QStringLiteral("TicketPurchasePending"), [](const SettingsModel& s) { ticketPurchasePendingMessage = s.value; }},
-        {QStringLiteral("TicketPurchaseError"), [](const SettingsModel& s) { ticketPurchaseErrorMessage = s.value; }},
+        {QStringLiteral("TicketPurchasePending"),
+         [](ServerSettingsRead& read, const SettingsModel& s) { read.ticketPurchasePendingMessage = s.value; }},
+        {QStringLiteral("TicketPurchaseError"),
+         [](ServerSettingsRead& read, const SettingsModel& s) { read.ticketPurchaseErrorMessage = s.value; }},
         {QStringLiteral("ShowDeliveryDriverNumberOnOrder"),
-         [](const SettingsModel& s) { showDeliveryDriverNumberOnOrder = s.value; }},
-        {QStringLiteral("MarchandWindowsVersion"), [](const SettingsModel& s) { windowsVersion = s.value; }},
-        {QStringLiteral("MarchandAppWindowsVersion"), [](const SettingsModel& s) { windowsVersion = s.value; }},
+         [](ServerSettingsRead& read, const SettingsModel& s) { read.showDeliveryDriverNumberOnOrder = s.value; }},
+        {QStringLiteral("MarchandWindowsVersion"),
+         [](ServerSettingsRead& read, const SettingsModel& s) { read.windowsVersion = s.value; }},
+        {QStringLiteral("MarchandAppWindowsVersion"),
+         [](ServerSettingsRead& read, const SettingsModel& s) { read.windowsVersion = s.value; }},
         {QStringLiteral("MarchandAppWindowsVersionLink"),
-         [](const SettingsModel& s) {
-             windowsVersionLink = s.value;
+         [](ServerSettingsRead& read, const SettingsModel& s) {
+             read.windowsVersionLink = s.value;
              developerLog(QStringLiteral("getAllSettings - windowsVersionLink: ") + s.value);
          }},
         // The demo values come from the application's settings; the entries only switch them on.
-        {QStringLiteral("DemoLogin"), [](const SettingsModel&) { demoLogin = AppSettings::current().demoLogin; }},
-        {QStringLiteral("DemoPassword"),
-         [](const SettingsModel&) { demoPassword = AppSettings::current().demoPassword; }},
+        {QStringLiteral("DemoLogin"), [](ServerSettingsRead& read, const SettingsModel&) { read.demoLogin = true; }},
+        {QStringLiteral("DemoPassword"), [](ServerSettingsRead& read, const SettingsModel&) { read.demoPassword = true; }},
         {QStringLiteral("DemoSerialNumber"),
-         [](const SettingsModel&) { demoSerialNumber = AppSettings::current().demoSerialNumber; }},
+         [](ServerSettingsRead& read, const SettingsModel&) { read.demoSerialNumber = true; }},
     };
     return actions;
 }
@@ -143,10 +146,9 @@ QCoro::Task<std::optional<std::vector<OperatorModel>>> OthersRequests::getActive
     co_return std::nullopt;
 }
 
-QCoro::Task<> OthersRequests::getAllSettings()
+QCoro::Task<ServerSettingsRead> OthersRequests::getAllSettings()
 {
-    windowsVersion.reset();
-    windowsVersionLink.reset();
+    ServerSettingsRead read;
     try {
         // Asked at each main screen's start: the steps are traced, the failures logged.
         developerTrace(QStringLiteral("getAllSettings - URL: ") + RequestFrame::address(kSettings.host, kSettings.path));
@@ -154,7 +156,7 @@ QCoro::Task<> OthersRequests::getAllSettings()
         developerTrace(QStringLiteral("getAllSettings - Response status: ") + QString::number(r.reply.status));
         if (!r.ok) {
             developerLog(RequestFrame::trace(QStringLiteral("getAllSettings - Error response: "), r.reply));
-            co_return;
+            co_return read;
         }
         const Json reply = ReplyDecoder::declaredJson(r.reply);
         const Json& entries = RequestFrame::expectList(reply);
@@ -163,9 +165,10 @@ QCoro::Task<> OthersRequests::getAllSettings()
             const SettingsModel setting = SettingsModel::fromMap(RequestFrame::expectObject(entry));
             const auto action = settingActions().constFind(setting.name);
             if (action != settingActions().constEnd())
-                (*action)(setting);
+                (*action)(read, setting);
         }
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("Error while getting all settings: ") + errorText(error));
     }
+    co_return read;
 }

@@ -6,6 +6,7 @@
 
 #include "app/data/models/auth/country_model.h"
 #include "app/data/models/numeric_payment/operator_model.h"
+#include "app/data/server_settings.h"
 
 #include <QString>
 
@@ -24,6 +25,7 @@ public:
     // The payment hub's active mobile-money operators of the current country (letter case
     // ignored), in the hub's order; nothing on failure.
     static QCoro::Task<std::optional<std::vector<OperatorModel>>> getActiveProviders();
-    // Refreshes the settings values (Windows version and link, ticket texts, order flag, demo).
-    static QCoro::Task<> getAllSettings();
+    // The settings values the backend's list names (Windows version and link, ticket texts, order
+    // flag, demo switches); on failure, what the entries before it gave.
+    static QCoro::Task<ServerSettingsRead> getAllSettings();
 };

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/tile_painting.h"
+#include "app/data/server_settings.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
@@ -138,7 +139,7 @@ std::optional<QString> OrderTile::driverText(const OrderModel& order)
     QStringList parts;
     if (order.driverName)
         parts << *order.driverName;
-    if (order.driverContact && showDeliveryDriverNumberOnOrder == QStringLiteral("1"))
+    if (order.driverContact && ServerSettings::instance().showDeliveryDriverNumberOnOrder() == QStringLiteral("1"))
         parts << *order.driverContact;
     return parts.join(QStringLiteral("  ·  "));
 }

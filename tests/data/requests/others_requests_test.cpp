@@ -167,16 +167,21 @@ TEST_F(OthersRequestsTest, SettingsFillTheProcessValuesByName)
                             + setting("marchandwindowsversion", "9.9.9") + "," + setting("MarchandAppAndroidVersion", "5")
                             + "]";
     backend->on("GET", kSettingsAddress).reply(200, list);
-    QCoro::waitFor(OthersRequests::getAllSettings());
+    const ServerSettingsRead read = QCoro::waitFor(OthersRequests::getAllSettings());
+    EXPECT_EQ(read.windowsVersion, QString("2.1.0")) << "the later entry wins; names compare exactly";
+    EXPECT_TRUE(read.demoLogin && read.demoPassword && read.demoSerialNumber);
+    const ServerSettings& server = ServerSettings::instance();
+    EXPECT_FALSE(server.windowsVersion()) << "the request only reads; its caller stores";
 
-    EXPECT_EQ(windowsVersion, QString("2.1.0")) << "the later entry wins; names compare exactly";
-    EXPECT_EQ(windowsVersionLink, QString("https://dl.example/setup.exe"));
-    EXPECT_EQ(ticketPurchasePendingMessage, QString("En attente"));
-    EXPECT_EQ(ticketPurchaseErrorMessage, QString("Échec"));
-    EXPECT_EQ(showDeliveryDriverNumberOnOrder, QString("true"));
-    EXPECT_EQ(demoLogin, QString(kDemoLogin)) << "the configured value, not the entry's";
-    EXPECT_EQ(demoPassword, QString(kDemoPassword));
-    EXPECT_EQ(demoSerialNumber, QString(kDemoSerial));
+    QCoro::waitFor(ServerSettings::instance().refresh());
+    EXPECT_EQ(server.windowsVersion(), QString("2.1.0"));
+    EXPECT_EQ(server.windowsVersionLink(), QString("https://dl.example/setup.exe"));
+    EXPECT_EQ(server.ticketPurchasePendingMessage(), QString("En attente"));
+    EXPECT_EQ(server.ticketPurchaseErrorMessage(), QString("Échec"));
+    EXPECT_EQ(server.showDeliveryDriverNumberOnOrder(), QString("true"));
+    EXPECT_EQ(server.demoSerialFor(kDemoLogin, kDemoPassword), QString(kDemoSerial))
+        << "the configured credential, not the entry's";
+    EXPECT_EQ(server.demoSerialFor(kDemoLogin, "ignored"), std::nullopt);
     const RecordedRequest& sent = backend->lastRequest();
     for (const char* header : {"Authorization", "Content-Type", "Accept", "X-Tenant"})
         EXPECT_FALSE(sent.header(header)) << header;
@@ -201,16 +206,17 @@ TEST_F(OthersRequestsTest, SettingsFailuresClearOnlyTheVersionValues)
         {200, "[" + setting("TicketPurchasePending", "Après") + R"(,{"id":"x"}])", "Error while getting all settings: ",
          "Après"},
     };
+    ServerSettings& server = ServerSettings::instance();
     for (const Case& c : cases) {
-        windowsVersion = QStringLiteral("1.0.0");
-        windowsVersionLink = QStringLiteral("https://dl.example/old.exe");
-        ticketPurchasePendingMessage = QStringLiteral("Avant");
+        server.store({.windowsVersion = QStringLiteral("1.0.0"),
+                      .windowsVersionLink = QStringLiteral("https://dl.example/old.exe"),
+                      .ticketPurchasePendingMessage = QStringLiteral("Avant")});
         backend->on("GET", kSettingsAddress).reply(c.status, c.body);
         logs->clear();
-        QCoro::waitFor(OthersRequests::getAllSettings());
-        EXPECT_FALSE(windowsVersion);
-        EXPECT_FALSE(windowsVersionLink);
-        EXPECT_EQ(ticketPurchasePendingMessage, QString::fromUtf8(c.pending));
+        QCoro::waitFor(server.refresh());
+        EXPECT_FALSE(server.windowsVersion());
+        EXPECT_FALSE(server.windowsVersionLink());
+        EXPECT_EQ(server.ticketPurchasePendingMessage(), QString::fromUtf8(c.pending));
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.line;
     }
 }

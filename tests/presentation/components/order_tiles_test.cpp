@@ -3,6 +3,7 @@
 #include "app/presentation/components/order_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/server_settings.h"
 #include "app/utils/globals.h"
 #include "app/utils/image_cache.h"
 #include "support/app_root.h"
@@ -93,12 +94,13 @@ TEST(OrderTileTest, TheDriverNumberShowsOnlyWithTheSettingOne)
         {"1", "+22890000001", "Kofi  ·  +22890000001"},
     };
     for (const auto& c : cases) {
-        showDeliveryDriverNumberOnOrder = c.setting;
+        ServerSettings::instance().clear();
+        ServerSettings::instance().store({.showDeliveryDriverNumberOnOrder = c.setting});
         EXPECT_EQ(OrderTile::driverText(onlyNumber), c.onlyNumber) << c.setting.value_or("none").toStdString();
         EXPECT_EQ(OrderTile::driverText(both), c.both);
     }
     EXPECT_EQ(OrderTile::driverText(order({})), std::nullopt) << "no driver, no box";
-    showDeliveryDriverNumberOnOrder.reset();
+    ServerSettings::instance().clear();
 }
 
 TEST(OrderTileTest, TheBackendsFrenchStatusReadsInEnglishInAnEnglishSession)
@@ -220,7 +222,7 @@ TEST_F(NetworkImageLoaderTest, DecodesAtTheShownSizeOnceAndFallsBackToTheMerchan
 TEST_F(NetworkImageLoaderTest, ScreenshotsOfTheTiles)
 {
     backend->on("GET", kPictureHost + "/burger.png").reply(200, pngOf({300, 300}, QColor(0xE0, 0x9A, 0x3E)), "image/png");
-    showDeliveryDriverNumberOnOrder = QStringLiteral("1");
+    ServerSettings::instance().store({.showDeliveryDriverNumberOnOrder = QStringLiteral("1")});
     const QString date = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T12:30:00");
     const OrderModel full = order(QStringLiteral(R"("reference":"CMD-0042","date":"%1","status":"En attente","code":"02",)"
                                                  R"("orderComment":"Sans piment, merci","driverName":"Kofi","driverContact":"+22890000001",)"
@@ -260,5 +262,5 @@ TEST_F(NetworkImageLoaderTest, ScreenshotsOfTheTiles)
         EXPECT_TRUE(lineView.grab().save(folder.filePath(QStringLiteral("order_detail_tiles_%1.png").arg(QLatin1String(language)))));
     }
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-    showDeliveryDriverNumberOnOrder.reset();
+    ServerSettings::instance().clear();
 }

@@ -7,6 +7,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/server_settings.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
@@ -466,7 +467,7 @@ QCoro::Task<> LoginScreen::_startChain()
 QCoro::Task<> LoginScreen::_loadSettings()
 {
     const QPointer<LoginScreen> self(this);
-    co_await OthersRequests::getAllSettings();
+    co_await ServerSettings::instance().refresh();
     if (self)
         self->retranslate();
 }
@@ -548,14 +549,7 @@ QCoro::Task<> LoginScreen::_login(bool isInit)
         co_return; // a second press or Enter while the sign-in runs sends nothing
     const QPointer<LoginScreen> self(this);
     const bool automatic = isInit && (!signedInRecord() || unauthorized().value());
-    // The configured demo credential; one that the settings list switched on stays when the
-    // configuration has none.
-    const AppSettings& settings = AppSettings::current();
-    if (settings.demoLogin && settings.demoPassword && settings.demoSerialNumber) {
-        demoLogin = settings.demoLogin;
-        demoPassword = settings.demoPassword;
-        demoSerialNumber = settings.demoSerialNumber;
-    }
+    ServerSettings::instance().takeConfiguredDemo();
     consoleLog(QStringLiteral("_login: isInit=%1, automatic=%2, serial=%3, isPosDevice=%4, hasAuth=%5, unauthorized=%6")
                    .arg(boolText(isInit), boolText(automatic), _buildNo, boolText(isPosDevice()),
                         boolText(signedInRecord().has_value()), boolText(unauthorized().value())));

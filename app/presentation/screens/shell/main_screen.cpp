@@ -1,7 +1,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/others_requests.h"
+#include "app/data/server_settings.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/main/root_registry.h"
@@ -399,7 +399,7 @@ QCoro::Task<> MainScreen::returnToSignIn()
 QCoro::Task<> MainScreen::checkForUpdate()
 {
     QPointer<MainScreen> self(this);
-    co_await checkVersion([]() -> QCoro::Task<> { return OthersRequests::getAllSettings(); });
+    co_await checkVersion([]() -> QCoro::Task<> { return ServerSettings::instance().refresh(); });
     if (!self || self->_versionChecked)
         co_return;
     self->_versionChecked = true;
@@ -420,7 +420,8 @@ void MainScreen::showUpdateCardWhenNeeded()
 
 QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
 {
-    if (!windowsVersionLink || windowsVersionLink->isEmpty()) {
+    const std::optional<QString> link = ServerSettings::instance().windowsVersionLink();
+    if (!link || link->isEmpty()) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Lien de mise a jour Windows introuvable."),
                                                     QStringLiteral("Windows update link not found.")));
         co_return;
@@ -433,8 +434,7 @@ QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
 
     QPointer<MainScreen> self(this);
     const std::shared_ptr<WindowsUpdateInstaller> installer = m_installer; // outlives the screen
-    const QString link = *windowsVersionLink;
-    const bool started = co_await installer->downloadAndStart(link);
+    const bool started = co_await installer->downloadAndStart(*link);
     if (!self)
         co_return;
     if (started) {

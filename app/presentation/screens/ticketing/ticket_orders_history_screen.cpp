@@ -24,6 +24,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
+#include "app/data/server_settings.h"
 #include "app/data/signed_in_session.h"
 
 #include <QEvent>
@@ -331,7 +332,9 @@ QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
     QPointer<TicketOrdersHistoryScreen> self(this);
     if (sale.code == QStringLiteral("03") || sale.code == QStringLiteral("04")) {
         const bool pending = sale.code == QStringLiteral("03");
-        const std::optional<QString>& setting = pending ? ticketPurchasePendingMessage : ticketPurchaseErrorMessage;
+        const ServerSettings& server = ServerSettings::instance();
+        const std::optional<QString>& setting =
+            pending ? server.ticketPurchasePendingMessage() : server.ticketPurchaseErrorMessage();
         QString message;
         if (setting)
             message = *setting;

@@ -1,14 +1,19 @@
 #include "app/presentation/screens/auth/device_model_code.h"
 #include "app/presentation/screens/auth/sign_in_serial.h"
-#include "app/utils/globals.h"
+#include "app/config/app_settings.h"
+#include "app/data/server_settings.h"
 
 #include <gtest/gtest.h>
 
 TEST(SignInSerial, OnlyTheExactDemoCredentialSendsTheDemoSerial)
 {
-    demoLogin = QStringLiteral("Q417");
-    demoPassword = QStringLiteral("605213");
-    demoSerialNumber = QStringLiteral("QXWVZTR");
+    const AppSettings before = AppSettings::current();
+    AppSettings configured = before;
+    configured.demoLogin = QStringLiteral("Q417");
+    configured.demoPassword = QStringLiteral("605213");
+    configured.demoSerialNumber = QStringLiteral("QXWVZTR");
+    AppSettings::setCurrent(configured);
+    ServerSettings::instance().takeConfiguredDemo();
     struct Case {
         const char* login;
         const char* password;
@@ -23,10 +28,14 @@ TEST(SignInSerial, OnlyTheExactDemoCredentialSendsTheDemoSerial)
     for (const Case& c : cases)
         EXPECT_EQ(signInSerial(c.login, c.password, "DEVICE-1").toStdString(), c.serial) << c.login << " " << c.password;
 
-    demoSerialNumber.reset(); // a demo credential without its serial is no demo credential
+    // A demo credential without its serial is no demo credential: the settings list switched on a
+    // serial the configuration does not have.
+    configured.demoSerialNumber.reset();
+    AppSettings::setCurrent(configured);
+    ServerSettings::instance().store({.demoSerialNumber = true});
     EXPECT_EQ(signInSerial("Q417", "605213", "DEVICE-1"), "DEVICE-1");
-    demoLogin.reset();
-    demoPassword.reset();
+    ServerSettings::instance().clear();
+    AppSettings::setCurrent(before);
 }
 
 TEST(DeviceModelCode, TakesTheFirstEntryTheDeviceInformationGives)

@@ -19,6 +19,7 @@
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/merchant_event.h"
+#include "app/data/server_settings.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
 #include "app/utils/qr_code.h"
@@ -119,7 +120,7 @@ protected:
         platform::ShareSheet::setCurrent(nullptr);
         setNowSource({});
         AccountBalanceHolder::instance().clear();
-        ticketPurchasePendingMessage.reset();
+        ServerSettings::instance().clear();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         BackendTest::TearDown();
     }
@@ -193,7 +194,8 @@ TEST_F(TicketHistoryTest, SalesOpenOnlyWhenValidatedAndTheirDetailsReloadTheList
         {2, QStringLiteral("Paiement en cours de vérification"), QStringLiteral("Paiement en cours de vérification")},
     };
     for (const Case& c : cases) {
-        ticketPurchasePendingMessage = c.setting;
+        ServerSettings::instance().clear();
+        ServerSettings::instance().store({.ticketPurchasePendingMessage = c.setting});
         clickRow(list, c.row);
         ASSERT_TRUE(waitUntil([&] { return dialog("yesDialog") != nullptr; })) << c.row;
         EXPECT_TRUE(dialogText().contains(c.text)) << dialogText().toStdString();
