@@ -23,20 +23,18 @@
 
 namespace {
 
-using StartupReads = std::array<QVariant, 4>; // isFirstLaunch, authData, accountId, countryCode
+using StartupReads = std::array<QVariant, 3>; // isFirstLaunch, authData, countryCode
 
 QCoro::Task<StartupReads> readStartupPreferences(std::function<QCoro::Task<QVariant>(const QString&)> read)
 {
-    // All four are asked at once; each answer is then collected.
+    // All three are asked at once; each answer is then collected.
     QCoro::Task<QVariant> firstLaunch = read(QString::fromLatin1(StorageKeys::isFirstLaunch));
     QCoro::Task<QVariant> authData = read(QString::fromLatin1(StorageKeys::authData));
-    QCoro::Task<QVariant> accountId = read(QString::fromLatin1(StorageKeys::accountId));
     QCoro::Task<QVariant> countryCode = read(QString::fromLatin1(StorageKeys::countryCode));
     StartupReads reads;
     reads[0] = co_await std::move(firstLaunch);
     reads[1] = co_await std::move(authData);
-    reads[2] = co_await std::move(accountId);
-    reads[3] = co_await std::move(countryCode);
+    reads[2] = co_await std::move(countryCode);
     co_return reads;
 }
 
@@ -151,9 +149,9 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
         co_await withTimeLimit(readStartupPreferences(environment.readPreference), kStartupPreferencesTimeLimit, *environment.clock);
     if (!reads) {
         qCWarning(appLog).noquote() << QStringLiteral("⚠️ Startup LocalStorage timeout, fallback defaults");
-        reads = StartupReads{QVariant(true), QVariant(), QVariant(QString()), QVariant(QString())};
+        reads = StartupReads{QVariant(true), QVariant(), QVariant(QString())};
     }
-    const auto& [firstLaunch, authData, accountId, countryCode] = *reads;
+    const auto& [firstLaunch, authData, countryCode] = *reads;
 
     isFirstLaunch = firstLaunch.metaType().id() == QMetaType::Bool ? firstLaunch.toBool() : true;
     isAuth = isText(authData) && !authData.toString().isEmpty();
@@ -161,7 +159,6 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
     qCInfo(appLog).noquote() << QStringLiteral("MyApp build: isAuth=") + trueFalse(isAuth)
                                     + QStringLiteral(", isFirstLaunch=") + trueFalse(isFirstLaunch);
     restoreSession(authData);
-    currentAccountId = textOrEmpty(accountId);
     currentCountryCode = textOrEmpty(countryCode);
 
     co_await runService(environment.services.hydrateBarcodeScannerPresence);

@@ -2,7 +2,6 @@
 
 bool isFirstLaunch = true;
 bool isAuth = false;
-QString currentAccountId;
 QString currentCountryCode;
 
 BoolNotifier& unauthorized()

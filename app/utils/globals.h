@@ -17,7 +17,6 @@
 // SignedInSession's: signedInRecord()).
 extern bool isFirstLaunch;
 extern bool isAuth;
-extern QString currentAccountId;
 extern QString currentCountryCode; // lower-case code that selects the backend host
 
 // Raised by any HTTP 401 and by the start router; lowered by sign-in and by the main screen.

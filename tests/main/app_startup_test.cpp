@@ -176,7 +176,6 @@ TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartR
     ASSERT_TRUE(signedInRecord().has_value());
     EXPECT_EQ(signedInRecord()->beneficiaryName, QStringLiteral("Boutique Awa"));
     EXPECT_EQ(appColorCubit().state(), QColor::fromRgba(0xFF1E88E5));
-    EXPECT_EQ(currentAccountId, QStringLiteral("ACC-9"));
     EXPECT_EQ(currentCountryCode, QStringLiteral("tg"));
     EXPECT_EQ(firstScreen(*root), QStringLiteral("homeDecider"));
     root.reset();
@@ -210,7 +209,6 @@ TEST_F(AppStartupTest, AStoreSlowerThanEightSecondsGivesTheDefaults)
     EXPECT_EQ(firstScreen(*root), QStringLiteral("welcomeScreen"));
     EXPECT_TRUE(isFirstLaunch);
     EXPECT_FALSE(isAuth);
-    EXPECT_TRUE(currentAccountId.isEmpty());
     EXPECT_TRUE(currentCountryCode.isEmpty());
 
     // The late answers change nothing.

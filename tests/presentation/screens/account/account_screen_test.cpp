@@ -625,7 +625,7 @@ TEST_F(PasswordSheetTest, RepliesCloseOrKeepTheSheetAndSpacesAreSentAsTyped)
 TEST_F(PasswordSheetTest, TheChangeIsAimedAtTheSignedInAccountNeverAnEarlierOne)
 {
     backend->on("POST", kPassword).reply(200, R"({"isSuccess":true})");
-    currentAccountId = QStringLiteral("ACC-OLD"); // read at start, before a sign-out and a sign-in
+    QCoro::waitFor(LocalStorage(StorageKeys::accountId).setData(QStringLiteral("ACC-OLD"))); // an earlier enrolment
     SignedInSession::instance().replace(session(R"("beneficiairyAccountId":"ACC-1")"));
     open(BeneficiaryType::pos);
     send(openSheet(), QStringLiteral("pw-SECRET-1"));
@@ -656,7 +656,6 @@ TEST_F(PasswordSheetTest, TheChangeIsAimedAtTheSignedInAccountNeverAnEarlierOne)
     ASSERT_TRUE(waitUntil([&] { return message() == kGenericError; }));
     EXPECT_EQ(requestsTo(kPassword), 3);
     EXPECT_TRUE(root->navigator().isModalOnTop());
-    currentAccountId.clear();
 }
 
 // "Valider" follows the sheet's own change: the answer of another request (the balance) does not
