@@ -444,13 +444,20 @@ private:
 
 namespace {
 
-// A picture scaled into its box within clip (placed at the box), on white where it is
-// transparent, drawn in bands of fewer than 96 device lines: the raster engine hands a larger fill
+// Pictures are drawn in bands of fewer than 96 device lines: the raster engine hands a larger fill
 // to its thread pool, whose hand-offs cost more than the fill of a tile.
+constexpr int kBandDeviceLines = 90;
+
+int bandLines(qreal dpr)
+{
+    return std::max(1, int(kBandDeviceLines / std::max<qreal>(1, dpr)));
+}
+
+// A picture scaled into its box within clip (placed at the box), on white where it is
+// transparent, drawn in bands.
 void drawPictureInBands(QPainter& p, const QRect& box, const QRegion& clip, const QPixmap& picture, qreal dpr)
 {
-    constexpr int kBandDeviceLines = 90;
-    const int band = std::max(1, int(kBandDeviceLines / std::max<qreal>(1, dpr)));
+    const int band = bandLines(dpr);
     const QRegion placed = clip.translated(box.topLeft());
     const bool seeThrough = picture.hasAlphaChannel();
     p.save();
@@ -463,6 +470,24 @@ void drawPictureInBands(QPainter& p, const QRect& box, const QRegion& clip, cons
         p.drawPixmap(box, picture, QRectF(picture.rect()));
     }
     p.restore();
+}
+
+// A kept picture at its own size with its top left corner at `at`, in bands, each band copied
+// from the same lines of the picture.
+void drawKeptInBands(QPainter& p, QPoint at, const QPixmap& picture)
+{
+    const qreal dpr = picture.devicePixelRatio();
+    if (dpr != std::floor(dpr)) { // bands would not fall on whole lines of the picture
+        p.drawPixmap(at, picture);
+        return;
+    }
+    const int band = bandLines(dpr);
+    const QSize size = (QSizeF(picture.size()) / dpr).toSize();
+    for (int top = 0; top < size.height(); top += band) {
+        const int lines = std::min(band, size.height() - top);
+        p.drawPixmap(QRectF(at.x(), at.y() + top, size.width(), lines), picture,
+                     QRectF(0, top * dpr, picture.width(), lines * dpr));
+    }
 }
 
 } // namespace
@@ -482,9 +507,9 @@ void PosSellProductTileDelegate::paintLarge(QPainter& p, const QRect& rect, cons
     if (picture) {
         const QRect box = pictureBox.toRect();
         drawPictureInBands(p, box, LargeTileChrome::pictureClip(box.size()), *picture, dpr);
-        p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::rimAndFooter, card.size(), hovered, dpr));
+        drawKeptInBands(p, card.topLeft(), LargeTileChrome::layer(Layer::rimAndFooter, card.size(), hovered, dpr));
     } else {
-        p.drawPixmap(card.topLeft(), LargeTileChrome::layer(Layer::cardWithPlaceholder, card.size(), hovered, dpr));
+        drawKeptInBands(p, card.topLeft(), LargeTileChrome::layer(Layer::cardWithPlaceholder, card.size(), hovered, dpr));
         const QRectF above(pictureBox.left(), pictureBox.top(), pictureBox.width(), largeFooter(card).top() - pictureBox.top());
         paintProductPlaceholderMark(p, above, product.name, colors);
     }
