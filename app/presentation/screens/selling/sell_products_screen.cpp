@@ -43,6 +43,25 @@
 
 namespace {
 
+// The line between the catalogue and the cart, drawn as a frame draws it but a band of rows at a
+// time: the raster engine hands a line over 96 device rows long to its thread pool, and the
+// hand-offs cost more than the line.
+class DividerLine : public QFrame {
+public:
+    DividerLine() { setFrameShape(QFrame::VLine); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const int band = std::max(1, int(90 / std::max<qreal>(1, devicePixelRatioF())));
+        for (int top = 0; top < height(); top += band) {
+            painter.setClipRect(QRect(0, top, width(), band));
+            drawFrame(&painter);
+        }
+    }
+};
+
 const QColor kAccent = PosSellProductTileDelegate::kAccent;
 
 QString tr2(const char* french, const char* english)
@@ -174,8 +193,7 @@ void SellProductsScreen::build()
     m_sellingLayout->setSpacing(0);
     m_catalogue = new SellCataloguePanel(*m_state, m_cartManager, m_hooks);
     m_cart = new SellCartPanel(*m_state, m_cartManager, m_hooks);
-    m_divider = new QFrame;
-    static_cast<QFrame*>(m_divider)->setFrameShape(QFrame::VLine);
+    m_divider = new DividerLine;
     m_divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
     m_sellingLayout->addWidget(m_catalogue, 2);
     m_sellingLayout->addWidget(m_divider);
