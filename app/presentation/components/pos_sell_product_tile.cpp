@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/active_theme.h"
+#include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -472,22 +473,11 @@ void drawPictureInBands(QPainter& p, const QRect& box, const QRegion& clip, cons
     p.restore();
 }
 
-// A kept picture at its own size with its top left corner at `at`, in bands, each band copied
-// from the same lines of the picture.
+// A kept picture at its own size with its top left corner at `at`, in bands.
 void drawKeptInBands(QPainter& p, QPoint at, const QPixmap& picture)
 {
-    const qreal dpr = picture.devicePixelRatio();
-    if (dpr != std::floor(dpr)) { // bands would not fall on whole lines of the picture
-        p.drawPixmap(at, picture);
-        return;
-    }
-    const int band = bandLines(dpr);
-    const QSize size = (QSizeF(picture.size()) / dpr).toSize();
-    for (int top = 0; top < size.height(); top += band) {
-        const int lines = std::min(band, size.height() - top);
-        p.drawPixmap(QRectF(at.x(), at.y() + top, size.width(), lines), picture,
-                     QRectF(0, top * dpr, picture.width(), lines * dpr));
-    }
+    const QRect area(at, (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize());
+    paintInBandsOnThisThread(p, area, kBandDeviceLines, [&] { p.drawPixmap(at, picture); });
 }
 
 } // namespace

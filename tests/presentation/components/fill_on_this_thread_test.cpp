@@ -4,6 +4,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -77,5 +80,72 @@ TEST(FillOnThisThread, GivesThePixelsOfOneFill)
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_LE(largestDifference(painted(c, true), painted(c, false)), 1);
+    }
+}
+
+namespace {
+
+// What is painted over a striped backdrop, on a device of the given pixel ratio, once or in bands.
+struct BandCase {
+    const char* name;
+    qreal pixelRatio;
+    QPoint offset;
+    bool clipped;
+    std::function<void(QPainter&)> paint;
+};
+
+QImage paintedInBands(const BandCase& c, bool inBands)
+{
+    QImage image(QSize(180, 320) * c.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(c.pixelRatio);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x / 3 + y / 5) % 2 ? qRgb(230, 230, 240) : qRgb(30, 60, 90));
+    QPainter painter(&image);
+    painter.translate(c.offset);
+    if (c.clipped)
+        painter.setClipRect(QRect(5, 40, 100, 130));
+    const QRect area(0, 0, 160, 300);
+    if (inBands)
+        paintInBandsOnThisThread(painter, area, 90, [&] { c.paint(painter); });
+    else
+        c.paint(painter);
+    return image;
+}
+
+} // namespace
+
+// A translucent picture or line painted in bands: a line painted in two bands would blend twice,
+// a gap would stay unpainted; the pixels are exactly one painting's.
+TEST(PaintInBandsOnThisThread, GivesThePixelsOfOnePainting)
+{
+    QPixmap card(QSize(160, 300) * 2);
+    card.setDevicePixelRatio(2);
+    card.fill(Qt::transparent);
+    {
+        QPainter p(&card);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(220, 93, 42, 120), 1));
+        p.setBrush(QColor(255, 255, 255, 200));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 159, 299), 14, 14);
+    }
+    QPixmap plainCard = card.scaled(card.size() / 2);
+    plainCard.setDevicePixelRatio(1);
+    const auto drawCard = [](const QPixmap& picture) { return [picture](QPainter& p) { p.drawPixmap(QPoint(0, 0), picture); }; };
+    const auto line = [](QPainter& p) {
+        p.setPen(QPen(QColor(128, 128, 128, 60), 1));
+        p.drawLine(QPoint(1, 0), QPoint(1, 300));
+    };
+    const BandCase cases[] = {
+        {"a picture", 1, QPoint(7, 9), false, drawCard(plainCard)},
+        {"a picture of twice the pixels", 2, QPoint(3, 0), false, drawCard(card)},
+        {"a picture under the painter's clip", 1, QPoint(0, 0), true, drawCard(plainCard)},
+        {"a translucent line", 1, QPoint(10, 5), false, line},
+        {"a translucent line, twice the pixels", 2, QPoint(10, 5), false, line},
+        {"a fractional ratio: painted once", 1.25, QPoint(0, 0), false, line},
+    };
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paintedInBands(c, true), paintedInBands(c, false));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -54,11 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const int band = std::max(1, int(90 / std::max<qreal>(1, devicePixelRatioF())));
-        for (int top = 0; top < height(); top += band) {
-            painter.setClipRect(QRect(0, top, width(), band));
-            drawFrame(&painter);
-        }
+        paintInBandsOnThisThread(painter, rect(), 90, [&] { drawFrame(&painter); });
     }
 };
 
