@@ -5,7 +5,8 @@
 // the print right (no receipt is laid out). Beside it, in the same run and on the same disk, the
 // bare durable insert of one queued sale with the SQLite C API. Goals: median per sale <= median
 // bare insert + 20 ms, and at most 16 ms of the UI thread's processor time a sale (the screen is
-// held no longer than a frame): its share of each step is printed too.
+// held no longer than a frame): its share of each step is printed too, and what one repaint of
+// the whole window costs the UI thread (the larger part of the step after "Cash").
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark
 //
@@ -191,6 +192,24 @@ public:
         return sale;
     }
 
+    // The UI thread's processor time of each repaint of the whole window, `times` over, the cart
+    // holding one line: what the window costs when the payment dialog and its barrier go.
+    std::vector<double> wholeWindowRepaints(int times)
+    {
+        if (m_carts.activeCart().products().empty()) {
+            PosProductGridView* grid = m_screen->catalogue()->grid();
+            clickCentre(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+        }
+        waitAtMost([] { return false; }, 500); // the line's entrance over
+        std::vector<double> repaints;
+        for (int i = 0; i < times; ++i) {
+            const double before = uiCpuMs();
+            m_navigator.repaint();
+            repaints.push_back(uiCpuMs() - before);
+        }
+        return repaints;
+    }
+
 private:
     // The processor time of the calling thread (the UI thread), in ms.
     static double uiCpuMs()
@@ -283,6 +302,18 @@ void BM_BareDurableInsert(benchmark::State& state)
 }
 BENCHMARK(BM_BareDurableInsert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSales);
 
+std::vector<double> g_repaintCpuMs;
+
+void BM_WholeWindowRepaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const std::vector<double> repaints = g_counter->wholeWindowRepaints(100);
+        g_repaintCpuMs.insert(g_repaintCpuMs.end(), repaints.begin(), repaints.end());
+        state.SetIterationTime(bench::median(repaints) / 1000.0);
+    }
+}
+BENCHMARK(BM_WholeWindowRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -329,6 +360,10 @@ int main(int argc, char** argv)
         std::printf("at the cashier's pace, the UI thread's processor time from Sell to the payment dialog's entrance over (its "
                     "fade), median: %.2f ms over %zu sales\n",
                     bench::median(g_entranceCpuMs), g_entranceCpuMs.size());
+    if (!g_repaintCpuMs.empty())
+        std::printf("one repaint of the whole window with a cart line, the UI thread's processor time, median: %.2f ms over %zu "
+                    "repaints\n",
+                    bench::median(g_repaintCpuMs), g_repaintCpuMs.size());
     std::printf("figures beside their baseline and goal (load average %s):\n", bench::loadAverage().c_str());
     std::printf("  sale %.2f ms, bare insert %.2f ms (goal: at most the insert + %.0f ms = %.2f ms): %s\n", sale, insert, kAllowanceMs,
                 insert + kAllowanceMs, sale <= insert + kAllowanceMs ? "met" : "NOT met");
