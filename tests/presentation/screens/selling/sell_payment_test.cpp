@@ -439,6 +439,7 @@ TEST_F(SellPaymentTest, EachSellShowsTheDialogAsNewWhateverTheSaleBeforeLeftInIt
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(waitUntil([&] { return first->amountField()->line()->hasFocus(); }));
     const QStringList fresh = lookOf(*first);
+    saveScreenshots(*root, QStringLiteral("payment_dialog_first_sale"));
 
     typeAmount(QStringLiteral("1e9"));
     click("paymentCash");
@@ -462,6 +463,8 @@ TEST_F(SellPaymentTest, EachSellShowsTheDialogAsNewWhateverTheSaleBeforeLeftInIt
         ASSERT_EQ(again, first) << "the dialog is kept";
         ASSERT_TRUE(waitUntil([&] { return again->amountField()->line()->hasFocus(); }));
         EXPECT_EQ(lookOf(*again), fresh);
+        if (round == 1)
+            saveScreenshots(*root, QStringLiteral("payment_dialog_next_sale"));
         EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
         // A part paid in cash, sent to the backend through the write pipeline; the sale closed
         // with in the round before leaves Cash pressable.
