@@ -1,49 +1,82 @@
 #include "app/utils/packed_text.h"
 
-#include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// Raw deflate (no header, no checksum: the length is kept beside) with the largest window, so that
-// a text refers to anything of the dictionary and of itself.
-constexpr int kWindowBits = 15;
-// A text refers back at most this far; the dictionary is kept shorter so that a text of a few
-// kilobytes still reaches all of it.
+// The dictionary is the sample's first bytes: a sale is a few kilobytes, and its keys are spread
+// over all of it.
 constexpr size_t kDictionaryBytes = 16 * 1024;
-// A sale of 2.7 kB packs to 264 bytes in about 25 µs at this level, to 249 bytes in about 35 µs at
-// the default level (6), to 343 bytes at the fastest (1) in no less time: the dictionary's
-// hashing, paid at every text, is most of it.
+// A sale of 2.7 kB packs to 245 bytes at this level, 269 at level 1 in about the same time, 230
+// at level 5 in twice the time.
 constexpr int kLevel = 3;
+
+std::string_view dictionaryOf(std::string_view sample)
+{
+    return sample.substr(0, std::min(sample.size(), kDictionaryBytes));
+}
+
+// A reading context per thread, made at its first text (reading a text alone needs no more).
+ZSTD_DCtx* readingContext()
+{
+    thread_local const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+    if (!context)
+        throw std::bad_alloc();
+    return context.get();
+}
 
 } // namespace
 
-struct TextPacker::Stream {
-    z_stream z{};
-};
-
-QByteArray packingDictionary(std::string_view sample)
+PackingDictionary::PackingDictionary(std::string_view sample)
 {
-    const size_t length = std::min(sample.size(), kDictionaryBytes);
-    return QByteArray(sample.data(), qsizetype(length));
+    const std::string_view dictionary = dictionaryOf(sample);
+    if (dictionary.empty())
+        return;
+    m_dictionary = ZSTD_createCDict(dictionary.data(), dictionary.size(), kLevel);
+    if (!m_dictionary)
+        throw std::bad_alloc();
 }
 
-TextPacker::TextPacker(std::string_view dictionary) : m_stream(new Stream), m_dictionary(dictionary)
+PackingDictionary::~PackingDictionary()
 {
-    if (deflateInit2(&m_stream->z, kLevel, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete m_stream;
+    ZSTD_freeCDict(m_dictionary);
+}
+
+UnpackingDictionary::UnpackingDictionary(std::string_view sample)
+{
+    const std::string_view dictionary = dictionaryOf(sample);
+    if (dictionary.empty())
+        return;
+    m_dictionary = ZSTD_createDDict(dictionary.data(), dictionary.size());
+    if (!m_dictionary)
         throw std::bad_alloc();
-    }
+}
+
+UnpackingDictionary::~UnpackingDictionary()
+{
+    ZSTD_freeDDict(m_dictionary);
+}
+
+size_t UnpackingDictionary::bytes() const
+{
+    return m_dictionary ? ZSTD_sizeof_DDict(m_dictionary) : 0;
+}
+
+TextPacker::TextPacker(const PackingDictionary& dictionary) : m_context(ZSTD_createCCtx()), m_dictionary(dictionary)
+{
+    if (!m_context)
+        throw std::bad_alloc();
 }
 
 TextPacker::~TextPacker()
 {
-    deflateEnd(&m_stream->z);
-    delete m_stream;
+    ZSTD_freeCCtx(m_context);
 }
 
 std::uint32_t TextPacker::pack(std::string_view text, std::string& out)
@@ -56,46 +89,32 @@ std::uint32_t TextPacker::pack(std::string_view text, std::string& out)
         out.append(text);
         return std::uint32_t(text.size());
     };
-    z_stream& z = m_stream->z;
-    if (text.empty() || deflateReset(&z) != Z_OK)
-        return asIs();
-    if (!m_dictionary.empty()
-        && deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(m_dictionary.data()), uInt(m_dictionary.size())) != Z_OK)
+    if (text.empty())
         return asIs();
     // Room for the text as it is: a packed text as long is kept as it is.
     out.resize(start + text.size());
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = uInt(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + start);
-    z.avail_out = uInt(text.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out >= text.size())
+    const size_t packed = m_dictionary.m_dictionary
+                              ? ZSTD_compress_usingCDict(m_context, out.data() + start, text.size(), text.data(), text.size(),
+                                                         m_dictionary.m_dictionary)
+                              : ZSTD_compressCCtx(m_context, out.data() + start, text.size(), text.data(), text.size(), kLevel);
+    if (ZSTD_isError(packed) || packed >= text.size())
         return asIs();
-    out.resize(start + z.total_out);
-    return std::uint32_t(z.total_out);
+    out.resize(start + packed);
+    return std::uint32_t(packed);
 }
 
-QByteArray unpackText(std::string_view packed, std::uint32_t plain, std::string_view dictionary)
+QByteArray unpackText(std::string_view packed, std::uint32_t plain, const UnpackingDictionary& dictionary)
 {
     if (packed.size() == plain)
         return QByteArray(packed.data(), qsizetype(packed.size()));
     if (packed.size() > plain)
         throw std::runtime_error("a packed text longer than its text");
-    z_stream z{};
-    if (inflateInit2(&z, -kWindowBits) != Z_OK)
-        throw std::bad_alloc();
-    struct End {
-        z_stream& z;
-        ~End() { inflateEnd(&z); }
-    } end{z};
-    if (!dictionary.empty()
-        && inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size())) != Z_OK)
-        throw std::runtime_error("a packed text's dictionary is refused");
     QByteArray text(qsizetype(plain), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    z.avail_in = uInt(packed.size());
-    z.next_out = reinterpret_cast<Bytef*>(text.data());
-    z.avail_out = uInt(plain);
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out != plain || z.avail_in != 0)
+    ZSTD_DCtx* context = readingContext();
+    const size_t read = dictionary.m_dictionary
+                            ? ZSTD_decompress_usingDDict(context, text.data(), plain, packed.data(), packed.size(), dictionary.m_dictionary)
+                            : ZSTD_decompressDCtx(context, text.data(), plain, packed.data(), packed.size());
+    if (ZSTD_isError(read) || read != plain)
         throw std::runtime_error("a packed text does not unpack");
     return text;
 }

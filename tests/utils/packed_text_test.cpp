@@ -33,8 +33,8 @@ std::string noise(size_t bytes)
 TEST(PackedTextTest, EachTextPackedIntoOneBufferReadsBackAlone)
 {
     const std::string sample = R"({"saleId":"S-1","reference":"10000001","status":"Validée","sellerName":"Kossi Mensah"})";
-    const QByteArray dictionary = packingDictionary(sample);
-    const std::string_view dictionaryText(dictionary.constData(), size_t(dictionary.size()));
+    const PackingDictionary packing(sample);
+    const UnpackingDictionary unpacking(sample);
     const std::vector<std::string> texts = {
         sample,
         R"({"saleId":"S-2","reference":"10000002","status":"Annulée","sellerName":"Kossi Mensah"})",
@@ -44,7 +44,7 @@ TEST(PackedTextTest, EachTextPackedIntoOneBufferReadsBackAlone)
         repeated(R"({"productName":"Riz parfumé long grain 5 kg","saleDetailId":")", 4000), // about 250 kB
         noise(5000),
     };
-    TextPacker packer(dictionaryText);
+    TextPacker packer(packing);
     std::string packed;
     std::vector<std::pair<size_t, std::uint32_t>> places;
     for (const std::string& text : texts) {
@@ -55,7 +55,7 @@ TEST(PackedTextTest, EachTextPackedIntoOneBufferReadsBackAlone)
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(i);
         const QByteArray text = unpackText(std::string_view(packed.data() + places[i].first, places[i].second),
-                                           std::uint32_t(texts[i].size()), dictionaryText);
+                                           std::uint32_t(texts[i].size()), unpacking);
         EXPECT_EQ(std::string(text.constData(), size_t(text.size())), texts[i]);
         EXPECT_LE(places[i].second, texts[i].size());
     }
@@ -68,27 +68,27 @@ TEST(PackedTextTest, EachTextPackedIntoOneBufferReadsBackAlone)
 TEST(PackedTextTest, ADamagedPackedTextFails)
 {
     const std::string text = repeated(R"({"reference":"1000000","status":"Validée"},)", 40);
-    const QByteArray dictionary = packingDictionary(R"({"reference":"10000001","status":"Validée"})");
-    const std::string_view dictionaryText(dictionary.constData(), size_t(dictionary.size()));
+    const std::string_view sample = R"({"reference":"10000001","status":"Validée"})";
+    const PackingDictionary packing(sample);
+    const UnpackingDictionary unpacking(sample);
     std::string packed;
-    const std::uint32_t length = TextPacker(dictionaryText).pack(text, packed);
+    const std::uint32_t length = TextPacker(packing).pack(text, packed);
     ASSERT_LT(length, text.size());
     const std::uint32_t plain = std::uint32_t(text.size());
     struct Case {
         const char* what;
         std::string packed;
         std::uint32_t plain;
-        std::string_view dictionary;
     };
     const std::vector<Case> cases = {
-        {"cut", packed.substr(0, packed.size() / 2), plain, dictionaryText},
-        {"said longer", packed, plain + 1, dictionaryText},
-        {"said shorter", packed, plain - 1, dictionaryText},
-        {"said shorter than packed", packed, std::uint32_t(packed.size() - 1), dictionaryText},
+        {"cut", packed.substr(0, packed.size() / 2), plain},
+        {"said longer", packed, plain + 1},
+        {"said shorter", packed, plain - 1},
+        {"said shorter than packed", packed, std::uint32_t(packed.size() - 1)},
     };
     for (const Case& bad : cases) {
         try {
-            const QByteArray read = unpackText(bad.packed, bad.plain, bad.dictionary);
+            const QByteArray read = unpackText(bad.packed, bad.plain, unpacking);
             ADD_FAILURE() << bad.what << ": read " << read.size() << " bytes";
         } catch (const std::runtime_error&) {
         }

@@ -54,10 +54,12 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
     SaleRows rows;
     rows.m_decode = std::move(decode);
     const size_t count = texts.size();
+    // The dictionary is made from the first sale: the others share its keys and most of its
+    // values (the shop, the seller, the products).
+    const std::string_view sample = count > 0 ? texts.at(0) : std::string_view();
+    const PackingDictionary dictionary(sample);
     auto packed = std::make_shared<Packed>();
-    if (count > 0)
-        packed->dictionary = packingDictionary(texts.at(0));
-    const std::string_view dictionary(packed->dictionary.constData(), size_t(packed->dictionary.size()));
+    packed->dictionary = std::make_unique<const UnpackingDictionary>(sample);
     const size_t parts = partsToShare(count, kSalesPerPart);
     // Each part packs into a run of its own (offsets from the run's start), joined below.
     struct Run {
@@ -111,8 +113,7 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
 
 QByteArray SaleRows::textOf(const Entry& entry) const
 {
-    return unpackText(std::string_view(m_text->bytes.data() + entry.offset, entry.length), entry.plain,
-                      std::string_view(m_text->dictionary.constData(), size_t(m_text->dictionary.size())));
+    return unpackText(std::string_view(m_text->bytes.data() + entry.offset, entry.length), entry.plain, *m_text->dictionary);
 }
 
 SaleHistoryModel SaleRows::at(size_t i) const
@@ -135,7 +136,7 @@ std::optional<QByteArray> SaleRows::textOf(size_t i) const
 
 size_t SaleRows::packedBytes() const
 {
-    return m_text ? m_text->bytes.size() + size_t(m_text->dictionary.size()) : 0;
+    return m_text ? m_text->bytes.size() + m_text->dictionary->bytes() : 0;
 }
 
 SaleRows::Builder::Builder(const SaleRows* base)

@@ -3,6 +3,7 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/sale_texts.h"
 #include "app/utils/enums.h"
+#include "app/utils/packed_text.h"
 
 #include <QByteArray>
 #include <QString>
@@ -108,7 +109,7 @@ private:
     // The packed texts of a list and the dictionary they were packed against, shared by the lists
     // made from it.
     struct Packed {
-        QByteArray dictionary;
+        std::unique_ptr<const UnpackingDictionary> dictionary;
         std::string bytes;
     };
 
