@@ -103,6 +103,14 @@ void click(QAbstractButton* button)
     clickCentre(button, button->rect().center());
 }
 
+// The Sell step on its own frame, so that a profile (perf record --call-graph dwarf) groups the
+// UI thread's samples of it under this name.
+[[gnu::noinline]] void pressSell(QAbstractButton* sell)
+{
+    click(sell);
+    asm volatile("" ::: "memory");
+}
+
 // The selling screen on its navigator, over a queue file, a preference store and a cache store
 // of its own.
 class Counter {
@@ -156,7 +164,7 @@ public:
         const double cpu0 = uiCpuMs();
         clickCentre(grid->viewport(), tile.center());
         const double cpu1 = uiCpuMs();
-        click(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
+        pressSell(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
         const double cpu2 = uiCpuMs();
         settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; });
         const Instant dialogShown = std::chrono::steady_clock::now();
@@ -186,7 +194,7 @@ public:
         sale.entranceCpuMs = entranceCpuMs;
         // The end of the sale (the cart emptied, the dialog gone) is not part of the figure.
         settle([this] {
-            return !m_screen->state().paymentProgress().isSubmitting() && !m_navigator.findChild<PaymentDialog*>()
+            return !m_screen->state().paymentProgress().isSubmitting() && !shownDialog()
                 && m_carts.activeCart().products().empty();
         });
         return sale;
@@ -234,6 +242,15 @@ private:
                 ++count;
         }
         return count;
+    }
+    // The payment dialog on screen (the screen keeps it, hidden, between sales).
+    bool shownDialog() const
+    {
+        for (const PaymentDialog* dialog : m_navigator.findChildren<PaymentDialog*>()) {
+            if (dialog->isVisible())
+                return true;
+        }
+        return false;
     }
     QAbstractButton* find(const QString& name) const
     {

@@ -14,6 +14,7 @@ PACKAGES=(
   libcups2-dev
   libqrencode-dev libzxing-dev libzbar-dev
   libicu-dev uuid-dev
+  libzstd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix
   clang libclang-rt-14-dev

@@ -17,6 +17,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -70,8 +71,9 @@ bool collectOneTimeCodes(rec::JsonScanner& scan, const char* base, std::vector<s
 // the texts joined by commas into a JSON array; and, for each, its identities and place.
 struct CopyPlan {
     struct Sale {
-        std::string_view text;                              // empty: `stored` is written
-        std::vector<std::pair<qsizetype, qsizetype>> codes; // in `text`: written as null
+        size_t source = 0;                                  // its place in the list
+        qint64 textBytes = -1;                              // of its text; -1: `stored` is written
+        std::vector<std::pair<qsizetype, qsizetype>> codes; // in its text: written as null
         QByteArray stored;
         QByteArray keys; // its identities as JSON texts, joined by commas
         qint64 bytes = 0;
@@ -88,11 +90,13 @@ struct CopyPlan {
             if (!TodaySalesCacheStore::_isUsableSaleOf(normalised, day))
                 return std::nullopt;
             Sale sale;
+            sale.source = i;
             std::optional<std::vector<std::pair<qsizetype, qsizetype>>> codes;
-            if (kept.text && (codes = TodaySalesCacheStore::oneTimeCodesIn(*kept.text))) {
-                sale.text = *kept.text;
+            if (kept.text && !kept.text->isEmpty()
+                && (codes = TodaySalesCacheStore::oneTimeCodesIn(std::string_view(kept.text->constData(), size_t(kept.text->size()))))) {
+                sale.textBytes = kept.text->size();
                 sale.codes = std::move(*codes);
-                sale.bytes = qint64(sale.text.size());
+                sale.bytes = sale.textBytes;
                 for (const auto& [offset, length] : sale.codes)
                     sale.bytes += qint64(kNull.size()) - length;
             } else {
@@ -117,25 +121,30 @@ struct CopyPlan {
         return plan;
     }
 
-    // Hands the copy's text to `out`, piece by piece.
-    void write(const std::function<void(std::string_view)>& out) const
+    // Hands the copy's text to `out`, piece by piece, the sales' texts read again with `textAt`.
+    // Throws when a text is not the one planned (nothing is then written).
+    void write(const TodaySalesCacheStore::KeptTextAt& textAt, const std::function<void(std::string_view)>& out) const
     {
         out("[");
         for (size_t i = 0; i < sales.size(); ++i) {
             if (i > 0)
                 out(",");
             const Sale& sale = sales[i];
-            if (sale.text.empty()) {
+            if (sale.textBytes < 0) {
                 out(std::string_view(sale.stored.constData(), size_t(sale.stored.size())));
                 continue;
             }
+            const std::optional<QByteArray> read = textAt ? textAt(sale.source) : std::nullopt;
+            if (!read || read->size() != sale.textBytes)
+                throw std::runtime_error("a sale's text changed while the day's copy was written");
+            const std::string_view text(read->constData(), size_t(read->size()));
             qsizetype from = 0;
             for (const auto& [offset, length] : sale.codes) {
-                out(sale.text.substr(size_t(from), size_t(offset - from)));
+                out(text.substr(size_t(from), size_t(offset - from)));
                 out(kNull);
                 from = offset + length;
             }
-            out(sale.text.substr(size_t(from)));
+            out(text.substr(size_t(from)));
         }
         out("]");
     }
@@ -219,17 +228,17 @@ QByteArray TodaySalesCacheStore::storedBytes(const std::vector<SaleHistoryModel>
 
 QByteArray TodaySalesCacheStore::storedBytes(size_t count, const SaleAt& at, const QString& day)
 {
-    return storedBytes(count, [&at](size_t i) { return KeptSale{at(i), std::nullopt}; }, day);
+    return storedBytes(count, [&at](size_t i) { return KeptSale{at(i), std::nullopt}; }, {}, day);
 }
 
-QByteArray TodaySalesCacheStore::storedBytes(size_t count, const KeptSaleAt& at, const QString& day)
+QByteArray TodaySalesCacheStore::storedBytes(size_t count, const KeptSaleAt& at, const KeptTextAt& textAt, const QString& day)
 {
     const std::optional<CopyPlan> plan = CopyPlan::of(count, at, QDate::fromString(day, kDayFormat));
     QByteArray stored;
     if (!plan)
         return QByteArrayLiteral("[]");
     stored.reserve(plan->bytes);
-    plan->write([&stored](std::string_view piece) { stored.append(piece.data(), qsizetype(piece.size())); });
+    plan->write(textAt, [&stored](std::string_view piece) { stored.append(piece.data(), qsizetype(piece.size())); });
     return stored;
 }
 
@@ -302,10 +311,10 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, SaleAt at)
 {
     // A named function: g++ 12 destroys a temporary of a co_await's expression twice.
     const KeptSaleAt kept = [at](size_t i) { return KeptSale{at(i), std::nullopt}; };
-    co_await saveToday(count, kept);
+    co_await saveToday(count, kept, KeptTextAt());
 }
 
-QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, KeptSaleAt at)
+QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, KeptSaleAt at, KeptTextAt textAt)
 {
     // What making the copy used and freed (a record per sale, the stored forms) goes back to the
     // system once the copy is written, or given up for a newer one.
@@ -333,9 +342,11 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, KeptSaleAt at)
     std::vector<std::pair<QString, QVariant>> beside;
     beside.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2), QVariant(day));
     beside.emplace_back(QString::fromLatin1(StorageKeys::todaySalesCacheKeysV2), QVariant((*plan)->keys()));
-    // The pieces are handed to the file on the store's thread: the plan and the list's texts it
-    // points into (held by `at`) stay until then.
-    const LocalCacheStore::Pieces pieces = [plan, at](const std::function<void(std::string_view)>& out) { (*plan)->write(out); };
+    // The pieces are handed to the file on the store's thread, each sale's text read again there:
+    // the plan and the list (held by `textAt`) stay until then.
+    const LocalCacheStore::Pieces pieces = [plan, textAt](const std::function<void(std::string_view)>& out) {
+        (*plan)->write(textAt, out);
+    };
     co_await store->writeInPieces(QString::fromLatin1(StorageKeys::todaySalesCacheV2), (*plan)->bytes, pieces, std::move(beside));
 }
 

@@ -32,12 +32,15 @@ public:
     // holds its own share of the list); it is called from several threads at once.
     using SaleAt = std::function<SaleHistoryModel(size_t)>;
     // The same for a list that keeps its sales as the texts they came in: the i-th sale, and its
-    // text when the list keeps it so (the view stays valid as long as the function does).
+    // text when the list keeps it so.
     struct KeptSale {
         SaleHistoryModel sale;
-        std::optional<std::string_view> text;
+        std::optional<QByteArray> text;
     };
     using KeptSaleAt = std::function<KeptSale(size_t)>;
+    // The text alone of the i-th sale of such a list, when the list keeps it so: the copy is made
+    // of the texts read again one by one as it goes to the file (never all of them at once).
+    using KeptTextAt = std::function<std::optional<QByteArray>(size_t)>;
     // Where one cached sale is in the copy, and what it is known by (identitiesFromSale).
     struct CachedKey {
         qint64 offset = 0;
@@ -53,8 +56,9 @@ public:
     // The same for a list that keeps its sales as their texts: a sale's text is written as it
     // came, its one-time codes taken out, and the copy goes to the file a part at a time: a day
     // of tens of megabytes is never made a second time in memory. Beside the copy, each sale's
-    // identities and place in it (loadTodayKeys), in the same transaction.
-    static QCoro::Task<> saveToday(size_t count, KeptSaleAt at);
+    // identities and place in it (loadTodayKeys), in the same transaction. `textAt` gives again
+    // the texts `at` gave, as the copy is written.
+    static QCoro::Task<> saveToday(size_t count, KeptSaleAt at, KeptTextAt textAt);
     // The saves begun and not yet written or given up.
     static int savesUnderWay();
     // The cached sales of today; empty when the cache is of another day or unreadable.
@@ -92,7 +96,7 @@ public:
     // The same text in UTF-8, as the store keeps it.
     static QByteArray storedBytes(const std::vector<SaleHistoryModel>& sales, const QString& day);
     static QByteArray storedBytes(size_t count, const SaleAt& at, const QString& day);
-    static QByteArray storedBytes(size_t count, const KeptSaleAt& at, const QString& day);
+    static QByteArray storedBytes(size_t count, const KeptSaleAt& at, const KeptTextAt& textAt, const QString& day);
     // Where the non-null values of the members "otp" and "Otp" are in a JSON text, at any depth:
     // (offset, length) pairs; none when the text does not read whole.
     static std::optional<std::vector<std::pair<qsizetype, qsizetype>>> oneTimeCodesIn(std::string_view text);

@@ -158,4 +158,14 @@ QString decimal(double value, int maximumDecimals)
     return decimal(value, AppLocalizations::of().languageCode(), maximumDecimals);
 }
 
+void prepare()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+        // The skeletons of the history's rows and of its period.
+        (void)dateTime(now, QStringLiteral("yMd"), QStringLiteral("jm"), language);
+        (void)decimal(0.5, language, 2);
+    }
+}
+
 } // namespace LocaleFormat

@@ -262,7 +262,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->navigator().findChild<PaymentDialog*>()) && dialog->isVisible(); }));
     expectOnlyTheLanguage("payment", dialog);
     root->navigator().popRoute(dialog);
-    ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<PaymentDialog*>() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); })); // kept by the screen for the next sale
 
     // The sheet of the sale's state, when the sale found no printer.
     screen->state().setState([&] { screen->state().printerSheet().show(); });

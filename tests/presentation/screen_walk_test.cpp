@@ -213,14 +213,14 @@ TEST_P(ScreenWalkTest, TheSellTabItsDialogAndItsSheets)
     KeyboardWedge::scan(QStringLiteral("92329637"));
     ASSERT_TRUE(waitUntil([&] { return !router->isBusy(); }));
     EXPECT_EQ(amount->text(), before);
-    EXPECT_TRUE(root->navigator().findChild<PaymentDialog*>()) << "its Enter pressed nothing";
+    EXPECT_TRUE(dialog->isVisible()) << "its Enter pressed nothing";
     EXPECT_EQ(cartSize(), 6u);
     // Typed by hand, the same keys reach the field.
     amount->clear();
     KeyboardWedge::type(QStringLiteral("12"));
     EXPECT_TRUE(waitUntil([&] { return amount->text() == QStringLiteral("12"); })) << amount->text().toStdString();
     root->navigator().popRoute(dialog);
-    ASSERT_TRUE(waitUntil([&] { return !root->navigator().findChild<PaymentDialog*>(); }));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); })); // kept by the screen for the next sale
 
     // With nothing over it, a scan reaches the cart, also from the search field.
     const ProductModel seventh = PosCatalogue::instance().products()[6];

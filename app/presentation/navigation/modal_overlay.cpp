@@ -42,8 +42,6 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
     m_content->setParent(this); // nothing to do for a content built here
     m_content->installEventFilter(this);
     m_content->show();
-    // Taken before the barrier shows, while the window still holds the page as painted.
-    takeWhatIsBeneathFromTheWindow();
 
     m_entrance.setDuration(kEntranceMs);
     m_entrance.setStartValue(0.0);
@@ -55,6 +53,20 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
         update();
     });
     connect(&m_entrance, &QAbstractAnimation::finished, this, &ModalOverlay::letGoOfWhatIsBeneath);
+}
+
+void ModalOverlay::enter()
+{
+    // What an earlier opening left: its picture, its last frame, input let through as it left.
+    m_entrance.stop();
+    m_progress = 0;
+    m_beneath = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (parentWidget() && geometry() != parentWidget()->rect())
+        setGeometry(parentWidget()->rect());
+    // Taken before the barrier shows, while the window still holds the page as painted.
+    takeWhatIsBeneathFromTheWindow();
     m_entrance.start();
 }
 

@@ -23,11 +23,16 @@ public:
     static constexpr int kDialogMaximumWidth = 560;
 
     // Holds the content build makes, given this barrier to build it in (or made elsewhere and
-    // moved here), shows it and starts the entrance.
+    // moved here); enter() then shows its entrance.
     ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind, const ModalOptions& options, QWidget* parent);
+
+    // Starts the entrance over the page as the window shows it now, before the barrier shows; a
+    // barrier kept between openings starts it again from the beginning.
+    void enter();
 
     QWidget* content() const { return m_content; }
     RouteKind kind() const { return m_kind; }
+    const ModalOptions& options() const { return m_options; }
     // Where the content sits once the entrance is over.
     QRect restingContentGeometry() const;
     // Whether the entrance still runs (the barrier darkens, a sheet rises).

@@ -83,11 +83,38 @@ QCoro::Task<QVariant> Navigator::showModal(QWidget* content, RouteKind kind, con
 QCoro::Task<QVariant> Navigator::showModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options)
 {
     auto* overlay = new ModalOverlay(build, kind, options, this);
+    connectBarrier(overlay, options);
+    overlay->enter();
+    return addRoute({kind, overlay->content(), overlay, options, std::make_shared<RouteResult>()});
+}
+
+ModalOverlay* Navigator::makeKeptModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options)
+{
+    auto* overlay = new ModalOverlay(build, kind, options, this);
+    overlay->hide();
+    connectBarrier(overlay, options);
+    return overlay;
+}
+
+QCoro::Task<QVariant> Navigator::showKeptModal(ModalOverlay* overlay)
+{
+    auto result = std::make_shared<RouteResult>();
+    if (!overlay || overlay->parentWidget() != this || holdsRoute(overlay)) {
+        QTimer::singleShot(0, [result] { result->complete(QVariant()); });
+        return RouteResult::wait(std::move(result));
+    }
+    overlay->enter();
+    Route route{overlay->kind(), overlay->content(), overlay, overlay->options(), std::move(result)};
+    route.kept = true;
+    return addRoute(std::move(route));
+}
+
+void Navigator::connectBarrier(ModalOverlay* overlay, const ModalOptions& options)
+{
     connect(overlay, &ModalOverlay::barrierPressed, this, [this, overlay, options] {
         if (options.barrierDismissible && routeMayBeDismissed(overlay->content()))
             popRoute(overlay->content());
     });
-    return addRoute({kind, overlay->content(), overlay, options, std::make_shared<RouteResult>()});
 }
 
 QCoro::Task<QVariant> Navigator::addRoute(Route route)
@@ -146,7 +173,8 @@ void Navigator::removeRouteAt(size_t index, const QVariant& result)
     QWidget* shown = route.shown();
     if (shown) {
         shown->hide();
-        shown->deleteLater();
+        if (!route.kept)
+            shown->deleteLater();
     }
     // Delivered on the next turn of the event loop, so that the opener never runs inside pop().
     QTimer::singleShot(0, [resultHolder = route.result, result] { resultHolder->complete(result); });

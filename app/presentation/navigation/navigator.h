@@ -78,6 +78,16 @@ public:
     // second time, which a large dialog opened on every sale should not pay.
     using ModalBuilder = std::function<QWidget*(QWidget* barrier)>;
     QCoro::Task<QVariant> showModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options = {});
+    // A modal route made once and opened again and again (a dialog opened at every sale):
+    // makeKeptModal builds its barrier and content, hidden; showKeptModal opens it, and when the
+    // route leaves, its barrier is hidden instead of deleted, so that the next opening neither
+    // builds nor styles its widgets again. Whoever made it deletes it (the navigator does, with
+    // itself), and starts its content anew before each opening. An overlay that is open already
+    // is not opened a second time: its opener gets no result.
+    ModalOverlay* makeKeptModal(const ModalBuilder& build, RouteKind kind, const ModalOptions& options = {});
+    QCoro::Task<QVariant> showKeptModal(ModalOverlay* overlay);
+    // Whether widget is, or lies in, a route of the stack.
+    bool holdsRoute(const QWidget* widget) const { return routeIndexOf(widget) >= 0; }
 
     // Whether there is a route to return to: the first page is never popped.
     bool canPop() const { return m_routes.size() > 1; }
@@ -127,6 +137,7 @@ private:
         ModalOptions options;
         std::shared_ptr<RouteResult> result;
         bool leaving = false; // on its way out: takes no input any more
+        bool kept = false;    // its barrier is hidden, not deleted, when it leaves
 
         // What the route puts on screen: the barrier of a modal route, else the page.
         QWidget* shown() const;
@@ -139,6 +150,7 @@ private:
     // The top route that still takes input; -1 when none.
     int topActiveIndex() const;
     int routeIndexOf(const QWidget* widget) const;
+    void connectBarrier(ModalOverlay* overlay, const ModalOptions& options);
     void updateRoutes();
     void updateModalGuard();
     void focusRoute(QWidget* route);

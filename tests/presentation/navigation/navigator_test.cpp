@@ -526,3 +526,41 @@ TEST_F(NavigatorTest, EnterConfirmsAndEscapeLeavesEveryKindOfDialog)
         }
     }
 }
+
+// A kept modal (a dialog opened at every sale) is hidden, not deleted, when it leaves, and each
+// opening is a new route: a fresh entrance, input taken again after it let input through on its
+// way out, its own result; an opening while it is open already gives nothing.
+TEST_F(NavigatorTest, AKeptModalLeavesHiddenAndEachOpeningIsANewRoute)
+{
+    QPointer<ModalOverlay> overlay =
+        navigator.makeKeptModal([](QWidget* barrier) { return new QWidget(barrier); }, RouteKind::dialog);
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_EQ(navigator.depth(), 1);
+
+    auto opened = navigator.showKeptModal(overlay);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->isEntering());
+    EXPECT_TRUE(navigator.isModalOnTop());
+    EXPECT_FALSE(QCoro::waitFor(navigator.showKeptModal(overlay)).isValid()) << "open already";
+    EXPECT_EQ(navigator.depth(), 2);
+    navigator.beginLeaving(overlay->content());
+    ASSERT_TRUE(navigator.popRoute(overlay->content(), 7));
+    EXPECT_EQ(QCoro::waitFor(std::move(opened)), QVariant(7));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(overlay) << "kept";
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(navigator.isModalOnTop());
+
+    auto reopened = navigator.showKeptModal(overlay);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->isEntering()) << "its entrance plays again";
+    EXPECT_FALSE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)) << "it takes input again";
+    // A tap on the barrier outside the dialog dismisses it, without a result.
+    QTest::mouseClick(navigator.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(QCoro::waitFor(std::move(reopened)).isValid());
+    EXPECT_FALSE(navigator.isModalOnTop());
+    ASSERT_TRUE(overlay);
+    delete overlay.data();
+    EXPECT_EQ(navigator.depth(), 1);
+}

@@ -13,9 +13,8 @@
 #include <vector>
 
 // The sales of a list as the JSON texts of their records, kept in the one buffer they came in (a
-// reply's body, a cache's text: shared, never copied). A busy day is tens of megabytes of text,
-// and its records read whole take about twice as much: a list keeps its sales so and reads one
-// whole only when it is needed (drawn, opened, copied).
+// reply's body, a cache's text: shared, never copied), until a list has read them (SaleRows keeps
+// them packed and reads one whole only when it is needed: drawn, opened, copied).
 class SaleTexts {
 public:
     SaleTexts() = default;
@@ -28,10 +27,6 @@ public:
     size_t size() const { return m_spans.size(); }
     bool empty() const { return m_spans.empty(); }
     std::string_view at(size_t i) const;
-    // Where text i is in buffer(): its first byte and its length.
-    std::uint32_t offsetOf(size_t i) const { return m_spans[i].offset; }
-    std::uint32_t lengthOf(size_t i) const { return m_spans[i].length; }
-    const std::shared_ptr<const QByteArray>& buffer() const { return m_text; }
 
 private:
     struct Span {

@@ -81,6 +81,13 @@ bool RegisterFormField::validate()
     return !message;
 }
 
+void RegisterFormField::forgetChecks()
+{
+    m_checked = false;
+    m_error->clear();
+    m_error->hide();
+}
+
 void RegisterFormField::revalidate()
 {
     if (m_checked)

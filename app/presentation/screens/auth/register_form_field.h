@@ -31,6 +31,8 @@ public:
     bool validate();
     // Checks again when a message was shown already (the rule's inputs changed).
     void revalidate();
+    // As before the first check: no message, and edits check nothing until validate().
+    void forgetChecks();
     // Checks as soon as an edit leaves a text that refused says the field cannot take (a typed
     // amount is told, never cut short); from then on the message follows the value.
     void checkAsTypedWhen(std::function<bool(const QString&)> refused);

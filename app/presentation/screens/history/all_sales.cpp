@@ -127,7 +127,7 @@ struct AllSales::Listed {
                         std::function<bool(const SaleHistoryModel&)> keep, std::vector<SaleHistoryModel> queued,
                         std::shared_ptr<SaleIdentities> identities)
     {
-        return [texts, decode, keep, queued, identities] {
+        return [texts = std::move(texts), decode, keep, queued, identities] {
             std::mutex gathering;
             std::function<void(const SaleHistoryModel&)> seen;
             if (identities) {
@@ -465,10 +465,12 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     // Today's identities are gathered as the sales are read, to be matched with the day's copy.
     const std::shared_ptr<SaleIdentities> identities = today ? std::make_shared<SaleIdentities>() : nullptr;
     if (read.value) {
-        const auto texts = std::make_shared<const SaleTexts>(std::move(*read.value));
+        // The job holds the reply's text alone: the list keeps its sales packed, and the text
+        // (tens of megabytes) is let go on the pool once they are read.
+        auto texts = std::make_shared<const SaleTexts>(std::move(*read.value));
         read.value.reset();
-        const QFuture<std::shared_ptr<Listed>> listing = inBackgroundShared(
-            Listed::ofTexts(texts, &saleOfReportText, {}, buildOfflinePendingSales(_offlineSnapshot, std::nullopt), identities));
+        const QFuture<std::shared_ptr<Listed>> listing = inBackgroundShared(Listed::ofTexts(
+            std::move(texts), &saleOfReportText, {}, buildOfflinePendingSales(_offlineSnapshot, std::nullopt), identities));
         try {
             listed = co_await listing;
         } catch (const std::exception& error) {
@@ -577,7 +579,11 @@ QCoro::Task<> AllSales::keepTheDay(quint64 generation, std::shared_ptr<const Sal
             return TodaySalesCacheStore::KeptSale{(*more)[i - positions.size()], std::nullopt};
         return TodaySalesCacheStore::KeptSale{report->rows->at(positions[i]), report->rows->textOf(positions[i])};
     };
-    unawaited(TodaySalesCacheStore::saveToday(count, at));
+    const TodaySalesCacheStore::KeptTextAt textAt = [report](size_t i) -> std::optional<QByteArray> {
+        const std::vector<size_t>& positions = report->dayCopy;
+        return i < positions.size() ? report->rows->textOf(positions[i]) : std::nullopt;
+    };
+    unawaited(TodaySalesCacheStore::saveToday(count, at, textAt));
 }
 
 QCoro::Task<> AllSales::showUnread(ReadFailure failure, quint64 generation)
@@ -604,12 +610,12 @@ QCoro::Task<> AllSales::showUnread(ReadFailure failure, quint64 generation)
         if (!current())
             co_return;
         const QDate day = currentLocalDateTime().date();
-        const auto texts = std::make_shared<const SaleTexts>(std::move(cachedTexts));
+        auto texts = std::make_shared<const SaleTexts>(std::move(cachedTexts));
         const std::function<bool(const SaleHistoryModel&)> ofToday = [day](const SaleHistoryModel& sale) {
             return TodaySalesCacheStore::_isUsableSaleOf(sale, day);
         };
         const QFuture<std::shared_ptr<Listed>> listing =
-            inBackgroundShared(Listed::ofTexts(texts, &TodaySalesCacheStore::saleOfStoredText, ofToday, queued, nullptr));
+            inBackgroundShared(Listed::ofTexts(std::move(texts), &TodaySalesCacheStore::saleOfStoredText, ofToday, queued, nullptr));
         listed = co_await listing;
         if (!current())
             co_return;

@@ -3,6 +3,7 @@
 #include "app/data/models/iso_moment.h"
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
+#include "app/utils/packed_text.h"
 #include "app/utils/parallel_parts.h"
 #include "app/utils/sale_display_status.h"
 #include "app/utils/work_pool.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -42,7 +44,7 @@ SaleRows::SaleRows(std::vector<SaleHistoryModel> sales)
 {
     m_entries.reserve(sales.size());
     for (size_t i = 0; i < sales.size(); ++i)
-        m_entries.push_back({0, 0, std::int32_t(i), Row::of(sales[i])});
+        m_entries.push_back({0, 0, 0, std::int32_t(i), Row::of(sales[i])});
     m_records = std::move(sales);
 }
 
@@ -50,24 +52,38 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
                            const std::function<void(const SaleHistoryModel&)>& seen)
 {
     SaleRows rows;
-    rows.m_text = texts.buffer();
     rows.m_decode = std::move(decode);
     const size_t count = texts.size();
+    // The dictionary is made from the first sale: the others share its keys and most of its
+    // values (the shop, the seller, the products).
+    const std::string_view sample = count > 0 ? texts.at(0) : std::string_view();
+    const PackingDictionary dictionary(sample);
+    auto packed = std::make_shared<Packed>();
+    packed->dictionary = std::make_unique<const UnpackingDictionary>(sample);
     const size_t parts = partsToShare(count, kSalesPerPart);
-    std::vector<std::vector<Entry>> runs(parts);
+    // Each part packs into a run of its own (offsets from the run's start), joined below.
+    struct Run {
+        std::vector<Entry> entries;
+        std::string bytes;
+    };
+    std::vector<Run> runs(parts);
     std::atomic<bool> failed{false};
     runInParts(parts, [&](size_t part) {
         const PartRange range = partRange(count, parts, part);
-        std::vector<Entry>& run = runs[part];
+        Run& run = runs[part];
         try {
-            run.reserve(range.end - range.first);
+            TextPacker packer(dictionary);
+            run.entries.reserve(range.end - range.first);
             for (size_t i = range.first; i < range.end && !failed; ++i) {
-                const SaleHistoryModel sale = rows.m_decode(texts.at(i));
+                const std::string_view text = texts.at(i);
+                const SaleHistoryModel sale = rows.m_decode(text);
                 if (keep && !keep(sale))
                     continue;
                 if (seen)
                     seen(sale);
-                run.push_back({texts.offsetOf(i), texts.lengthOf(i), -1, Row::of(sale)});
+                const std::uint32_t offset = std::uint32_t(run.bytes.size());
+                const std::uint32_t length = packer.pack(text, run.bytes);
+                run.entries.push_back({offset, length, std::uint32_t(text.size()), -1, Row::of(sale)});
             }
         } catch (...) {
             failed = true;
@@ -75,10 +91,29 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
     });
     if (failed)
         throw rec::FormatError("a sale of the list does not read");
+    size_t bytes = 0;
+    for (const Run& run : runs)
+        bytes += run.bytes.size();
+    if (bytes > std::numeric_limits<std::uint32_t>::max())
+        throw rec::FormatError("a list of sales of more than 4 GB packed");
+    packed->bytes.reserve(bytes);
     rows.m_entries.reserve(count);
-    for (const std::vector<Entry>& run : runs)
-        rows.m_entries.insert(rows.m_entries.end(), run.begin(), run.end());
+    for (Run& run : runs) {
+        const std::uint32_t base = std::uint32_t(packed->bytes.size());
+        packed->bytes += run.bytes;
+        for (Entry& entry : run.entries) {
+            entry.offset += base;
+            rows.m_entries.push_back(entry);
+        }
+        run = Run(); // what the run took goes at once
+    }
+    rows.m_text = std::move(packed);
     return rows;
+}
+
+QByteArray SaleRows::textOf(const Entry& entry) const
+{
+    return unpackText(std::string_view(m_text->bytes.data() + entry.offset, entry.length), entry.plain, *m_text->dictionary);
 }
 
 SaleHistoryModel SaleRows::at(size_t i) const
@@ -87,15 +122,21 @@ SaleHistoryModel SaleRows::at(size_t i) const
     if (entry.record >= 0)
         return m_records[size_t(entry.record)];
     // The text read the same way when the list was made: it reads again.
-    return m_decode(std::string_view(m_text->constData() + entry.offset, entry.length));
+    const QByteArray text = textOf(entry);
+    return m_decode(std::string_view(text.constData(), size_t(text.size())));
 }
 
-std::optional<std::string_view> SaleRows::textOf(size_t i) const
+std::optional<QByteArray> SaleRows::textOf(size_t i) const
 {
     const Entry& entry = m_entries.at(i);
     if (entry.record >= 0)
         return std::nullopt;
-    return std::string_view(m_text->constData() + entry.offset, entry.length);
+    return textOf(entry);
+}
+
+size_t SaleRows::packedBytes() const
+{
+    return m_text ? m_text->bytes.size() + m_text->dictionary->bytes() : 0;
 }
 
 SaleRows::Builder::Builder(const SaleRows* base)
@@ -119,7 +160,7 @@ void SaleRows::Builder::add(const SaleRows& from, size_t i)
 void SaleRows::Builder::add(SaleHistoryModel sale)
 {
     const Row row = Row::of(sale);
-    m_rows.m_entries.push_back({0, 0, std::int32_t(m_rows.m_records.size()), row});
+    m_rows.m_entries.push_back({0, 0, 0, std::int32_t(m_rows.m_records.size()), row});
     m_rows.m_records.push_back(std::move(sale));
 }
 

@@ -3,6 +3,7 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/sale_texts.h"
 #include "app/utils/enums.h"
+#include "app/utils/packed_text.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,18 +14,19 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // The sales a list shows, in their order. Each sale is kept either as the text it came in (a
-// reply's or the day's copy's: the list shares that buffer and never copies it) and read whole
-// when it is needed (drawn, opened, copied), or as a record (a queued sale, a sale changed since
-// it was read, a short list). A day of a busy shop is tens of megabytes of text, and its records
-// read whole would take about twice as much. What a list needs of all its sales at once (the
-// amount shown, the status, the date's order, the identity) is read once, when the sale is
-// first read, and kept beside it.
+// reply's or the day's copy's), packed (packed_text.h: about a tenth of its length, against a
+// dictionary made from the list's first sale), and read whole when it is needed (drawn, opened,
+// copied), or as a record (a queued sale, a sale changed since it was read, a short list). A day
+// of a busy shop is tens of megabytes of text, and its records read whole would take about twice
+// as much. What a list needs of all its sales at once (the amount shown, the status, the date's
+// order, the identity) is read once, when the sale is first read, and kept beside it.
 //
-// Read-only once made: a change makes another list (a Builder), which shares the texts.
+// Read-only once made: a change makes another list (a Builder), which shares the packed texts.
 class SaleRows {
 public:
     // What is kept of a sale beside it.
@@ -47,9 +49,10 @@ public:
     SaleRows() = default;
     // A list of records.
     explicit SaleRows(std::vector<SaleHistoryModel> sales);
-    // The sales of `texts`, read at once in parts (work pool): the order of the texts, the sales
-    // `keep` refuses left out (none: all kept). Each sale read is given to `seen` (none: nothing),
-    // from the part's thread. Throws when a text does not read.
+    // The sales of `texts`, read and packed at once in parts (work pool): the order of the texts,
+    // the sales `keep` refuses left out (none: all kept). Each sale read is given to `seen` (none:
+    // nothing), from the part's thread. Throws when a text does not read. The list holds nothing
+    // of `texts` (their buffer goes with them).
     static SaleRows ofTexts(const SaleTexts& texts, Decode decode,
                             const std::function<bool(const SaleHistoryModel&)>& keep = {},
                             const std::function<void(const SaleHistoryModel&)>& seen = {});
@@ -63,8 +66,10 @@ public:
     const Row& row(size_t i) const { return m_entries[i].row; }
     // Sale i is kept as text (the list's texts hold it).
     bool isText(size_t i) const { return m_entries[i].record < 0; }
-    // The text of sale i when it is kept so (valid as long as the list is).
-    std::optional<std::string_view> textOf(size_t i) const;
+    // The text of sale i as it came, when it is kept so.
+    std::optional<QByteArray> textOf(size_t i) const;
+    // What the list keeps of its texts, packed (the dictionary included).
+    size_t packedBytes() const;
 
     // The sales in order, each read as at() reads it.
     class const_iterator {
@@ -95,13 +100,22 @@ public:
 
 private:
     struct Entry {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
+        std::uint32_t offset = 0; // of the packed text in Packed::bytes
+        std::uint32_t length = 0; // of the packed text
+        std::uint32_t plain = 0;  // of the text
         std::int32_t record = -1; // index in m_records, -1: a text
         Row row;
     };
+    // The packed texts of a list and the dictionary they were packed against, shared by the lists
+    // made from it.
+    struct Packed {
+        std::unique_ptr<const UnpackingDictionary> dictionary;
+        std::string bytes;
+    };
 
-    std::shared_ptr<const QByteArray> m_text;
+    QByteArray textOf(const Entry& entry) const;
+
+    std::shared_ptr<const Packed> m_text;
     Decode m_decode;
     std::vector<Entry> m_entries;
     std::vector<SaleHistoryModel> m_records;

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,7 +171,8 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     auto* body = findChild<QWidget*>(QStringLiteral("paymentDialogBody"));
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(new FittingScrollArea(content));
+    m_scroll = new FittingScrollArea(content);
+    bodyLayout->addWidget(m_scroll);
 
     auto* titleRow = new QHBoxLayout;
     m_title = styledLabel(QStringLiteral("paymentDialogTitle"), 20, QFont::Bold, std::nullopt,
@@ -210,6 +212,20 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     column->addWidget(buildChangeSection());
     column->addStretch();
     connect(&m_state, &SellProductsScreenState::redraw, this, &PaymentDialog::refresh);
+    refresh();
+}
+
+void PaymentDialog::startAnew(Hooks hooks)
+{
+    ++m_opening;
+    m_hooks = std::move(hooks);
+    m_closing = false;
+    const std::optional<double> given = m_state.saleInProgress().amountGiven();
+    m_amount->line()->setText(given ? TypedAmount::fieldText(*given) : QString());
+    m_amount->forgetChecks();
+    m_giftReason->line()->setText(m_state.saleInProgress().giftReason());
+    m_giftReason->forgetChecks();
+    m_scroll->verticalScrollBar()->setValue(0);
     refresh();
 }
 
@@ -528,8 +544,9 @@ QCoro::Task<> PaymentDialog::scan()
     if (!m_hooks.scanLoyaltyCard)
         co_return;
     QPointer<PaymentDialog> self(this);
+    const int opening = m_opening;
     const std::optional<QString> code = co_await m_hooks.scanLoyaltyCard();
-    if (!self || !code)
+    if (!self || m_opening != opening || !code)
         co_return;
     m_state.saleInProgress().setLoyaltyCardText(*code);
     refresh();
@@ -541,8 +558,9 @@ QCoro::Task<> PaymentDialog::giveChange()
     if (!m_hooks.giveChange || !validateForm())
         co_return;
     QPointer<PaymentDialog> self(this);
+    const int opening = m_opening;
     const bool settled = co_await m_hooks.giveChange();
-    if (!self || !settled)
+    if (!self || m_opening != opening || !settled)
         co_return;
     // Paid in full in cash, as with "J'ai la monnaie": more than the total typed with no customer
     // left the type at multi-payment.

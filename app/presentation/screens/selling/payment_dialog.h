@@ -16,6 +16,7 @@ class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 class QVBoxLayout;
 class RegisterFormField;
 class SellProductsScreenState;
@@ -74,6 +75,10 @@ public:
 
     // Shows and hides the parts from the state (after every change of it).
     void refresh();
+    // Makes a dialog kept from an earlier sale show this sale as a new one would: the amount and
+    // gift reason from the state, no field message, scrolled to the top, these hooks; what an
+    // earlier opening still awaited (a scan, the change step) no longer lands here.
+    void startAnew(Hooks hooks);
     RegisterFormField* amountField() const { return m_amount; }
 
     static std::optional<PosPaymentMethod> methodOf(const QVariant& result);
@@ -105,6 +110,7 @@ private:
     Hooks m_hooks;
     Framing m_framing;
     QVBoxLayout* m_column = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_title = nullptr;
     RegisterFormField* m_amount;
     RegisterFormField* m_giftReason = nullptr;
@@ -131,4 +137,5 @@ private:
     QLabel* m_changeQuestion = nullptr;
     QAbstractButton* m_giveChange = nullptr;
     bool m_closing = false;
+    int m_opening = 0; // counts the openings of a kept dialog
 };

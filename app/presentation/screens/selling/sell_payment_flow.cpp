@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 
 #include "app/config/app_localizations.h"
+#include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/payment/operator_list_message.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
@@ -15,6 +16,7 @@
 #include "app/utils/unawaited.h"
 #include "app/data/signed_in_session.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QLineEdit>
 #include <QPointer>
@@ -64,6 +66,60 @@ PaymentDialog::Hooks dialogHooks(SellProductsScreen& screen, double total)
     hooks.isOnline = [self] { return !self || self->state().isOnline(); };
     return hooks;
 }
+
+// The selling screen's payment dialog with its barrier, built once and opened again at each Sell:
+// building it and styling its widgets under the application's style sheet was a good part of
+// the screen's work at every sale. Each opening starts the dialog anew; a dialog built in
+// another language or theme than the one shown now is built again.
+class KeptPaymentDialog : public QObject {
+public:
+    explicit KeptPaymentDialog(SellProductsScreen& screen)
+        : QObject(&screen)
+    {
+        setObjectName(QStringLiteral("keptPaymentDialog"));
+    }
+    ~KeptPaymentDialog() override
+    {
+        if (!m_overlay)
+            return;
+        if (Navigator* navigator = Navigator::of(m_overlay))
+            navigator->popRoute(m_overlay);
+        delete m_overlay.data();
+    }
+
+    static KeptPaymentDialog& of(SellProductsScreen& screen)
+    {
+        auto* kept = screen.findChild<KeptPaymentDialog*>(QStringLiteral("keptPaymentDialog"), Qt::FindDirectChildrenOnly);
+        return kept ? *kept : *new KeptPaymentDialog(screen);
+    }
+
+    // The barrier holding the dialog, started anew for a sale of total; nullptr while it is open.
+    ModalOverlay* forSale(Navigator& navigator, SellProductsScreen& screen, double total)
+    {
+        if (m_overlay && navigator.holdsRoute(m_overlay))
+            return nullptr;
+        const QString language = AppLocalizations::of().languageCode();
+        const QString styleSheet = qApp->styleSheet();
+        if (m_overlay && (m_overlay->parentWidget() != &navigator || language != m_language || styleSheet != m_styleSheet))
+            delete m_overlay.data();
+        if (!m_overlay) {
+            SellProductsScreenState& state = screen.state();
+            m_overlay = navigator.makeKeptModal(
+                [&state, &screen, total](QWidget* barrier) { return new PaymentDialog(state, dialogHooks(screen, total), barrier); },
+                RouteKind::dialog);
+            m_language = language;
+            m_styleSheet = styleSheet;
+            return m_overlay;
+        }
+        static_cast<PaymentDialog*>(m_overlay->content())->startAnew(dialogHooks(screen, total));
+        return m_overlay;
+    }
+
+private:
+    QPointer<ModalOverlay> m_overlay;
+    QString m_language;
+    QString m_styleSheet;
+};
 
 // The sale that follows the dialog's choice; false when nothing was handed to _makeSale (a
 // follow-up dialog or page was left, or no operator is offered).
@@ -206,10 +262,12 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         state.saleInProgress().setPendingChangeCredit(std::nullopt);
         state.paymentProgress().setPaymentDialogOpen(true);
     });
-    const Navigator::ModalBuilder build = [&state, &screen, total](QWidget* barrier) {
-        return new PaymentDialog(state, dialogHooks(screen, total), barrier);
-    };
-    const QVariant result = co_await navigator->showModal(build, RouteKind::dialog);
+    ModalOverlay* kept = KeptPaymentDialog::of(screen).forSale(*navigator, screen, total);
+    if (!kept) {
+        state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(false); });
+        co_return;
+    }
+    const QVariant result = co_await navigator->showKeptModal(kept);
     if (!self)
         co_return;
     const std::optional<PosPaymentMethod> method = PaymentDialog::methodOf(result);

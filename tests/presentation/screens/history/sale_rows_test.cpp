@@ -152,3 +152,119 @@ TEST(SaleRowsTest, AReportWithoutItsListOfSalesOrWithAnUnreadableSaleFails)
     const QByteArray unreadable = R"({"sales":[{"saleId":"S-1"},3]})";
     EXPECT_THROW(SaleRows::ofTexts(saleTextsOfReport(&unreadable, {}), &saleOfReportText), rec::FormatError);
 }
+
+namespace {
+
+// Sales unlike one another in what packing sees: the report's own, one in scripts of several
+// bytes a character, an empty record, and the largest a day may hold (hundreds of lines, longer
+// than the dictionary and than what a text may refer back).
+rec::Json salesToPack()
+{
+    rec::Json sales = variedSales();
+    rec::Json unicode = sale("S-7", "10000007", "2026-12-16T10:30:00", 4200);
+    unicode["sellerName"] = "Ésaïe Kpodo ☕ 佐藤 علي 𝄞";
+    unicode["salesProducts"][0]["productName"] = "Thé à la menthe — 茶 — شاي";
+    sales.push_back(unicode);
+    sales.push_back(rec::Json::object());
+    rec::Json largest = sale("S-9", "10000009", "2026-12-16T18:00:00", 150000);
+    for (int i = 0; i < 400; ++i)
+        largest["salesProducts"].push_back(largest["salesProducts"][i % 2]);
+    sales.push_back(largest);
+    return sales;
+}
+
+} // namespace
+
+// A list keeps its texts packed: each sale reads back as the record its own text gives, and its
+// text as the bytes that came, whichever sale the dictionary was made from; a change adds records
+// beside the packed texts and leaves those as they were.
+TEST(SaleRowsTest, APackedListGivesTheSalesAndTextsThatCame)
+{
+    rec::Json firstLargest = salesToPack();
+    std::rotate(firstLargest.begin(), firstLargest.end() - 1, firstLargest.end());
+    rec::Json firstEmpty = salesToPack();
+    std::rotate(firstEmpty.begin(), firstEmpty.end() - 2, firstEmpty.end());
+    for (const rec::Json& sales : {salesToPack(), firstLargest, firstEmpty}) {
+        SCOPED_TRACE(sales.front().value("saleId", "(no id)"));
+        const SaleTexts texts = textsOf(sales);
+        const SaleRows rows = SaleRows::ofTexts(texts, &saleOfReportText);
+        ASSERT_EQ(rows.size(), sales.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(rows.isText(i));
+            EXPECT_EQ(rows.at(i), saleOfReportText(texts.at(i)));
+            const std::optional<QByteArray> text = rows.textOf(i);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(std::string_view(text->constData(), size_t(text->size())), texts.at(i));
+        }
+
+        // The sale of S-2 cancelled and a queued sale added: records beside the texts.
+        SaleRows::Builder builder(&rows);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SaleHistoryModel sale = rows.at(i);
+            if (sale.saleId == QLatin1String("S-2")) {
+                SaleHistoryModel::Changes changes;
+                changes.statusCode = QStringLiteral("02");
+                builder.add(sale.copyWith(changes));
+            } else {
+                builder.add(rows, i);
+            }
+        }
+        builder.add(SaleHistoryModel::fromMap(sale("Q-1", "20000001", "2026-12-16T19:00:00", 900)));
+        const SaleRows changed = builder.build();
+        ASSERT_EQ(changed.size(), rows.size() + 1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const bool cancelled = rows.at(i).saleId == QLatin1String("S-2");
+            EXPECT_EQ(changed.isText(i), !cancelled);
+            EXPECT_EQ(changed.at(i).statusCode, cancelled ? QStringLiteral("02") : rows.at(i).statusCode);
+            EXPECT_EQ(changed.textOf(i), cancelled ? std::nullopt : rows.textOf(i));
+        }
+        EXPECT_EQ(changed.at(rows.size()).saleId, QStringLiteral("Q-1"));
+        EXPECT_FALSE(changed.textOf(rows.size()));
+    }
+}
+
+// A day of the backend's sales is kept in a small part of its text.
+TEST(SaleRowsTest, ADayOfSalesIsKeptInASmallPartOfItsText)
+{
+    rec::Json sales = rec::Json::array();
+    for (int i = 0; i < 500; ++i)
+        sales.push_back(sale(QStringLiteral("5e0c%1-8d2a-4b7f-9c31-0000002558a1").arg(i, 4, 16, QLatin1Char('0')),
+                             QString::number(10000000 + i), QStringLiteral("2026-12-16T%1:%2:00").arg(7 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                             300 + (i * 37) % 9000, i % 17 ? QStringLiteral("01") : QStringLiteral("02"), 300 + (i * 37) % 9000));
+    const SaleTexts texts = textsOf(sales);
+    size_t textBytes = 0;
+    for (size_t i = 0; i < texts.size(); ++i)
+        textBytes += texts.at(i).size();
+    const SaleRows rows = SaleRows::ofTexts(texts, &saleOfReportText);
+    EXPECT_LT(rows.packedBytes() * 4, textBytes) << rows.packedBytes() << " bytes kept of " << textBytes;
+}
+
+// The day's copy made from a packed list is, byte for byte, the texts that came (the one-time
+// codes written null), joined as a list: the sales of another day and the queued records apart.
+TEST(SaleRowsTest, TheDaysCopyOfAPackedListIsTheTextsThatCame)
+{
+    const rec::Json sales = salesToPack();
+    const SaleTexts texts = textsOf(sales);
+    const SaleRows rows = SaleRows::ofTexts(texts, &saleOfReportText);
+    const QDate day(2026, 12, 16);
+    QByteArray expected = "[";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!TodaySalesCacheStore::_isUsableSaleOf(TodaySalesCacheStore::_normalizeSale(rows.at(i)), day))
+            continue;
+        if (expected.size() > 1)
+            expected += ',';
+        expected += QByteArray(texts.at(i).data(), qsizetype(texts.at(i).size())).replace("\"otp\":\"4471\"", "\"otp\":null");
+    }
+    expected += ']';
+    ASSERT_GT(expected.count("\"saleId\""), 5);
+
+    const TodaySalesCacheStore::KeptSaleAt at = [&rows](size_t i) {
+        return TodaySalesCacheStore::KeptSale{rows.at(i), rows.textOf(i)};
+    };
+    const TodaySalesCacheStore::KeptTextAt textAt = [&rows](size_t i) { return rows.textOf(i); };
+    const QByteArray stored = TodaySalesCacheStore::storedBytes(rows.size(), at, textAt, QStringLiteral("2026-12-16"));
+    EXPECT_EQ(stored, expected);
+    EXPECT_FALSE(stored.contains("\"otp\":\"4471\""));
+}

@@ -35,6 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -397,6 +400,92 @@ TEST_F(SellPaymentTest, OneDialogForTwoTapsAndNoneForACashierModeSeller)
     EXPECT_EQ(sale->method, "");
     EXPECT_EQ(state->saleInProgress().amountGiven(), 0.0);
     EXPECT_NE(std::find(messages.begin(), messages.end(), "ok"), messages.end()) << "the backend recorded it";
+}
+
+namespace {
+
+// What a payment dialog shows of itself: each named part, whether it shows, its text, its
+// checks, the keyboard focus and how far it is scrolled.
+QStringList lookOf(PaymentDialog& dialog)
+{
+    QStringList look;
+    for (QWidget* part : dialog.findChildren<QWidget*>()) {
+        if (part->objectName().isEmpty() && !qobject_cast<QLabel*>(part))
+            continue;
+        QString line = part->objectName() + (part->isVisibleTo(&dialog) ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+        if (auto* label = qobject_cast<QLabel*>(part))
+            line += QStringLiteral(" text=") + label->text();
+        if (auto* field = qobject_cast<QLineEdit*>(part))
+            line += QStringLiteral(" text=%1 readOnly=%2 undo=%3").arg(field->text()).arg(field->isReadOnly()).arg(field->isUndoAvailable());
+        if (auto* button = qobject_cast<QAbstractButton*>(part))
+            line += QStringLiteral(" checked=%1 enabled=%2 down=%3").arg(button->isChecked()).arg(button->isEnabled()).arg(button->isDown());
+        if (auto* scroll = qobject_cast<QScrollArea*>(part))
+            line += QStringLiteral(" scrolled=%1").arg(scroll->verticalScrollBar()->value());
+        look << line;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    look << QStringLiteral("focus ") + (focused && dialog.isAncestorOf(focused) ? focused->objectName() : QStringLiteral("outside"));
+    return look;
+}
+
+} // namespace
+
+// The screen keeps its payment dialog between sales: each Sell shows it as new, whatever the sale
+// before left in it (a refused amount and its message, a sale type, a scrolled view, the sale it
+// closed with), its sale still reaches the screen, and a dialog of another language is built again.
+TEST_F(SellPaymentTest, EachSellShowsTheDialogAsNewWhateverTheSaleBeforeLeftInIt)
+{
+    PaymentDialog* first = sell(1500);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return first->amountField()->line()->hasFocus(); }));
+    const QStringList fresh = lookOf(*first);
+    saveScreenshots(*root, QStringLiteral("payment_dialog_first_sale"));
+
+    typeAmount(QStringLiteral("1e9"));
+    click("paymentCash");
+    EXPECT_FALSE(dialog()->amountField()->errorText().isEmpty());
+    typeAmount(QStringLiteral("1000"));
+    EXPECT_TRUE(part<QRadioButton>("paymentMultiPaymentRadio")->isChecked());
+    typeAmount(QString());
+    click("paymentCash");
+    EXPECT_EQ(dialog()->amountField()->errorText(), "Champ requis");
+    if (auto* scroll = first->findChild<QScrollArea*>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::keyClick(dialog()->amountField()->line(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
+
+    setOnline(true);
+    backend->on("POST", kCreate).reply(200, R"({"isSuccess":true,"message":"ok","salesId":"S-1","status":"01","reference":"R-1",
+                                                     "transactionDate":"2026-12-15T01:00:00.000","resteTransaction":0})");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        PaymentDialog* again = sell(1500);
+        ASSERT_EQ(again, first) << "the dialog is kept";
+        ASSERT_TRUE(waitUntil([&] { return again->amountField()->line()->hasFocus(); }));
+        EXPECT_EQ(lookOf(*again), fresh);
+        if (round == 1)
+            saveScreenshots(*root, QStringLiteral("payment_dialog_next_sale"));
+        EXPECT_EQ(state->saleInProgress().saleType(), PosSaleType::normal);
+        // A part paid in cash, sent to the backend through the write pipeline; the sale closed
+        // with in the round before leaves Cash pressable.
+        const size_t told = std::count(messages.begin(), messages.end(), QStringLiteral("ok"));
+        typeAmount(QString());
+        EXPECT_EQ(dialog()->amountField()->errorText(), QString()) << "nothing told before a method is pressed";
+        typeAmount(QStringLiteral("1000"));
+        click("paymentCash");
+        const std::optional<CreateTransactionModel> sale = madeSale();
+        ASSERT_TRUE(sale);
+        EXPECT_EQ(sale->amount, 1000.0);
+        EXPECT_TRUE(waitUntil([&] { return size_t(std::count(messages.begin(), messages.end(), QStringLiteral("ok"))) == told + 1; }))
+            << "the backend's answer reaches the screen";
+        EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
+    }
+
+    AppLocalizations::setActiveLanguage(QStringLiteral("en"));
+    ASSERT_NE(sell(1500), nullptr);
+    EXPECT_TRUE(label("paymentTotal").startsWith("Total amount: ")) << label("paymentTotal").toStdString();
+    EXPECT_EQ(part<QAbstractButton>("paymentCash")->text(), "Cash");
+    EXPECT_EQ(lookOf(*dialog()).filter(QStringLiteral("paymentDialogTitle")).value(0), QStringLiteral("paymentDialogTitle shown text=Sell:"));
 }
 
 // At the till's keyboard: Escape leaves the dialog without a sale; Enter in the amount takes it in
