@@ -14,6 +14,10 @@ class QRect;
 // the welcome screen's first frame). A band has too few spans to be handed off.
 void fillPathOnThisThread(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 
+// The device lines of a band of a picture or a line (a span a line): under the 96 from which the
+// raster engine hands a painting to its thread pool.
+inline constexpr int kPictureBandDeviceLines = 90;
+
 // Calls `paint` once for each horizontal band of `area` (in the painter's coordinates), the painter
 // clipped to that band, so that no one painting has enough spans to be handed to the raster
 // engine's thread pool; the pixels are those of one call. A band is `deviceLines` lines of the

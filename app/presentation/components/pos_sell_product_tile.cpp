@@ -447,11 +447,9 @@ namespace {
 
 // Pictures are drawn in bands of fewer than 96 device lines: the raster engine hands a larger fill
 // to its thread pool, whose hand-offs cost more than the fill of a tile.
-constexpr int kBandDeviceLines = 90;
-
 int bandLines(qreal dpr)
 {
-    return std::max(1, int(kBandDeviceLines / std::max<qreal>(1, dpr)));
+    return std::max(1, int(kPictureBandDeviceLines / std::max<qreal>(1, dpr)));
 }
 
 // A picture scaled into its box within clip (placed at the box), on white where it is
@@ -477,7 +475,7 @@ void drawPictureInBands(QPainter& p, const QRect& box, const QRegion& clip, cons
 void drawKeptInBands(QPainter& p, QPoint at, const QPixmap& picture)
 {
     const QRect area(at, (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize());
-    paintInBandsOnThisThread(p, area, kBandDeviceLines, [&] { p.drawPixmap(at, picture); });
+    paintInBandsOnThisThread(p, area, kPictureBandDeviceLines, [&] { p.drawPixmap(at, picture); });
 }
 
 } // namespace

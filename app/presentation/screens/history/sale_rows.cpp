@@ -107,13 +107,13 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
         }
         run = Run(); // what the run took goes at once
     }
-    rows.m_text = std::move(packed);
+    rows.m_packed = std::move(packed);
     return rows;
 }
 
 QByteArray SaleRows::textOf(const Entry& entry) const
 {
-    return unpackText(std::string_view(m_text->bytes.data() + entry.offset, entry.length), entry.plain, *m_text->dictionary);
+    return unpackText(std::string_view(m_packed->bytes.data() + entry.offset, entry.length), entry.plain, *m_packed->dictionary);
 }
 
 SaleHistoryModel SaleRows::at(size_t i) const
@@ -136,13 +136,13 @@ std::optional<QByteArray> SaleRows::textOf(size_t i) const
 
 size_t SaleRows::packedBytes() const
 {
-    return m_text ? m_text->bytes.size() + m_text->dictionary->bytes() : 0;
+    return m_packed ? m_packed->bytes.size() + m_packed->dictionary->bytes() : 0;
 }
 
 SaleRows::Builder::Builder(const SaleRows* base)
 {
     if (base) {
-        m_rows.m_text = base->m_text;
+        m_rows.m_packed = base->m_packed;
         m_rows.m_decode = base->m_decode;
     }
 }
@@ -150,7 +150,7 @@ SaleRows::Builder::Builder(const SaleRows* base)
 void SaleRows::Builder::add(const SaleRows& from, size_t i)
 {
     const Entry& entry = from.m_entries.at(i);
-    if (entry.record < 0 && from.m_text && from.m_text == m_rows.m_text) {
+    if (entry.record < 0 && from.m_packed && from.m_packed == m_rows.m_packed) {
         m_rows.m_entries.push_back(entry);
         return;
     }

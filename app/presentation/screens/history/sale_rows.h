@@ -115,7 +115,7 @@ private:
 
     QByteArray textOf(const Entry& entry) const;
 
-    std::shared_ptr<const Packed> m_text;
+    std::shared_ptr<const Packed> m_packed;
     Decode m_decode;
     std::vector<Entry> m_entries;
     std::vector<SaleHistoryModel> m_records;

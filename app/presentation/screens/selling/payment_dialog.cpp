@@ -220,8 +220,7 @@ void PaymentDialog::startAnew(Hooks hooks)
     ++m_opening;
     m_hooks = std::move(hooks);
     m_closing = false;
-    const std::optional<double> given = m_state.saleInProgress().amountGiven();
-    m_amount->line()->setText(given ? TypedAmount::fieldText(*given) : QString());
+    m_amount->line()->clear(); // refresh() shows the sale's amount given, if any
     m_amount->forgetChecks();
     m_giftReason->line()->setText(m_state.saleInProgress().giftReason());
     m_giftReason->forgetChecks();

@@ -55,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintInBandsOnThisThread(painter, rect(), 90, [&] { drawFrame(&painter); });
+        paintInBandsOnThisThread(painter, rect(), kPictureBandDeviceLines, [&] { drawFrame(&painter); });
     }
 };
 
