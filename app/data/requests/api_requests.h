@@ -242,9 +242,11 @@ public:
     // The sales of a period, from the report's "sales" list.
     static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> getSalesReport(QString startDate,
                                                                                      QString endDate);
-    // The sales of a period as their texts (each checked, none read yet), telling why nothing came
-    // (no reply, or an answer that is not the report: a report without its list of sales is none).
-    static QCoro::Task<ReadResult<SaleTexts>> readSalesReport(QString startDate, QString endDate);
+    // The sales of a period as their texts, handed to `runs` as the reply arrives (a day of tens of
+    // megabytes is never held whole); none when they all came, else why not (no reply, or an
+    // answer that is not the report: a report without its list of sales is none). After a
+    // failure, what `runs` was given is no list.
+    static QCoro::Task<ReadFailure> readSalesReport(QString startDate, QString endDate, std::shared_ptr<SaleTextRuns> runs);
     static QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>
     getSalesReportBySeller(QString startDate, QString endDate, QString sellerId);
     // The merchant's sellers and cashiers.

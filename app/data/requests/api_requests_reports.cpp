@@ -7,6 +7,8 @@
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
+#include "app/data/requests/sale_report_stream.h"
+#include "app/utils/pool_job.h"
 #include "app/utils/log_channels.h"
 #include "app/utils/parallel_parts.h"
 
@@ -196,10 +198,34 @@ QCoro::Task<std::optional<std::vector<SaleHistoryModel>>> ApiRequests::getSalesR
                                                            ReplyReading::FreedMemory::keep);
 }
 
-QCoro::Task<ReadResult<SaleTexts>> ApiRequests::readSalesReport(QString startDate, QString endDate)
+QCoro::Task<ReadFailure> ApiRequests::readSalesReport(QString startDate, QString endDate, std::shared_ptr<SaleTextRuns> runs)
 {
-    co_return co_await ReplyReading::readInBackground(kSalesReport, &saleTextsOfReportReply, periodBody(startDate, endDate),
-                                                      ReplyReading::FreedMemory::keep);
+    ReadFailure failure = ReadFailure::refused;
+    try {
+        const std::shared_ptr<SaleReportStream> stream = SaleReportStream::make(kSalesReport.ok, runs);
+        const FrameReply r = co_await RequestFrame::call(kSalesReport, QString(), periodBody(startDate, endDate), stream);
+        if (r.ok && r.reply.bodyStreamed) {
+            stream->finish();
+            failure = ReadFailure::none;
+        } else if (r.ok) {
+            // A body in another charset is read whole, off the UI thread.
+            const HttpReply reply = r.reply;
+            const QFuture<void> read = inBackground([reply, runs] {
+                const SaleTexts texts = saleTextsOfReportReply(reply);
+                const size_t parts = partsToShare(texts.size(), kSalesPerPart);
+                for (size_t part = 0; part < parts; ++part) {
+                    const PartRange range = partRange(texts.size(), parts, part);
+                    runs->add(texts.slice(range.first, range.end));
+                }
+            });
+            co_await read;
+            failure = ReadFailure::none;
+        }
+    } catch (const std::exception& error) {
+        ReplyReading::logError(kSalesReport, nullptr, error);
+        failure = ReplyReading::failureOf(error);
+    }
+    co_return failure;
 }
 
 QCoro::Task<std::optional<std::vector<SaleHistoryModel>>>

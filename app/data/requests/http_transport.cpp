@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -153,7 +154,77 @@ void takeArrived(QNetworkReply& reply, QByteArray& received)
     received.resize(at + std::max<qint64>(0, read));
 }
 
+// What a streamed reply keeps in its own buffer while its stream is full: beyond it, the download
+// waits.
+constexpr qint64 kStreamedReplyBuffer = qint64(1) << 20;
+// The most handed to a stream in one piece.
+constexpr qint64 kStreamedPiece = qint64(256) << 10;
+
+// The body of one reply as it arrives: gathered in one buffer, or handed to the request's stream
+// when it takes it. Shared with what a stream's wake-up queues, which may come after the reply ended.
+class Arrival {
+public:
+    Arrival(QNetworkReply& reply, std::shared_ptr<ReplyBodyStream> stream) : m_reply(reply), m_stream(std::move(stream)) {}
+
+    // Takes what the reply holds: all of it when gathering or once `whole`, else what the stream has
+    // room for.
+    void take(bool whole)
+    {
+        if (m_done)
+            return;
+        if (!m_decided) {
+            const QVariant status = m_reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid() && !whole)
+                return;
+            m_decided = true;
+            m_streamed = m_stream && status.isValid() && m_stream->takes(status.toInt(), m_reply.rawHeader("Content-Type"));
+        }
+        if (!m_streamed) {
+            takeArrived(m_reply, m_received);
+            return;
+        }
+        QByteArray piece;
+        for (;;) {
+            const qint64 available = m_reply.bytesAvailable();
+            const qint64 room = whole ? available : std::min(available, m_stream->room());
+            if (room <= 0)
+                return;
+            piece.resize(std::min(room, kStreamedPiece));
+            const qint64 read = m_reply.read(piece.data(), piece.size());
+            if (read <= 0)
+                return;
+            m_stream->take(std::string_view(piece.constData(), size_t(read)));
+        }
+    }
+    // The reply ended: nothing more is taken, a queued wake-up included.
+    void end() { m_done = true; }
+
+    bool streamed() const { return m_streamed; }
+    QByteArray received() { return std::move(m_received); }
+
+private:
+    QNetworkReply& m_reply;
+    const std::shared_ptr<ReplyBodyStream> m_stream;
+    QByteArray m_received;
+    bool m_decided = false;
+    bool m_streamed = false;
+    bool m_done = false;
+};
+
 } // namespace
+
+void ReplyBodyStream::wake()
+{
+    const std::lock_guard<std::mutex> lock(m_wakerLock);
+    if (m_waker)
+        m_waker();
+}
+
+void ReplyBodyStream::setWaker(std::function<void()> waker)
+{
+    const std::lock_guard<std::mutex> lock(m_wakerLock);
+    m_waker = std::move(waker);
+}
 
 namespace HttpTransport {
 
@@ -235,9 +306,23 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     limit->start(timeLimit);
     // The body is taken as it arrives, into one buffer sized from the declared length: a reply of
     // tens of megabytes is never gathered twice (the reply's own buffer, then one copy of it all
-    // on the UI thread when it ends, with its page faults).
-    QByteArray received;
-    QObject::connect(pending, &QIODevice::readyRead, pending, [&received, pending] { takeArrived(*pending, received); });
+    // on the UI thread when it ends, with its page faults). A body the request's stream takes is
+    // handed to it as it comes, and never held whole.
+    const std::shared_ptr<ReplyBodyStream> stream = request.bodyStream;
+    const auto arrival = std::make_shared<Arrival>(*pending, stream);
+    QObject::connect(pending, &QIODevice::readyRead, pending, [arrival] { arrival->take(false); });
+    if (stream) {
+        pending->setReadBufferSize(kStreamedReplyBuffer);
+        stream->setWaker([arrival, pending] {
+            QMetaObject::invokeMethod(pending, [arrival] { arrival->take(false); }, Qt::QueuedConnection);
+        });
+    }
+    // The stream's wake-ups end with the reply, however it ends.
+    const auto endArrival = qScopeGuard([&arrival, &stream] {
+        if (stream)
+            stream->setWaker({});
+        arrival->end();
+    });
     co_await pending;
     limit->stop();
     if (timedOut)
@@ -248,8 +333,9 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     HttpReply out;
     out.status = status.toInt();
     out.contentType = reply->rawHeader("Content-Type");
-    takeArrived(*reply, received);
-    out.body = std::move(received);
+    arrival->take(true);
+    out.bodyStreamed = arrival->streamed();
+    out.body = arrival->received();
     if (const std::optional<QDateTime> date = BackendClock::parseHttpDate(reply->rawHeader("Date")))
         BackendClock::observe(*date, currentLocalDateTime());
     out.method = request.method;

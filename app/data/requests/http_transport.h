@@ -8,10 +8,42 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 class QNetworkAccessManager;
+
+// Takes the body of a reply as it arrives, in place of HttpReply::body, for a reply too large to be
+// held whole (a day of sales is tens of megabytes). Its calls come on the UI thread, in the body's
+// order; wake() may come from any thread.
+class ReplyBodyStream {
+public:
+    virtual ~ReplyBodyStream() = default;
+
+    // Once the status and headers are in, before any of the body: whether it takes this reply's
+    // body. A body it does not take is gathered in HttpReply::body.
+    virtual bool takes(int status, const QByteArray& contentType) = 0;
+    // How many more bytes it takes now; none while it is full: the transport then leaves the body
+    // in the reply, whose buffer is bounded, so that the download slows down until wake().
+    virtual qint64 room() const = 0;
+    // The body's next bytes: at most room() of them, except once the whole body is in (all the
+    // rest at once).
+    virtual void take(std::string_view bytes) = 0;
+
+    // Tells the transport that room() may have grown. Any thread, any time: nothing once the
+    // reply is done.
+    void wake();
+    // The transport's own: what wake() does, none once the reply is done.
+    void setWaker(std::function<void()> waker);
+
+private:
+    std::mutex m_wakerLock;
+    std::function<void()> m_waker;
+};
 
 // One HTTP request as the backend client builds it.
 struct HttpRequest {
@@ -20,6 +52,7 @@ struct HttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     std::optional<QByteArray> body; // none: the request carries no body
     std::optional<std::chrono::milliseconds> timeout; // none: HttpTransport::defaultTimeLimit
+    std::shared_ptr<ReplyBodyStream> bodyStream;      // none: the body is gathered in HttpReply::body
 };
 
 // The reply to it: any HTTP status counts as a reply.
@@ -27,6 +60,7 @@ struct HttpReply {
     int status = 0;
     QByteArray contentType; // the "Content-Type" header, empty when there is none
     QByteArray body;
+    bool bodyStreamed = false; // the request's body stream took the body (then `body` is empty)
     QByteArray method;  // of the request, for trace lines
     QString address;    // of the request, as built
 };

@@ -112,9 +112,14 @@ QString declaredText(const HttpReply& reply)
 
 std::optional<QByteArray> declaredUtf8Body(const HttpReply& reply)
 {
-    if (declaredCharset(reply.contentType) != Charset::Utf8)
+    if (!declaresUtf8(reply.contentType))
         return std::nullopt;
     return reply.body;
+}
+
+bool declaresUtf8(const QByteArray& contentType)
+{
+    return declaredCharset(contentType) == Charset::Utf8;
 }
 
 rec::Json declaredJson(const HttpReply& reply)

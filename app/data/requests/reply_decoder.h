@@ -38,6 +38,8 @@ RECORD_READER(ReplyDecoder::bodyNeedingNoRepair(reply))
 // UTF-8, and a JSON reader that checks UTF-8 itself (rec::JsonScanner) may read the bytes as they
 // stand. None for any other charset.
 std::optional<QByteArray> declaredUtf8Body(const HttpReply& reply);
+// Whether a reply of this Content-Type declares UTF-8 (declaredUtf8Body gives its body).
+bool declaresUtf8(const QByteArray& contentType);
 
 // The text repair applied to a whole reply.
 QString normalizeText(const QString& text);

@@ -91,7 +91,8 @@ QByteArray jsonBody(const rec::Json& body)
     return rec::dumpUtf8(body);
 }
 
-QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::optional<QByteArray> body)
+QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::optional<QByteArray> body,
+                             std::shared_ptr<ReplyBodyStream> bodyStream)
 {
     HttpRequest request;
     request.method = endpoint.method;
@@ -99,6 +100,7 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     request.headers = headersOf(endpoint.headers);
     request.body = std::move(body);
     request.timeout = endpoint.timeout;
+    request.bodyStream = std::move(bodyStream);
     // Whether the backend's own hosts answer tells the screens when to read again what failed.
     const bool toBackend = endpoint.host == HostForm::Country || endpoint.host == HostForm::FixedCountry;
     FrameReply out;

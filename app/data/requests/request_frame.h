@@ -29,6 +29,7 @@
 #include <chrono>
 #include <exception>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -114,9 +115,12 @@ QByteArray jsonBody(const rec::Json& body);
 // Builds the request of a row (path + suffix), sends it and applies the row's 401 rule.
 // Throws TransportError when no reply came, ReplyOfEndedSession when the signed-in session that
 // sent it (SignedInSession's scope) ended while it was under way. A request sent signed out keeps
-// its reply then, without its 401 rule.
+// its reply then, without its 401 rule. A body that `bodyStream` takes is handed to it as it
+// arrives (see ReplyBodyStream), whatever the session: the caller drops what it made of the body
+// when the call throws.
 QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix = {},
-                             std::optional<QByteArray> body = std::nullopt);
+                             std::optional<QByteArray> body = std::nullopt,
+                             std::shared_ptr<ReplyBodyStream> bodyStream = {});
 
 // Drops the session: "authData" is removed (started, not awaited) and `unauthorized` raised.
 void dropSession();

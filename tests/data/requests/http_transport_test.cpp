@@ -9,11 +9,14 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 
 // The transport as a sale meets it. A server that records a request and then closes the
@@ -199,4 +202,92 @@ TEST_F(HttpTransportTest, ConnectionsLetGoAtASignOutEndTheirRepliesAndTheNextReq
     HttpTransport::closeConnections();
     EXPECT_TRUE(waitUntil([&] { return idle.isNull(); }));
     EXPECT_EQ(QCoro::waitFor(HttpTransport::send(settingsRequest)).status, 200);
+}
+
+namespace {
+
+// Takes a reply's body `step` bytes at a time: once it has taken its room, the room opens again
+// from another thread, which wakes the transport.
+class SteppedStream : public ReplyBodyStream {
+public:
+    explicit SteppedStream(qint64 step, bool takesIt = true) : m_step(step), m_room(step), m_takes(takesIt) {}
+
+    bool takes(int status, const QByteArray& contentType) override
+    {
+        statusSeen = status;
+        typeSeen = contentType;
+        return m_takes;
+    }
+    qint64 room() const override { return m_room; }
+    void take(std::string_view bytes) override
+    {
+        taken.append(bytes.data(), qsizetype(bytes.size()));
+        m_room = std::max<qint64>(0, m_room - qint64(bytes.size()));
+        if (m_room > 0)
+            return;
+        ++fills;
+        m_opening.start([this] {
+            m_room = m_step;
+            wake();
+        });
+    }
+    ~SteppedStream() override { m_opening.waitForDone(); }
+
+    int statusSeen = 0;
+    QByteArray typeSeen;
+    QByteArray taken;
+    int fills = 0;
+
+private:
+    const qint64 m_step;
+    std::atomic<qint64> m_room;
+    const bool m_takes;
+    QThreadPool m_opening;
+};
+
+QByteArray patterned(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + (i * 7 + i / 4093) % 26);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(HttpTransportTest, AStreamTakesTheBodyAsItsRoomAllowsWholeAndInOrder)
+{
+    // Eight megabytes taken 64 kB at a time: the download waits while the stream is full, and
+    // goes on when it is woken from another thread; the reply holds none of the body.
+    const QString report = kApi + "TransactionsDays/GetSalesReport";
+    const QByteArray body = patterned(8 << 20);
+    backend->on("POST", report).reply(200, body, "application/json; charset=utf-8");
+    auto stream = std::make_shared<SteppedStream>(64 << 10);
+    HttpRequest request{"POST", report, {}, QByteArray("{}"), std::nullopt};
+    request.bodyStream = stream;
+    const HttpReply reply = QCoro::waitFor(HttpTransport::send(std::move(request)));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.bodyStreamed);
+    EXPECT_TRUE(reply.body.isEmpty());
+    EXPECT_EQ(stream->statusSeen, 200);
+    EXPECT_EQ(stream->typeSeen, QByteArray("application/json; charset=utf-8"));
+    EXPECT_TRUE(stream->taken == body) << "taken " << stream->taken.size() << " bytes of " << body.size();
+    EXPECT_GT(stream->fills, 8 * 4) << "the body came in steps";
+    stream->wake(); // a wake-up after the reply is done does nothing
+}
+
+TEST_F(HttpTransportTest, ABodyTheStreamDoesNotTakeIsGatheredAsUsual)
+{
+    const QString report = kApi + "TransactionsDays/GetSalesReport";
+    const QByteArray body = patterned(3 << 20);
+    backend->on("POST", report).reply(500, body, "text/html");
+    auto stream = std::make_shared<SteppedStream>(64 << 10, false);
+    HttpRequest request{"POST", report, {}, QByteArray("{}"), std::nullopt};
+    request.bodyStream = stream;
+    const HttpReply reply = QCoro::waitFor(HttpTransport::send(std::move(request)));
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(stream->statusSeen, 500);
+    EXPECT_FALSE(reply.bodyStreamed);
+    EXPECT_TRUE(reply.body == body);
+    EXPECT_TRUE(stream->taken.isEmpty());
 }

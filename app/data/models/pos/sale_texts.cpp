@@ -2,6 +2,7 @@
 
 #include "app/data/models/record_stream.h"
 
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 
@@ -36,6 +37,22 @@ std::string_view SaleTexts::at(size_t i) const
 {
     const Span& span = m_spans.at(i);
     return std::string_view(m_text->constData() + span.offset, span.length);
+}
+
+SaleTexts SaleTexts::slice(size_t first, size_t end) const
+{
+    SaleTexts part;
+    part.m_text = m_text;
+    part.m_spans.assign(m_spans.begin() + std::ptrdiff_t(first), m_spans.begin() + std::ptrdiff_t(end));
+    return part;
+}
+
+size_t SaleTexts::textBytes() const
+{
+    size_t bytes = 0;
+    for (const Span& span : m_spans)
+        bytes += span.length;
+    return bytes;
 }
 
 SaleHistoryModel saleOfReportText(std::string_view text)

@@ -27,6 +27,10 @@ public:
     size_t size() const { return m_spans.size(); }
     bool empty() const { return m_spans.empty(); }
     std::string_view at(size_t i) const;
+    // Texts first ... end - 1, sharing the buffer.
+    SaleTexts slice(size_t first, size_t end) const;
+    // The length of the texts together.
+    size_t textBytes() const;
 
 private:
     struct Span {
@@ -35,6 +39,21 @@ private:
     };
     std::shared_ptr<const QByteArray> m_text = std::make_shared<const QByteArray>();
     std::vector<Span> m_spans;
+};
+
+// What takes the sales of a list in runs of their texts as they arrive, and reads them at once with
+// what arrives next (SaleRows::Packing). Any thread.
+class SaleTextRuns {
+public:
+    virtual ~SaleTextRuns() = default;
+    // The next run.
+    virtual void add(SaleTexts texts) = 0;
+    // Drops the runs added so far: the list is the runs added after.
+    virtual void restart() = 0;
+    // The length of the texts added and not yet read.
+    virtual size_t bytesWaiting() const = 0;
+    // Called, from any thread, each time a run has been read (none: nothing).
+    virtual void whenRead(std::function<void()> read) = 0;
 };
 
 // The sale of one element's text of a sales report: an object, read by SaleHistoryModel::fromMap.

@@ -121,32 +121,48 @@ struct AllSales::Listed {
         return listed;
     }
 
-    // The rows of sales read from their texts with `decode` (those `keep` refuses left out), the
-    // queued rows merged in; `identities` (when given) gets the identities of the sales read.
-    static auto ofTexts(std::shared_ptr<const SaleTexts> texts, SaleRows::Decode decode,
-                        std::function<bool(const SaleHistoryModel&)> keep, std::vector<SaleHistoryModel> queued,
-                        std::shared_ptr<SaleIdentities> identities)
+    // The rows of the sales `read` gives, the queued rows merged in.
+    static Listed ofRead(const SaleRows& read, const std::vector<SaleHistoryModel>& queued)
     {
-        return [texts = std::move(texts), decode, keep, queued, identities] {
-            std::mutex gathering;
-            std::function<void(const SaleHistoryModel&)> seen;
-            if (identities) {
-                seen = [&gathering, &identities](const SaleHistoryModel& sale) {
-                    SaleIdentities ofSale;
-                    addIdentities(ofSale, sale);
-                    const std::lock_guard<std::mutex> lock(gathering);
-                    identities->unite(ofSale);
-                };
-            }
-            const SaleRows read = SaleRows::ofTexts(*texts, decode, keep, seen);
-            std::vector<size_t> positions;
-            Listed listed = of(withOfflinePendingSales(read, queued, &positions));
-            std::erase(positions, SIZE_MAX); // a queued sale the report listed is listed as queued
-            listed.dayCopy = std::move(positions);
-            return listed;
-        };
+        std::vector<size_t> positions;
+        Listed listed = of(withOfflinePendingSales(read, queued, &positions));
+        std::erase(positions, SIZE_MAX); // a queued sale the report listed is listed as queued
+        listed.dayCopy = std::move(positions);
+        return listed;
+    }
+
+    // The same for sales read from their texts with `decode`, those `keep` refuses left out.
+    static auto ofTexts(std::shared_ptr<const SaleTexts> texts, SaleRows::Decode decode,
+                        std::function<bool(const SaleHistoryModel&)> keep, std::vector<SaleHistoryModel> queued)
+    {
+        return [texts = std::move(texts), decode, keep, queued] { return ofRead(SaleRows::ofTexts(*texts, decode, keep), queued); };
+    }
+
+    // The same for the sales `packing` was given, once it has read them all.
+    static auto ofPacking(std::shared_ptr<SaleRows::Packing> packing, std::vector<SaleHistoryModel> queued)
+    {
+        return [packing = std::move(packing), queued] { return ofRead(packing->finish(), queued); };
     }
 };
+
+namespace {
+
+// Gathers into `identities` the identities of the sales read, from the threads that read them; none
+// without identities.
+std::function<void(const SaleHistoryModel&)> gatheringInto(std::shared_ptr<SaleIdentities> identities)
+{
+    if (!identities)
+        return {};
+    auto gathering = std::make_shared<std::mutex>();
+    return [identities, gathering](const SaleHistoryModel& sale) {
+        SaleIdentities ofSale;
+        addIdentities(ofSale, sale);
+        const std::lock_guard<std::mutex> lock(*gathering);
+        identities->unite(ofSale);
+    };
+}
+
+} // namespace
 
 AllSales::AllSales(QWidget* parent) : QWidget(parent)
 {
@@ -456,21 +472,19 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     _offlineSnapshot = std::move(snapshot);
     const bool today = _selectedFilter == SaleFilter::today;
     const std::pair<QDateTime, QDateTime> period(_dateDebut, _dateFin);
-    ReadResult<SaleTexts> read =
-        co_await ApiRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat));
-    if (!current())
-        co_return;
-    ReadFailure failure = read.failure;
-    std::shared_ptr<Listed> listed;
     // Today's identities are gathered as the sales are read, to be matched with the day's copy.
     const std::shared_ptr<SaleIdentities> identities = today ? std::make_shared<SaleIdentities>() : nullptr;
-    if (read.value) {
-        // The job holds the reply's text alone: the list keeps its sales packed, and the text
-        // (tens of megabytes) is let go on the pool once they are read.
-        auto texts = std::make_shared<const SaleTexts>(std::move(*read.value));
-        read.value.reset();
-        const QFuture<std::shared_ptr<Listed>> listing = inBackgroundShared(Listed::ofTexts(
-            std::move(texts), &saleOfReportText, {}, buildOfflinePendingSales(_offlineSnapshot, std::nullopt), identities));
+    // The sales are read and packed as the reply arrives: its text (tens of megabytes) is never
+    // held whole.
+    auto packing = std::make_shared<SaleRows::Packing>(&saleOfReportText, nullptr, gatheringInto(identities));
+    ReadFailure failure =
+        co_await ApiRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat), packing);
+    if (!current())
+        co_return;
+    std::shared_ptr<Listed> listed;
+    if (failure == ReadFailure::none) {
+        const QFuture<std::shared_ptr<Listed>> listing =
+            inBackgroundShared(Listed::ofPacking(std::move(packing), buildOfflinePendingSales(_offlineSnapshot, std::nullopt)));
         try {
             listed = co_await listing;
         } catch (const std::exception& error) {
@@ -615,7 +629,7 @@ QCoro::Task<> AllSales::showUnread(ReadFailure failure, quint64 generation)
             return TodaySalesCacheStore::_isUsableSaleOf(sale, day);
         };
         const QFuture<std::shared_ptr<Listed>> listing =
-            inBackgroundShared(Listed::ofTexts(std::move(texts), &TodaySalesCacheStore::saleOfStoredText, ofToday, queued, nullptr));
+            inBackgroundShared(Listed::ofTexts(std::move(texts), &TodaySalesCacheStore::saleOfStoredText, ofToday, queued));
         listed = co_await listing;
         if (!current())
             co_return;

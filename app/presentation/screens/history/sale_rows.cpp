@@ -44,76 +44,27 @@ SaleRows::SaleRows(std::vector<SaleHistoryModel> sales)
 {
     m_entries.reserve(sales.size());
     for (size_t i = 0; i < sales.size(); ++i)
-        m_entries.push_back({0, 0, 0, std::int32_t(i), Row::of(sales[i])});
+        m_entries.push_back({0, 0, 0, std::int32_t(i), 0, Row::of(sales[i])});
     m_records = std::move(sales);
 }
 
 SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::function<bool(const SaleHistoryModel&)>& keep,
                            const std::function<void(const SaleHistoryModel&)>& seen)
 {
-    SaleRows rows;
-    rows.m_decode = std::move(decode);
+    Packing packing(std::move(decode), keep, seen);
     const size_t count = texts.size();
-    // The dictionary is made from the first sale: the others share its keys and most of its
-    // values (the shop, the seller, the products).
-    const std::string_view sample = count > 0 ? texts.at(0) : std::string_view();
-    const PackingDictionary dictionary(sample);
-    auto packed = std::make_shared<Packed>();
-    packed->dictionary = std::make_unique<const UnpackingDictionary>(sample);
     const size_t parts = partsToShare(count, kSalesPerPart);
-    // Each part packs into a run of its own (offsets from the run's start), joined below.
-    struct Run {
-        std::vector<Entry> entries;
-        std::string bytes;
-    };
-    std::vector<Run> runs(parts);
-    std::atomic<bool> failed{false};
-    runInParts(parts, [&](size_t part) {
+    for (size_t part = 0; part < parts; ++part) {
         const PartRange range = partRange(count, parts, part);
-        Run& run = runs[part];
-        try {
-            TextPacker packer(dictionary);
-            run.entries.reserve(range.end - range.first);
-            for (size_t i = range.first; i < range.end && !failed; ++i) {
-                const std::string_view text = texts.at(i);
-                const SaleHistoryModel sale = rows.m_decode(text);
-                if (keep && !keep(sale))
-                    continue;
-                if (seen)
-                    seen(sale);
-                const std::uint32_t offset = std::uint32_t(run.bytes.size());
-                const std::uint32_t length = packer.pack(text, run.bytes);
-                run.entries.push_back({offset, length, std::uint32_t(text.size()), -1, Row::of(sale)});
-            }
-        } catch (...) {
-            failed = true;
-        }
-    });
-    if (failed)
-        throw rec::FormatError("a sale of the list does not read");
-    size_t bytes = 0;
-    for (const Run& run : runs)
-        bytes += run.bytes.size();
-    if (bytes > std::numeric_limits<std::uint32_t>::max())
-        throw rec::FormatError("a list of sales of more than 4 GB packed");
-    packed->bytes.reserve(bytes);
-    rows.m_entries.reserve(count);
-    for (Run& run : runs) {
-        const std::uint32_t base = std::uint32_t(packed->bytes.size());
-        packed->bytes += run.bytes;
-        for (Entry& entry : run.entries) {
-            entry.offset += base;
-            rows.m_entries.push_back(entry);
-        }
-        run = Run(); // what the run took goes at once
+        packing.add(texts.slice(range.first, range.end));
     }
-    rows.m_packed = std::move(packed);
-    return rows;
+    return packing.finish();
 }
 
 QByteArray SaleRows::textOf(const Entry& entry) const
 {
-    return unpackText(std::string_view(m_packed->bytes.data() + entry.offset, entry.length), entry.plain, *m_packed->dictionary);
+    const std::string& block = m_packed->blocks.at(entry.block);
+    return unpackText(std::string_view(block.data() + entry.offset, entry.length), entry.plain, *m_packed->dictionary);
 }
 
 SaleHistoryModel SaleRows::at(size_t i) const
@@ -136,7 +87,12 @@ std::optional<QByteArray> SaleRows::textOf(size_t i) const
 
 size_t SaleRows::packedBytes() const
 {
-    return m_packed ? m_packed->bytes.size() + m_packed->dictionary->bytes() : 0;
+    if (!m_packed)
+        return 0;
+    size_t bytes = m_packed->dictionary->bytes();
+    for (const std::string& block : m_packed->blocks)
+        bytes += block.size();
+    return bytes;
 }
 
 SaleRows::Builder::Builder(const SaleRows* base)
@@ -160,7 +116,7 @@ void SaleRows::Builder::add(const SaleRows& from, size_t i)
 void SaleRows::Builder::add(SaleHistoryModel sale)
 {
     const Row row = Row::of(sale);
-    m_rows.m_entries.push_back({0, 0, 0, std::int32_t(m_rows.m_records.size()), row});
+    m_rows.m_entries.push_back({0, 0, 0, std::int32_t(m_rows.m_records.size()), 0, row});
     m_rows.m_records.push_back(std::move(sale));
 }
 

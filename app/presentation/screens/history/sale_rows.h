@@ -97,20 +97,23 @@ public:
 
     // Makes a list from others' sales (defined below).
     class Builder;
+    // Makes a list from texts that come in runs (defined below).
+    class Packing;
 
 private:
     struct Entry {
-        std::uint32_t offset = 0; // of the packed text in Packed::bytes
+        std::uint32_t offset = 0; // of the packed text in its block
         std::uint32_t length = 0; // of the packed text
         std::uint32_t plain = 0;  // of the text
         std::int32_t record = -1; // index in m_records, -1: a text
+        std::uint32_t block = 0;  // of Packed::blocks
         Row row;
     };
-    // The packed texts of a list and the dictionary they were packed against, shared by the lists
-    // made from it.
+    // The packed texts of a list, in blocks (one for each run of texts read at once), and the
+    // dictionary they were packed against, shared by the lists made from it.
     struct Packed {
         std::unique_ptr<const UnpackingDictionary> dictionary;
-        std::string bytes;
+        std::vector<std::string> blocks;
     };
 
     QByteArray textOf(const Entry& entry) const;
@@ -119,6 +122,36 @@ private:
     Decode m_decode;
     std::vector<Entry> m_entries;
     std::vector<SaleHistoryModel> m_records;
+};
+
+// Makes a list from texts that come in runs (a reply read as it arrives, a list's texts cut in parts):
+// each run is read and packed on the work pool as soon as it is added, at once with the others, and
+// its buffer let go; the list keeps the runs' order. What the runs hold that was added and not yet
+// read is bytesWaiting(): a caller that adds faster than the pool reads waits on it.
+class SaleRows::Packing : public SaleTextRuns {
+public:
+    // Sales read with `decode`, those `keep` refuses left out (none: all kept), each given to
+    // `seen` (none: nothing) from the thread that read it.
+    explicit Packing(Decode decode, std::function<bool(const SaleHistoryModel&)> keep = {},
+                     std::function<void(const SaleHistoryModel&)> seen = {});
+    // Runs added and not yet read are dropped.
+    ~Packing() override;
+    Packing(const Packing&) = delete;
+    Packing& operator=(const Packing&) = delete;
+
+    // The first sale added is the sample of the list's dictionary.
+    void add(SaleTexts texts) override;
+    void restart() override;
+    size_t bytesWaiting() const override;
+    void whenRead(std::function<void()> read) override;
+    // The list, once every run is read: the runs not yet taken by the pool are read on this thread.
+    // Throws FormatError when a text does not read. Once.
+    SaleRows finish();
+
+private:
+    struct Run;
+    class State;
+    std::shared_ptr<State> m_state;
 };
 
 // Makes a list from others' sales: a sale of a list with the same texts is shared as it is
