@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rec {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The depth of the list's elements: the object, then the list.
+constexpr size_t kListDepth = 2;
 // Bigger than this, a held value's buffer is given back once the value is read.
 constexpr size_t kKeptValueCapacity = 64 * 1024;
 
@@ -43,25 +50,40 @@ struct StopBytes {
 };
 constexpr StopBytes kStops;
 
-// The first byte from `at` on that `stops` holds, or `end`: four bytes a round, the text of a
-// day's sales is read on the UI thread.
+// The first byte from `at` on that `stops` holds, or `end`.
 const char* nextStop(const char* at, const char* end, const std::array<bool, 256>& stops)
 {
-    const auto stopsAt = [&](const char* p) { return stops[static_cast<unsigned char>(*p)]; };
-    while (end - at >= 4) {
-        if (stopsAt(at))
-            return at;
-        if (stopsAt(at + 1))
-            return at + 1;
-        if (stopsAt(at + 2))
-            return at + 2;
-        if (stopsAt(at + 3))
-            return at + 3;
-        at += 4;
-    }
-    while (at < end && !stopsAt(at))
+    while (at < end && !stops[static_cast<unsigned char>(*at)])
         ++at;
     return at;
+}
+
+// The first byte from `at` on that is one of `Stops`, or `end`: sixteen bytes a round where the
+// processor allows it, the text of a day's sales is read on the UI thread.
+template <char... Stops>
+const char* nextOf(const char* at, const char* end, const std::array<bool, 256>& stops)
+{
+#if defined(__SSE2__)
+    while (end - at >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i found = _mm_setzero_si128();
+        ((found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(Stops)))), ...);
+        if (const int mask = _mm_movemask_epi8(found))
+            return at + __builtin_ctz(unsigned(mask));
+        at += 16;
+    }
+#endif
+    return nextStop(at, end, stops);
+}
+
+const char* stringStop(const char* at, const char* end)
+{
+    return nextOf<'"', '\\'>(at, end, kStops.inString);
+}
+
+const char* containerStop(const char* at, const char* end)
+{
+    return nextOf<'"', '[', ']', '{', '}', ','>(at, end, kStops.inContainer);
 }
 
 } // namespace
@@ -206,7 +228,7 @@ const char* MemberArrayStream::readStringOn(const char* at, const char* end)
             ++at;
             continue;
         }
-        at = nextStop(at, end, kStops.inString);
+        at = stringStop(at, end);
         if (at == end)
             break;
         if (*at++ == '\\') {
@@ -264,7 +286,7 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
                 }
                 continue;
             }
-            p = nextStop(p, end, kStops.inContainer);
+            p = containerStop(p, end);
             if (p == end)
                 break;
             const char c = *p;
@@ -322,6 +344,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
         return offset < heldBase ? m_held[qsizetype(offset)] : begin[offset - heldBase];
     };
     const char* p = begin;
+    const char* slowUntil = begin; // skipInside() left the bytes before it to the loop below
     while (p < end) {
         if (m_state == State::BeforeElement) {
             while (p < end && isWhiteSpace(*p))
@@ -345,11 +368,15 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             m_elementStart = heldOffset(p);
             m_state = State::InElement;
         }
+        if (m_brackets.size() > kListDepth && p >= slowUntil) {
+            p = skipInside(p, end, data, slowUntil);
+            continue;
+        }
         if (m_inString) {
             p = readStringOn(p, end);
             continue;
         }
-        p = nextStop(p, end, kStops.inContainer);
+        p = containerStop(p, end);
         if (p == end)
             break;
         const char c = *p;
@@ -364,7 +391,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             ++p;
             continue;
         }
-        if (m_brackets.size() > 2) {
+        if (m_brackets.size() > kListDepth) {
             if (c != ',')
                 close(c, byte);
             ++p;
@@ -392,6 +419,67 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
     }
     m_held.append(begin, end - begin);
     return piece.size();
+}
+
+const char* MemberArrayStream::skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil)
+{
+#if defined(__SSE2__)
+    // Sixty-four bytes a round: the quotes, backslashes and brackets of the block as bits; the
+    // bytes inside strings are those after an odd number of quotes (a prefix sum of the quote
+    // bits in xor). A block with a backslash is left to the loop byte by byte.
+    constexpr size_t kBlock = 64;
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lowerCase = _mm_set1_epi8(0x20); // '[' | 0x20 is '{', ']' | 0x20 is '}'
+    const __m128i opening = _mm_set1_epi8('{');
+    const __m128i closing = _mm_set1_epi8('}');
+    while (size_t(end - at) >= kBlock && !m_escaped) {
+        std::uint64_t quotes = 0;
+        std::uint64_t backslashes = 0;
+        std::uint64_t opens = 0;
+        std::uint64_t closes = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+            const __m128i folded = _mm_or_si128(chunk, lowerCase);
+            const int shift = 16 * i;
+            quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)))) << shift;
+            backslashes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, backslash)))) << shift;
+            opens |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, opening)))) << shift;
+            closes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, closing)))) << shift;
+        }
+        if (backslashes != 0) {
+            slowUntil = at + kBlock;
+            return at;
+        }
+        std::uint64_t inString = quotes;
+        for (int shift = 1; shift < 64; shift *= 2)
+            inString ^= inString << shift;
+        if (m_inString)
+            inString = ~inString;
+        std::uint64_t brackets = (opens | closes) & ~inString;
+        while (brackets != 0) {
+            const int bit = __builtin_ctzll(brackets);
+            brackets &= brackets - 1;
+            const char c = at[bit];
+            const size_t byte = m_offset + size_t(at + bit - piece);
+            if (c == '[' || c == '{') {
+                open(c, byte);
+                continue;
+            }
+            close(c, byte);
+            if (m_brackets.size() == kListDepth) {
+                m_inString = false;
+                return at + bit + 1;
+            }
+        }
+        m_inString = (inString >> 63) != 0;
+        at += kBlock;
+    }
+#else
+    (void)piece;
+#endif
+    slowUntil = end - at > 64 ? at + 64 : end;
+    return at;
 }
 
 void MemberArrayStream::open(char bracket, size_t at)
@@ -432,7 +520,10 @@ MemberArrayStream::ElementRun MemberArrayStream::takeElements()
         return run;
     // The element being read goes on in a buffer of its own; the complete ones leave with theirs.
     const size_t cut = m_state == State::InElement ? m_elementStart : size_t(m_held.size());
-    QByteArray rest = m_held.sliced(qsizetype(cut));
+    QByteArray rest;
+    // The next run grows about as large as this one: room for it at once, not copies as it grows.
+    rest.reserve(m_held.size());
+    rest.append(m_held.sliced(qsizetype(cut)));
     m_held.truncate(qsizetype(m_completeEnd));
     run.bytes = std::move(m_held);
     m_held = std::move(rest);

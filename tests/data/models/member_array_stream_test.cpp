@@ -303,6 +303,44 @@ TEST(MemberArrayStream, LargeReportInRuns)
     ASSERT_TRUE(std::equal(elements.begin(), elements.end(), onePass->begin(), onePass->end()));
 }
 
+// The text is refused as the byte that makes it no such object is fed, whatever the pieces; long
+// elements are read sixty-four bytes at a time, short ones byte by byte.
+TEST(MemberArrayStream, RefusedAtTheFirstWrongByte)
+{
+    const std::string longText(100, 'x');
+    const std::string opened = R"({"sales": [)";
+    const struct {
+        std::string text;
+        size_t wrongByte;
+    } cases[] = {
+        {opened + "1}", 12},
+        {opened + R"({"b": [1, 2}, "a": ")" + longText + R"("}]})", 22},
+        {opened + R"({"b": {"c": [1]]}, "a": ")" + longText + R"("}]})", 26},
+        {opened + ",]}", 11},
+        {opened + "1,]}", 13},
+        {opened + "1 , , 2]}", 15},
+        {opened + R"(\"x\"]})", 11},
+        {"\xEF\xBB{}", 2},
+        {R"({"sales": []} x)", 14},
+        {R"({"sales": [1] "x"})", 14},
+        {R"({"a": 1 2, "sales": []})", 8},
+        {R"({"a": tru, "sales": []})", 9},
+        {R"({"a": [1, {"b": "]"]], "sales": []})", 19},
+        {R"({"a" 1})", 5},
+        {R"([{"sales": []}])", 0},
+        {opened + SalesReportCases::nested(rec::maxNestingDepth), 11 + size_t(rec::maxNestingDepth) - 2},
+        {R"({"a": )" + SalesReportCases::nested(rec::maxNestingDepth), 6 + size_t(rec::maxNestingDepth) - 1},
+    };
+    for (const auto& [text, wrongByte] : cases) {
+        rec::MemberArrayStream bytes("sales");
+        for (size_t at = 0; at < wrongByte; ++at)
+            ASSERT_NO_THROW(bytes.feed(text.substr(at, 1))) << at << ": " << text;
+        EXPECT_THROW(bytes.feed(text.substr(wrongByte, 1)), rec::FormatError) << text;
+        rec::MemberArrayStream whole("sales");
+        EXPECT_THROW(whole.feed(text), rec::FormatError) << text;
+    }
+}
+
 // A later member of the key replaces the list, taken in part already; a refused text stays refused.
 TEST(MemberArrayStream, LaterMemberRestartsAndRefusalStays)
 {
@@ -350,8 +388,10 @@ TEST(MemberArrayStream, DISABLED_FeedSpeed)
         for (size_t at = 0; at < all.size(); at += kPiece) {
             const std::string_view piece = all.substr(at, kPiece);
             copied.append(piece.data(), qsizetype(piece.size()));
-            if (copied.size() > 512 * 1024)
+            if (copied.size() > 512 * 1024) {
                 copied = QByteArray();
+                copied.reserve(512 * 1024 + qsizetype(kPiece));
+            }
         }
         const auto feedStart = Clock::now();
         rec::MemberArrayStream stream("sales");
