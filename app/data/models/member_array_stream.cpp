@@ -20,6 +20,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kListDepth = 2;
 // Bigger than this, a held value's buffer is given back once the value is read.
 constexpr size_t kKeptValueCapacity = 64 * 1024;
+constexpr const char* kNulByte = "the text holds a NUL byte";
 
 bool isWhiteSpace(char c)
 {
@@ -33,18 +34,19 @@ bool beginsValue(char c)
            || c == 'n';
 }
 
-// The bytes each kind of run of text stops at.
+// The bytes each kind of run of text stops at. A NUL byte stops them all: it is in no JSON text,
+// and the parser would take it for the end of the text, and what follows for nothing.
 struct StopBytes {
     std::array<bool, 256> inString{};    // a string's closing quote or an escape
     std::array<bool, 256> inContainer{}; // a string's opening quote, a bracket, a comma
     std::array<bool, 256> afterWord{};   // the first byte after a number, true, false or null
     constexpr StopBytes()
     {
-        for (const char c : std::string_view("\"\\"))
+        for (const char c : std::string_view("\"\\", 3))
             inString[static_cast<unsigned char>(c)] = true;
-        for (const char c : std::string_view("\"[]{},"))
+        for (const char c : std::string_view("\"[]{},", 7))
             inContainer[static_cast<unsigned char>(c)] = true;
-        for (const char c : std::string_view("\"[]{},: \t\n\r"))
+        for (const char c : std::string_view("\"[]{},: \t\n\r", 12))
             afterWord[static_cast<unsigned char>(c)] = true;
     }
 };
@@ -78,12 +80,12 @@ const char* nextOf(const char* at, const char* end, const std::array<bool, 256>&
 
 const char* stringStop(const char* at, const char* end)
 {
-    return nextOf<'"', '\\'>(at, end, kStops.inString);
+    return nextOf<'"', '\\', '\0'>(at, end, kStops.inString);
 }
 
 const char* containerStop(const char* at, const char* end)
 {
-    return nextOf<'"', '[', ']', '{', '}', ','>(at, end, kStops.inContainer);
+    return nextOf<'"', '[', ']', '{', '}', ',', '\0'>(at, end, kStops.inContainer);
 }
 
 } // namespace
@@ -95,6 +97,7 @@ void MemberArrayStream::fail(const std::string& what, size_t at)
     m_state = State::Failed;
     m_held.clear();
     m_spans.clear();
+    m_completeEnd = 0;
     m_value.clear();
     throw FormatError(what + " (at byte " + std::to_string(at) + ")");
 }
@@ -108,6 +111,7 @@ void MemberArrayStream::failIfFailed() const
 void MemberArrayStream::feed(std::string_view piece)
 {
     failIfFailed();
+    m_piece = piece.data();
     size_t at = 0;
     while (at < piece.size()) {
         const char c = piece[at];
@@ -231,6 +235,8 @@ const char* MemberArrayStream::readStringOn(const char* at, const char* end)
         at = stringStop(at, end);
         if (at == end)
             break;
+        if (*at == '\0')
+            fail(kNulByte, byteOf(at));
         if (*at++ == '\\') {
             m_escaped = true;
         } else {
@@ -292,6 +298,8 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
             const char c = *p;
             const size_t byte = m_offset + size_t(p - piece.data());
             ++p;
+            if (c == '\0')
+                fail(kNulByte, byte);
             if (c == '"') {
                 m_inString = true;
             } else if (c == '[' || c == '{') {
@@ -341,7 +349,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
     const size_t heldBase = size_t(m_held.size());
     const auto heldOffset = [&](const char* p) { return heldBase + size_t(p - begin); };
     const auto heldByte = [&](size_t offset) {
-        return offset < heldBase ? m_held[qsizetype(offset)] : begin[offset - heldBase];
+        return offset < heldBase ? m_held.constData()[offset] : begin[offset - heldBase];
     };
     const char* p = begin;
     const char* slowUntil = begin; // skipInside() left the bytes before it to the loop below
@@ -381,6 +389,8 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             break;
         const char c = *p;
         const size_t byte = m_offset + size_t(p - data);
+        if (c == '\0')
+            fail(kNulByte, byte);
         if (c == '"') {
             m_inString = true;
             ++p;
@@ -424,18 +434,19 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
 const char* MemberArrayStream::skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil)
 {
 #if defined(__SSE2__)
-    // Sixty-four bytes a round: the quotes, backslashes and brackets of the block as bits; the
+    // Sixty-four bytes a round: the quotes, slowBytes and brackets of the block as bits; the
     // bytes inside strings are those after an odd number of quotes (a prefix sum of the quote
-    // bits in xor). A block with a backslash is left to the loop byte by byte.
+    // bits in xor). A block with a backslash (or a NUL byte) is left to the loop byte by byte.
     constexpr size_t kBlock = 64;
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i nul = _mm_setzero_si128();
     const __m128i lowerCase = _mm_set1_epi8(0x20); // '[' | 0x20 is '{', ']' | 0x20 is '}'
     const __m128i opening = _mm_set1_epi8('{');
     const __m128i closing = _mm_set1_epi8('}');
     while (size_t(end - at) >= kBlock && !m_escaped) {
         std::uint64_t quotes = 0;
-        std::uint64_t backslashes = 0;
+        std::uint64_t slowBytes = 0;
         std::uint64_t opens = 0;
         std::uint64_t closes = 0;
         for (int i = 0; i < 4; ++i) {
@@ -443,11 +454,12 @@ const char* MemberArrayStream::skipInside(const char* at, const char* end, const
             const __m128i folded = _mm_or_si128(chunk, lowerCase);
             const int shift = 16 * i;
             quotes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)))) << shift;
-            backslashes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, backslash)))) << shift;
+            const __m128i slow = _mm_or_si128(_mm_cmpeq_epi8(chunk, backslash), _mm_cmpeq_epi8(chunk, nul));
+            slowBytes |= std::uint64_t(unsigned(_mm_movemask_epi8(slow))) << shift;
             opens |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, opening)))) << shift;
             closes |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, closing)))) << shift;
         }
-        if (backslashes != 0) {
+        if (slowBytes != 0) {
             slowUntil = at + kBlock;
             return at;
         }
@@ -521,8 +533,10 @@ MemberArrayStream::ElementRun MemberArrayStream::takeElements()
     // The element being read goes on in a buffer of its own; the complete ones leave with theirs.
     const size_t cut = m_state == State::InElement ? m_elementStart : size_t(m_held.size());
     QByteArray rest;
-    // The next run grows about as large as this one: room for it at once, not copies as it grows.
-    rest.reserve(m_held.size());
+    // While the list goes on, the next run grows about as large as this one: room for it at once,
+    // not copies as it grows.
+    if (m_state == State::BeforeElement || m_state == State::InElement)
+        rest.reserve(m_held.size());
     rest.append(m_held.sliced(qsizetype(cut)));
     m_held.truncate(qsizetype(m_completeEnd));
     run.bytes = std::move(m_held);

@@ -89,6 +89,8 @@ private:
     std::string m_key;
     State m_state = State::ByteOrderMark;
     size_t m_offset = 0;           // bytes of the text fed before the current piece
+    const char* m_piece = nullptr; // the current piece
+    size_t byteOf(const char* p) const { return m_offset + size_t(p - m_piece); }
     size_t m_byteOrderMarkRead = 0; // bytes of a byte order mark read so far
     // The open objects and arrays ('{', '['), the text's object first.
     std::string m_brackets;

@@ -228,7 +228,12 @@ TEST(MemberArrayStream, PiecesGiveWhatTheWholeTextGives)
         R"({"sales": [1, "2)",
         R"({"sales": [1, "2\)",
         R"({"sales": [1], "a": 12)",
-        R"({"sales": [1]})" "\x00",
+        // NUL bytes, which the parser takes for the end of the text
+        std::string(R"({"a": 1)" "\0" R"(, "sales": [1]})", 24),
+        std::string(R"({"sales": [1)" "\0" R"(, 2]})", 18),
+        std::string(R"({"sales": ["a)" "\0" R"("]})", 16),
+        std::string(R"({"sales": [{"a": ")" + std::string(100, 'x') + std::string(1, '\0') + R"("}]})"),
+        std::string(R"({"sales": [{"a": [)" + std::string(100, ' ') + std::string(1, '\0') + R"(]}]})"),
         withSales("[1]") + withSales("[2]"),
         withSales("[1]") + ",",
         "[1, 2]",
@@ -238,6 +243,11 @@ TEST(MemberArrayStream, PiecesGiveWhatTheWholeTextGives)
     std::mt19937 draw(20261218);
     for (const std::string& text : texts)
         expectSameAsWhole(text, draw);
+    // The parser takes a NUL byte for the end of the text, and what follows it for nothing: the
+    // stream refuses anything but white space after the object.
+    const std::string trailingNul(R"({"sales": [1]})" "\0" "x", 16);
+    EXPECT_TRUE(wholeReading(trailingNul).has_value());
+    EXPECT_FALSE(streamedValues(trailingNul, {1}).has_value());
     // The table holds texts read, and texts refused at each stage.
     EXPECT_TRUE(wholeReading(withSales(R"([98765432109876543210987654321])")).has_value());
     EXPECT_FALSE(wholeReading(R"({"sales": [1, )" + SalesReportCases::nested(rec::maxNestingDepth - 1) + "]}").has_value());
@@ -250,7 +260,8 @@ TEST(MemberArrayStream, ChangedReportsGiveWhatTheWholeTextGives)
     seed.insert(seed.find('[') + 1, SalesReportCases::trickySale(0) + ", 12, \"x\" ,");
     seed.insert(seed.rfind(']'), "," + SalesReportCases::trickySale(13));
     seed.insert(seed.rfind('}'), R"(, "after": {"sales": [1, "\u0041"]}, "n": 1e5)");
-    const std::string alphabet = "{}[]\",:\\ 0123456789-.etrufalsn\x01\xC3\xA9\xEF";
+    std::string alphabet = "{}[]\",:\\ 0123456789-.etrufalsn\x01\xC3\xA9\xEF";
+    alphabet.push_back('\0');
     std::mt19937 draw(20261218);
     int read = 0;
     for (int round = 0; round < 600; ++round) {
