@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rec {
@@ -51,7 +52,75 @@ public:
     ElementRun finish();
 
 private:
-    // (the helper's state)
+    enum class State : unsigned char {
+        ByteOrderMark, // the text's first bytes, which may be a byte order mark
+        BeforeObject,  // white space, then the object's opening brace
+        FirstKey,      // after the opening brace: a key or the closing brace
+        NextKey,       // after a comma between members: a key
+        InKey,         // inside a key's string
+        Colon,         // after a key
+        BeforeValue,   // after a key's colon
+        InValue,       // inside a value held to be checked whole
+        BeforeElement, // in the list: white space, then an element (or the list's end when it is empty)
+        InElement,     // inside an element of the list
+        AfterMember,   // after a member's value: a comma or the object's closing brace
+        AfterObject,   // only white space is left
+        Finished,
+        Failed,
+    };
+
+    // Each reads the piece from `at` on while the state is its own; gives where it stopped.
+    size_t feedKey(std::string_view piece, size_t at);
+    size_t feedValue(std::string_view piece, size_t at);
+    size_t feedList(std::string_view piece, size_t at);
+    // Inside an element's containers, fast: to where the element's last container closes, or to
+    // where the bytes are for readStringOn() and the brackets for the caller, up to `slowUntil`.
+    const char* skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil);
+    // Past the string's closing quote, or to `end` when the string goes on.
+    const char* readStringOn(const char* at, const char* end);
+    void checkValue();
+    // `at`: the byte of the text, counted from its first, that the error names.
+    [[noreturn]] void fail(const std::string& what, size_t at);
+    void failIfFailed() const;
+    void open(char bracket, size_t at);
+    void close(char bracket, size_t at);
+    void restartList();
+
+    std::string m_key;
+    State m_state = State::ByteOrderMark;
+    size_t m_offset = 0;           // bytes of the text fed before the current piece
+    const char* m_piece = nullptr; // the current piece
+    size_t byteOf(const char* p) const { return m_offset + size_t(p - m_piece); }
+    size_t m_byteOrderMarkRead = 0; // bytes of a byte order mark read so far
+    // The open objects and arrays ('{', '['), the text's object first.
+    std::string m_brackets;
+    bool m_inString = false;
+    bool m_escaped = false; // the last byte read was a backslash inside a string
+    std::string m_name;     // the text of the key being read, with its quotes
+    bool m_ourKey = false;  // the member being read is of the key
+    // A value being held to be checked whole: its text, and whether it is a string, a container
+    // (brackets followed) or a word (a number, true, false, null) that ends before the first byte
+    // that cannot be in one.
+    std::string m_value;
+    enum class ValueKind : unsigned char { String, Container, Word } m_valueKind = ValueKind::Word;
+    size_t m_valueAt = 0;
+    // Members of the key: whether one was read, and whether the last one is a list.
+    bool m_keySeen = false;
+    bool m_lastIsList = false;
+    bool m_restarts = false;
+    // The list's text since the last take: complete elements as spans of it, then what is read of
+    // the next element.
+    QByteArray m_held;
+    std::vector<std::pair<size_t, size_t>> m_spans; // (offset, length) in m_held
+    size_t m_completeEnd = 0;  // the end of the last complete element in m_held
+    size_t m_elementStart = 0; // where the element being read begins in m_held
+    bool m_afterComma = false; // in the list, a comma was read since the last element
 };
+
+// The elements of the "key" member's list in `bytes`, fed in pieces of `pieceSize` bytes (taken
+// in runs as they complete), each as its text; throws FormatError as MemberArrayStream does.
+std::vector<std::string> elementsOfPieces(const QByteArray& bytes, std::string_view key, size_t pieceSize);
+RECORD_READER(rec::elementsOfPieces(bytes, "sales", 3))
+RECORD_READER(rec::elementsOfPieces(bytes, "sales", size_t(bytes.size()) + 1))
 
 } // namespace rec
