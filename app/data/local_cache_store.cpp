@@ -60,8 +60,8 @@ bool bindCacheContent(SqliteStatement& statement, int index, const QVariant& con
     case QMetaType::QString:
         statement.bind(index, content.toString().toUtf8());
         return true;
-    case QMetaType::QByteArray: // a text already in UTF-8
-        statement.bind(index, content.toByteArray());
+    case QMetaType::QByteArray: // a text already in UTF-8, held by `content`
+        statement.bindKept(index, *static_cast<const QByteArray*>(content.constData()));
         return true;
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -171,6 +171,9 @@ SqliteDatabase& LocalCacheStore::database()
     db.exec("PRAGMA journal_mode = WAL");
     // A cache lost to a power cut is fetched again: no need to wait for the disk at each write.
     db.exec("PRAGMA synchronous = NORMAL");
+    // Its texts are read and written once, in order, and the system keeps the file's pages: a
+    // few pages of its own are enough (a day's copy of tens of megabytes went through 2 MB).
+    db.exec("PRAGMA cache_size = -512");
     // The log's bounds, in pages of this file (a file made with smaller pages keeps them). Fixed
     // numbers of this program, never outside text.
     qint64 pageBytes = 4096;
@@ -399,7 +402,7 @@ QCoro::Task<bool> LocalCacheStore::writeInPieces(QString name, qint64 bytes, Pie
         auto given = std::make_shared<std::vector<std::pair<QString, QVariant>>>(std::move(beside));
         const QByteArray key = name.toUtf8();
         const QFuture<bool> written = m_worker.run([this, key, bytes, pieces, given] {
-            constexpr qsizetype kStep = 1 << 20; // written a megabyte at a time
+            constexpr qsizetype kStep = 256 << 10; // written a quarter of a megabyte at a time
             SqliteDatabase& db = database();
             SqliteTransaction transaction(db);
             // The old row goes first, so that its pages are used again for the new one.

@@ -16,8 +16,12 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -75,50 +79,97 @@ struct CopyPlan {
         qint64 textBytes = -1;                              // of its text; -1: `stored` is written
         std::vector<std::pair<qsizetype, qsizetype>> codes; // in its text: written as null
         QByteArray stored;
-        QByteArray keys; // its identities as JSON texts, joined by commas
+        std::uint32_t keysAt = 0; // its identities as JSON texts, joined by commas, in `identities`
+        std::uint32_t keysLength = 0;
         qint64 bytes = 0;
     };
     std::vector<Sale> sales;
-    qint64 bytes = 2; // the brackets
+    std::string identities; // of every sale, one after the other (a day's are megabytes: no block each)
+    qint64 bytes = 2;       // the brackets
 
     // None when a sale could not be read (nothing is written then).
     static std::optional<CopyPlan> of(size_t count, const TodaySalesCacheStore::KeptSaleAt& at, const QDate& day)
     {
-        const std::optional<std::vector<Sale>> read = readInParts<Sale>(count, kSalesPerPart, [&](size_t i) -> std::optional<Sale> {
-            const TodaySalesCacheStore::KeptSale kept = at(i);
-            const SaleHistoryModel normalised = TodaySalesCacheStore::_normalizeSale(kept.sale);
-            if (!TodaySalesCacheStore::_isUsableSaleOf(normalised, day))
-                return std::nullopt;
-            Sale sale;
-            sale.source = i;
-            std::optional<std::vector<std::pair<qsizetype, qsizetype>>> codes;
-            if (kept.text && !kept.text->isEmpty()
-                && (codes = TodaySalesCacheStore::oneTimeCodesIn(std::string_view(kept.text->constData(), size_t(kept.text->size()))))) {
-                sale.textBytes = kept.text->size();
-                sale.codes = std::move(*codes);
-                sale.bytes = sale.textBytes;
-                for (const auto& [offset, length] : sale.codes)
-                    sale.bytes += qint64(kNull.size()) - length;
-            } else {
-                sale.stored = rec::dumpUtf8(TodaySalesCacheStore::storedForm(kept.sale));
-                sale.bytes = sale.stored.size();
+        // Planned at once in parts, each with its sales' identities in one text.
+        struct Part {
+            std::vector<Sale> sales;
+            std::string identities;
+        };
+        const size_t parts = partsForCount(count, kSalesPerPart);
+        std::vector<Part> planned(parts);
+        std::atomic<bool> failed{false};
+        runInParts(parts, [&](size_t part) {
+            const PartRange range = partRange(count, parts, part);
+            try {
+                for (size_t i = range.first; i < range.end && !failed; ++i) {
+                    if (std::optional<Sale> sale = saleOf(i, at(i), day, planned[part].identities))
+                        planned[part].sales.push_back(std::move(*sale));
+                }
+            } catch (...) {
+                failed = true;
             }
-            for (const QString& identity : identitiesFromSale(normalised)) {
-                if (!sale.keys.isEmpty())
-                    sale.keys += ',';
-                sale.keys += rec::dumpUtf8(rec::Json(rec::toStd(identity)));
-            }
-            return sale;
         });
-        if (!read)
+        if (failed)
             return std::nullopt;
         CopyPlan plan;
-        plan.sales = std::move(*read);
-        for (const Sale& sale : plan.sales)
-            plan.bytes += sale.bytes;
+        size_t usable = 0;
+        size_t identities = 0;
+        for (const Part& part : planned) {
+            usable += part.sales.size();
+            identities += part.identities.size();
+        }
+        if (identities > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        plan.sales.reserve(usable);
+        plan.identities.reserve(identities);
+        for (Part& part : planned) {
+            const std::uint32_t base = std::uint32_t(plan.identities.size());
+            plan.identities += part.identities;
+            for (Sale& sale : part.sales) {
+                sale.keysAt += base;
+                plan.bytes += sale.bytes;
+                plan.sales.push_back(std::move(sale));
+            }
+            part = Part();
+        }
         if (plan.sales.size() > 1)
             plan.bytes += qint64(plan.sales.size() - 1); // the commas
         return plan;
+    }
+
+    // Sale `i` of the list as it is written, its identities appended to `identities`; none when
+    // it is no usable sale of the day.
+    static std::optional<Sale> saleOf(size_t i, const TodaySalesCacheStore::KeptSale& kept, const QDate& day, std::string& identities)
+    {
+        const SaleHistoryModel normalised = TodaySalesCacheStore::_normalizeSale(kept.sale);
+        if (!TodaySalesCacheStore::_isUsableSaleOf(normalised, day))
+            return std::nullopt;
+        Sale sale;
+        sale.source = i;
+        std::optional<std::vector<std::pair<qsizetype, qsizetype>>> codes;
+        if (kept.text && !kept.text->isEmpty()
+            && (codes = TodaySalesCacheStore::oneTimeCodesIn(std::string_view(kept.text->constData(), size_t(kept.text->size()))))) {
+            sale.textBytes = kept.text->size();
+            sale.codes = std::move(*codes);
+            sale.bytes = sale.textBytes;
+            for (const auto& [offset, length] : sale.codes)
+                sale.bytes += qint64(kNull.size()) - length;
+        } else {
+            sale.stored = rec::dumpUtf8(TodaySalesCacheStore::storedForm(kept.sale));
+            sale.bytes = sale.stored.size();
+        }
+        const size_t from = identities.size();
+        for (const QString& identity : identitiesFromSale(normalised)) {
+            if (identities.size() > from)
+                identities += ',';
+            const QByteArray written = rec::dumpUtf8(rec::Json(rec::toStd(identity)));
+            identities.append(written.constData(), size_t(written.size()));
+        }
+        if (identities.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("the identities of a day's copy");
+        sale.keysAt = std::uint32_t(from);
+        sale.keysLength = std::uint32_t(identities.size() - from);
+        return sale;
     }
 
     // Hands the copy's text to `out`, piece by piece, the sales' texts read again with `textAt`.
@@ -160,8 +211,10 @@ struct CopyPlan {
                 ++offset;
             }
             text += '[' + QByteArray::number(offset) + ',' + QByteArray::number(sales[i].bytes);
-            if (!sales[i].keys.isEmpty())
-                text += ',' + sales[i].keys;
+            if (sales[i].keysLength > 0) {
+                text += ',';
+                text.append(identities.data() + sales[i].keysAt, qsizetype(sales[i].keysLength));
+            }
             text += ']';
             offset += sales[i].bytes;
         }
@@ -332,8 +385,9 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, KeptSaleAt at, KeptT
     // replaced it by the time the text is ready (a store reopened elsewhere, tests).
     const std::shared_ptr<LocalCacheStore> store = LocalCacheStore::instance().shared_from_this();
     const QDate ofDay = QDate::fromString(day, kDayFormat);
+    // What planning freed (each sale read whole) goes back before the copy is written.
     const QFuture<std::shared_ptr<std::optional<CopyPlan>>> planned =
-        inBackgroundShared([count, at, ofDay] { return CopyPlan::of(count, at, ofDay); });
+        inBackgroundHeld([count, at, ofDay] { return CopyPlan::of(count, at, ofDay); });
     const std::shared_ptr<const std::optional<CopyPlan>> plan = co_await planned;
     // A newer list began its own save meanwhile, or another shop signed in: only the newest is
     // written, and only for its shop.
@@ -350,9 +404,9 @@ QCoro::Task<> TodaySalesCacheStore::saveToday(size_t count, KeptSaleAt at, KeptT
     co_await store->writeInPieces(QString::fromLatin1(StorageKeys::todaySalesCacheV2), (*plan)->bytes, pieces, std::move(beside));
 }
 
-QCoro::Task<std::optional<std::vector<TodaySalesCacheStore::CachedKey>>> TodaySalesCacheStore::loadTodayKeys()
+QCoro::Task<std::optional<TodaySalesCacheStore::CachedKeys>> TodaySalesCacheStore::loadTodayKeys()
 {
-    using Keys = std::optional<std::vector<CachedKey>>;
+    using Keys = std::optional<CachedKeys>;
     LocalCacheStore& store = LocalCacheStore::instance();
     const QVariant storedDay = co_await store.read(QString::fromLatin1(StorageKeys::todaySalesCacheDateV2));
     if (storedDay.typeId() != QMetaType::QString || storedDay.toString() != _todayKey())
@@ -363,35 +417,42 @@ QCoro::Task<std::optional<std::vector<TodaySalesCacheStore::CachedKey>>> TodaySa
         co_return Keys();
     const QByteArray text = stored.toByteArray();
     const QFuture<std::shared_ptr<Keys>> read = inBackgroundShared([text, copyBytes]() -> Keys {
-        // Keys that do not describe the copy as it is (a copy written by another version) are
-        // none: the copy is then read whole.
-        std::vector<CachedKey> keys;
-        try {
-            const rec::Json entries = rec::parse(text);
-            if (!entries.is_array())
-                return std::nullopt;
-            qint64 end = 1;
-            for (const rec::Json& entry : entries) {
-                if (!entry.is_array() || entry.size() < 2 || !entry[0].is_number_integer() || !entry[1].is_number_integer())
-                    return std::nullopt;
-                CachedKey key;
-                key.offset = entry[0].get<qint64>();
-                key.length = entry[1].get<qint64>();
-                if (key.offset < end || key.length <= 0 || key.offset + key.length > copyBytes - 1)
-                    return std::nullopt;
-                end = key.offset + key.length;
-                for (size_t i = 2; i < entry.size(); ++i) {
-                    if (!entry[i].is_string())
-                        return std::nullopt;
-                    key.identities.push_back(rec::fromStd(entry[i].get<std::string>()));
-                }
-                keys.push_back(std::move(key));
-            }
-            if (keys.empty() ? copyBytes != 2 : end != copyBytes - 1)
-                return std::nullopt;
-        } catch (const std::exception&) {
+        // Keys that do not describe the copy as it is (a copy written by another version), or
+        // that the one-pass reader does not take, are none: the copy is then read whole. Read
+        // without a tree of the whole text: a day's keys are a few megabytes.
+        CachedKeys keys;
+        rec::JsonScanner scan(std::string_view(text.constData(), size_t(text.size())));
+        qint64 end = 1;
+        rec::Json number;
+        std::string identity;
+        if (!scan.enterArray())
             return std::nullopt;
+        while (scan.nextElement()) {
+            CachedKeys::Key key;
+            if (!scan.enterArray() || !scan.nextElement() || !scan.readValue(number) || !number.is_number_integer())
+                return std::nullopt;
+            key.offset = number.get<qint64>();
+            if (!scan.nextElement() || !scan.readValue(number) || !number.is_number_integer())
+                return std::nullopt;
+            key.length = number.get<qint64>();
+            if (key.offset < end || key.length <= 0 || key.offset + key.length > copyBytes - 1)
+                return std::nullopt;
+            end = key.offset + key.length;
+            key.firstIdentity = std::uint32_t(keys.identities.size());
+            while (scan.nextElement()) {
+                if (scan.peek() != '"' || !scan.readString(identity))
+                    return std::nullopt;
+                keys.identities.push_back(qHash(rec::fromStd(identity)));
+                ++key.identityCount;
+            }
+            if (scan.failed())
+                return std::nullopt;
+            keys.keys.push_back(key);
         }
+        if (scan.failed() || !scan.atEnd())
+            return std::nullopt;
+        if (keys.keys.empty() ? copyBytes != 2 : end != copyBytes - 1)
+            return std::nullopt;
         return keys;
     });
     co_return std::move(*co_await read);

@@ -3,6 +3,8 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/sale_texts.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -41,11 +43,25 @@ public:
     // The text alone of the i-th sale of such a list, when the list keeps it so: the copy is made
     // of the texts read again one by one as it goes to the file (never all of them at once).
     using KeptTextAt = std::function<std::optional<QByteArray>(size_t)>;
-    // Where one cached sale is in the copy, and what it is known by (identitiesFromSale).
-    struct CachedKey {
-        qint64 offset = 0;
-        qint64 length = 0;
-        std::vector<QString> identities;
+    // Where each cached sale is in the copy, and what it is known by (the qHash of each of its
+    // identitiesFromSale): a day's keys are tens of thousands, kept in two arrays.
+    struct CachedKeys {
+        struct Key {
+            qint64 offset = 0;
+            qint64 length = 0;
+            std::uint32_t firstIdentity = 0; // in identities
+            std::uint32_t identityCount = 0;
+        };
+        std::vector<Key> keys;
+        std::vector<size_t> identities;
+
+        // Whether one of the identities of key `key` is one `known` holds.
+        template <typename Known>
+        bool knownBy(const Key& key, const Known& known) const
+        {
+            const auto first = identities.begin() + std::ptrdiff_t(key.firstIdentity);
+            return std::any_of(first, first + std::ptrdiff_t(key.identityCount), [&known](size_t hash) { return known.contains(hash); });
+        }
     };
 
     // Replaces the cache with today's usable sales (normalised), in their order. Holds nothing
@@ -65,7 +81,7 @@ public:
     static QCoro::Task<std::vector<SaleHistoryModel>> loadToday();
     // Where each cached sale of today is in the copy and what it is known by, without reading
     // the copy; none when the copy is of another day or was written without them (read it whole).
-    static QCoro::Task<std::optional<std::vector<CachedKey>>> loadTodayKeys();
+    static QCoro::Task<std::optional<CachedKeys>> loadTodayKeys();
     // One cached sale of today (a place given by loadTodayKeys), read alone and normalised; none
     // when it cannot be read or is no usable sale of today.
     static QCoro::Task<std::optional<SaleHistoryModel>> loadTodaySale(qint64 offset, qint64 length);

@@ -156,7 +156,7 @@ void takeArrived(QNetworkReply& reply, QByteArray& received)
 
 // What a streamed reply keeps in its own buffer while its stream is full: beyond it, the download
 // waits.
-constexpr qint64 kStreamedReplyBuffer = qint64(1) << 20;
+constexpr qint64 kStreamedReplyBuffer = qint64(512) << 10;
 // The most handed to a stream in one piece.
 constexpr qint64 kStreamedPiece = qint64(256) << 10;
 
@@ -178,6 +178,9 @@ public:
                 return;
             m_decided = true;
             m_streamed = m_stream && status.isValid() && m_stream->takes(status.toInt(), m_reply.rawHeader("Content-Type"));
+            // Bounded once the request is under way: the network layer learns it from then on.
+            if (m_streamed)
+                m_reply.setReadBufferSize(kStreamedReplyBuffer);
         }
         if (!m_streamed) {
             takeArrived(m_reply, m_received);
@@ -312,7 +315,6 @@ QCoro::Task<HttpReply> send(HttpRequest request)
     const auto arrival = std::make_shared<Arrival>(*pending, stream);
     QObject::connect(pending, &QIODevice::readyRead, pending, [arrival] { arrival->take(false); });
     if (stream) {
-        pending->setReadBufferSize(kStreamedReplyBuffer);
         stream->setWaker([arrival, pending] {
             QMetaObject::invokeMethod(pending, [arrival] { arrival->take(false); }, Qt::QueuedConnection);
         });

@@ -6,10 +6,10 @@
 
 namespace {
 
-// The sales handed over together: about a hundred of the backend's records.
-constexpr size_t kRunBytes = size_t(256) << 10;
-// What may wait to be read before the download waits: enough runs for every core.
-constexpr qint64 kWaitingAtMost = qint64(2) << 20;
+// The sales handed over together: about fifty of the backend's records.
+constexpr size_t kRunBytes = size_t(128) << 10;
+// What may wait to be read before the download waits: a run for each core or so.
+constexpr qint64 kWaitingAtMost = qint64(1) << 20;
 
 } // namespace
 

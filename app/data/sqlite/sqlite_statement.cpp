@@ -98,6 +98,15 @@ SqliteStatement& SqliteStatement::bind(int index, const QByteArray& utf8Text)
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindKept(int index, const QByteArray& utf8Text)
+{
+    const int code = sqlite3_bind_text64(m_statement, index, utf8Text.constData(), sqlite3_uint64(utf8Text.size()),
+                                         SQLITE_STATIC, SQLITE_UTF8);
+    if (code != SQLITE_OK)
+        SqliteError::raise(m_db, code);
+    return *this;
+}
+
 bool SqliteStatement::step()
 {
     const int code = sqlite3_step(m_statement);

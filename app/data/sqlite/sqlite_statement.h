@@ -48,6 +48,9 @@ public:
     SqliteStatement& restart();
     SqliteStatement& bind(int index, qint64 value);
     SqliteStatement& bind(int index, const QByteArray& utf8Text);
+    // The same without a copy: `utf8Text` must stay as it is until the statement is restarted or
+    // goes (a cache's text of megabytes is not copied to be compared and written).
+    SqliteStatement& bindKept(int index, const QByteArray& utf8Text);
 
     // Runs one step: true when a row is ready to be read, false when the statement is done.
     bool step();

@@ -502,12 +502,13 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     m_shownPeriod = period;
     m_shownFromCopy = false;
     showSales(listed->rows, listed->totals);
+    // What reading the sales freed on the way (each sale's tree and record) goes back to the
+    // system now that the rows show, off the UI thread: the day's copy is made on top of what the
+    // list holds, not of that.
+    workPool().start([] { platform::returnFreedMemory(); });
     if (!today) {
         _isLoading = false;
         present();
-        // What reading the sales freed on the way (each sale's tree and record) goes back to the
-        // system now that the rows show, off the UI thread.
-        workPool().start([] { platform::returnFreedMemory(); });
         emit loadFinished();
         co_return;
     }
@@ -524,16 +525,14 @@ QCoro::Task<> AllSales::keepTheDay(quint64 generation, std::shared_ptr<const Sal
     // copy's keys tell which of its sales the report lacks, and only those are read from it; a
     // copy without keys is read whole.
     std::vector<SaleHistoryModel> added; // of the day's copy, after the report's sales
-    const std::optional<std::vector<TodaySalesCacheStore::CachedKey>> keys = co_await TodaySalesCacheStore::loadTodayKeys();
+    const std::optional<TodaySalesCacheStore::CachedKeys> keys = co_await TodaySalesCacheStore::loadTodayKeys();
     if (!current())
         co_return;
     std::optional<CachedSales> cached;
     if (keys) {
         std::vector<SaleHistoryModel> lacked;
-        for (const TodaySalesCacheStore::CachedKey& key : *keys) {
-            if (std::any_of(key.identities.begin(), key.identities.end(), [&listed](const QString& identity) {
-                    return listed->contains(qHash(identity));
-                }))
+        for (const TodaySalesCacheStore::CachedKeys::Key& key : keys->keys) {
+            if (keys->knownBy(key, *listed))
                 continue;
             std::optional<SaleHistoryModel> sale = co_await TodaySalesCacheStore::loadTodaySale(key.offset, key.length);
             if (!current())

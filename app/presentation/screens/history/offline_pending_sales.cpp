@@ -280,13 +280,17 @@ void reconcileOfflinePendingSales(std::vector<SaleHistoryModel>& sales, const st
 SaleRows withOfflinePendingSales(const SaleRows& shown, const std::vector<SaleHistoryModel>& rows, std::vector<size_t>* positions)
 {
     SaleRows::Builder merged(&shown);
+    merged.reserve(shown.size() + rows.size());
     std::vector<size_t> from; // the sale of `shown` each row was, SIZE_MAX for a queued one
-    // Where each listed key is: a sale of `shown` (its index), or a queued row (-1 - its index).
+    from.reserve(shown.size() + rows.size());
+    // Where each listed key is: a sale of `shown` (its index), or a queued row (-1 - its index);
+    // only wanted when there are queued rows to match (a day holds tens of thousands of sales).
     QMultiHash<size_t, std::ptrdiff_t> listed;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (shown.row(i).offline)
             continue;
-        listed.insert(shown.row(i).key, std::ptrdiff_t(i));
+        if (!rows.empty())
+            listed.insert(shown.row(i).key, std::ptrdiff_t(i));
         from.push_back(i);
         merged.add(shown, i);
     }

@@ -160,6 +160,8 @@ class SaleRows::Builder {
 public:
     // Shares the texts of `base` (none: the list holds records only).
     explicit Builder(const SaleRows* base = nullptr);
+    // Room for `count` sales in all.
+    void reserve(size_t count) { m_rows.m_entries.reserve(count); }
     void add(const SaleRows& from, size_t i);
     void add(SaleHistoryModel sale);
     size_t size() const { return m_rows.m_entries.size(); }
