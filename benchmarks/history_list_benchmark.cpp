@@ -150,6 +150,7 @@ struct Open {
     double tabToPaintedMs = 0;
     double longestBlockMs = 0; // of the UI thread, from the reply to the frame
     double longestBlockAfterMs = 0; // of the UI thread, from the frame until the day's copy is written
+    double longestBlockBeforeMs = 0; // of the UI thread, from the tab's first frame to the reply
     int rows = 0;
 };
 
@@ -181,6 +182,7 @@ Open openHistory(MyApp& root, int expectedRows)
 
     std::optional<Instant> reply, model, loadFinished, painted;
     bool rowsBeforeReply = false;
+    bool selectedOnce = false;
     QPointer<RowsPaintedProbe> probe; // owned by the list view
     QMetaObject::Connection modelReset;
     QMetaObject::Connection loaded;
@@ -211,9 +213,17 @@ Open openHistory(MyApp& root, int expectedRows)
     QTimer turns;
     double longestBlockMs = 0;
     double longestBlockAfterMs = 0;
+    double longestBlockBeforeMs = 0;
+    std::optional<Instant> tabShown;
     Instant lastTurn = Steady::now();
     QObject::connect(&turns, &QTimer::timeout, [&] {
         const Instant now = Steady::now();
+        // While the reply arrives, its sales are found and read: from the first turn after the
+        // tab was made and shown (its own making is not the reply's) to the reply's last byte.
+        if (tabShown && !reply)
+            longestBlockBeforeMs = std::max(longestBlockBeforeMs, msBetween(std::max(lastTurn, *tabShown), now));
+        if (!tabShown && selectedOnce)
+            tabShown = now;
         if (reply && !painted)
             longestBlockMs = std::max(longestBlockMs, msBetween(std::max(lastTurn, *reply), now));
         else if (painted)
@@ -223,6 +233,7 @@ Open openHistory(MyApp& root, int expectedRows)
     turns.start(0);
     const Instant selected = Steady::now();
     main->selectTab(index);
+    selectedOnce = true;
     settle([&] { return painted.has_value() && loadFinished.has_value(); }, "the history list painted");
     QObject::disconnect(finished);
     QObject::disconnect(modelReset);
@@ -254,6 +265,7 @@ Open openHistory(MyApp& root, int expectedRows)
     rest(300); // what the save freed is given back meanwhile
     turns.stop();
     open.longestBlockAfterMs = longestBlockAfterMs;
+    open.longestBlockBeforeMs = longestBlockBeforeMs;
     return open;
 }
 
@@ -293,6 +305,7 @@ void printSummary(const char* kind, const std::vector<Open>& opens)
         {"reply read -> first frame with rows", [](const Open& o) { return o.replyToPaintedMs; }},
         {"tab selected -> reply read", [](const Open& o) { return o.tabToReplyMs; }},
         {"tab selected -> first frame with rows", [](const Open& o) { return o.tabToPaintedMs; }},
+        {"longest UI block, tab shown -> reply read", [](const Open& o) { return o.longestBlockBeforeMs; }},
         {"longest UI block, reply -> frame", [](const Open& o) { return o.longestBlockMs; }},
         {"longest UI block, frame -> day's copy written", [](const Open& o) { return o.longestBlockAfterMs; }},
     };
@@ -377,7 +390,9 @@ int main(int argc, char** argv)
         std::vector<double> blocks;
         for (const Open& open : *opens) {
             frames.push_back(open.replyToPaintedMs);
-            blocks.push_back(open.longestBlockMs);
+            // The sales are found and read as the reply arrives: the UI thread's share of that
+            // counts too.
+            blocks.push_back(std::max(open.longestBlockMs, open.longestBlockBeforeMs));
         }
         const double frame = bench::median(frames);
         const double block = *std::max_element(blocks.begin(), blocks.end());
@@ -388,7 +403,7 @@ int main(int argc, char** argv)
         std::printf("  %-22s reply -> rows %.0f ms, bare list %.0f ms: %.2f x (goal: at most %.1f x): %s; "
                     "at most %.0f ms on a quiet machine: %s\n",
                     kind, frame, bareMs, frame / bareMs, kGoalOfBare, ofBare ? "met" : "NOT met", kGoalMs, quiet ? "met" : "NOT met");
-        std::printf("  %-22s longest UI block from the reply to the frame %.1f ms (goal: at most %.0f ms): %s\n", kind, block,
+        std::printf("  %-22s longest UI block while the reply arrives and from the reply to the frame %.1f ms (goal: at most %.0f ms): %s\n", kind, block,
                     kGoalBlockMs, held ? "met" : "NOT met");
     }
     std::printf("all goals but the quiet machine's: %s\n", allMet ? "met" : "NOT met");
