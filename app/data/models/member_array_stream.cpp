@@ -257,17 +257,19 @@ size_t MemberArrayStream::feedKey(std::string_view piece, size_t at)
     const size_t byte = m_offset + size_t(stop - piece.data());
     std::string name;
     JsonScanner scan(m_name);
-    if (!scan.readString(name) || !scan.atEnd()) {
+    bool valid = scan.readString(name) && scan.atEnd();
+    if (!valid) {
         // The scanner refuses a few texts the parser reads; the parser decides.
         try {
             const Json parsed = parse(QByteArray::fromRawData(m_name.data(), qsizetype(m_name.size())));
-            if (!parsed.is_string())
-                fail("a key of the object is not a valid text", byte);
-            name = parsed.get<std::string>();
+            valid = parsed.is_string();
+            if (valid)
+                name = parsed.get<std::string>();
         } catch (const FormatError&) {
-            fail("a key of the object is not a valid text", byte);
         }
     }
+    if (!valid)
+        fail("a key of the object is not a valid text", byte);
     m_ourKey = name == m_key;
     m_state = State::Colon;
     return size_t(stop - piece.data());
