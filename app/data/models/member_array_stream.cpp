@@ -16,7 +16,8 @@ namespace rec {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// The depth of the list's elements: the object, then the list.
+// The depths of the object's members and of the list's elements (the object, then the list).
+constexpr size_t kObjectDepth = 1;
 constexpr size_t kListDepth = 2;
 // Bigger than this, a held value's buffer is given back once the value is read.
 constexpr size_t kKeptValueCapacity = 64 * 1024;
@@ -280,12 +281,21 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
     const char* const begin = piece.data() + at;
     const char* const end = piece.data() + piece.size();
     const char* p = begin;
+    const char* slowUntil = begin; // skipInside() left the bytes before it to the loop below
     bool complete = false;
     if (m_valueKind == ValueKind::Word) {
         p = nextStop(p, end, kStops.afterWord);
         complete = p < end;
     } else {
         while (p < end) {
+            if (m_brackets.size() > kObjectDepth && p >= slowUntil) {
+                p = skipInside(p, end, piece.data(), kObjectDepth, slowUntil);
+                if (m_brackets.size() == kObjectDepth) {
+                    complete = true;
+                    break;
+                }
+                continue;
+            }
             if (m_inString) {
                 p = readStringOn(p, end);
                 if (!m_inString && m_valueKind == ValueKind::String) {
@@ -308,7 +318,7 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
                 open(c, byte);
             } else if (c == ']' || c == '}') {
                 close(c, byte);
-                if (m_brackets.size() == 1) {
+                if (m_brackets.size() == kObjectDepth) {
                     complete = true;
                     break;
                 }
@@ -379,7 +389,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             m_state = State::InElement;
         }
         if (m_brackets.size() > kListDepth && p >= slowUntil) {
-            p = skipInside(p, end, data, slowUntil);
+            p = skipInside(p, end, data, kListDepth, slowUntil);
             continue;
         }
         if (m_inString) {
@@ -433,7 +443,8 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
     return piece.size();
 }
 
-const char* MemberArrayStream::skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil)
+const char* MemberArrayStream::skipInside(const char* at, const char* end, const char* piece, size_t depth,
+                                          const char*& slowUntil)
 {
 #if defined(__SSE2__)
     // Sixty-four bytes a round: the quotes, slowBytes and brackets of the block as bits; the
@@ -481,7 +492,7 @@ const char* MemberArrayStream::skipInside(const char* at, const char* end, const
                 continue;
             }
             close(c, byte);
-            if (m_brackets.size() == kListDepth) {
+            if (m_brackets.size() == depth) {
                 m_inString = false;
                 return at + bit + 1;
             }

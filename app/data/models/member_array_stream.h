@@ -73,9 +73,9 @@ private:
     size_t feedKey(std::string_view piece, size_t at);
     size_t feedValue(std::string_view piece, size_t at);
     size_t feedList(std::string_view piece, size_t at);
-    // Inside an element's containers, fast: to where the element's last container closes, or to
-    // where the bytes are for readStringOn() and the brackets for the caller, up to `slowUntil`.
-    const char* skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil);
+    // Inside a value's containers, fast: to where its outermost container closes (back at
+    // `depth`), or to where the bytes are for the caller to read one by one, up to `slowUntil`.
+    const char* skipInside(const char* at, const char* end, const char* piece, size_t depth, const char*& slowUntil);
     // Past the string's closing quote, or to `end` when the string goes on.
     const char* readStringOn(const char* at, const char* end);
     void checkValue();
