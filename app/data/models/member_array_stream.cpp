@@ -255,7 +255,7 @@ size_t MemberArrayStream::feedKey(std::string_view piece, size_t at)
     m_name.append(begin, size_t(stop - begin));
     if (m_inString)
         return piece.size();
-    const size_t byte = m_offset + size_t(stop - piece.data());
+    const size_t byte = byteOf(stop);
     std::string name;
     JsonScanner scan(m_name);
     bool valid = scan.readString(name) && scan.atEnd();
@@ -289,7 +289,7 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
     } else {
         while (p < end) {
             if (m_brackets.size() > kObjectDepth && p >= slowUntil) {
-                p = skipInside(p, end, piece.data(), kObjectDepth, slowUntil);
+                p = skipInside(p, end, kObjectDepth, slowUntil);
                 if (m_brackets.size() == kObjectDepth) {
                     complete = true;
                     break;
@@ -308,7 +308,7 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
             if (p == end)
                 break;
             const char c = *p;
-            const size_t byte = m_offset + size_t(p - piece.data());
+            const size_t byte = byteOf(p);
             ++p;
             if (c == '\0')
                 fail(kNulByte, byte);
@@ -372,7 +372,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             if (p == end)
                 break;
             const char c = *p;
-            const size_t byte = m_offset + size_t(p - data);
+            const size_t byte = byteOf(p);
             if (c == ']') {
                 if (m_afterComma)
                     fail("the list ends with a comma", byte);
@@ -389,7 +389,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             m_state = State::InElement;
         }
         if (m_brackets.size() > kListDepth && p >= slowUntil) {
-            p = skipInside(p, end, data, kListDepth, slowUntil);
+            p = skipInside(p, end, kListDepth, slowUntil);
             continue;
         }
         if (m_inString) {
@@ -400,7 +400,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
         if (p == end)
             break;
         const char c = *p;
-        const size_t byte = m_offset + size_t(p - data);
+        const size_t byte = byteOf(p);
         if (c == '\0')
             fail(kNulByte, byte);
         if (c == '"') {
@@ -443,8 +443,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
     return piece.size();
 }
 
-const char* MemberArrayStream::skipInside(const char* at, const char* end, const char* piece, size_t depth,
-                                          const char*& slowUntil)
+const char* MemberArrayStream::skipInside(const char* at, const char* end, size_t depth, const char*& slowUntil)
 {
 #if defined(__SSE2__)
     // Sixty-four bytes a round: the quotes, slowBytes and brackets of the block as bits; the
@@ -486,7 +485,7 @@ const char* MemberArrayStream::skipInside(const char* at, const char* end, const
             const int bit = __builtin_ctzll(brackets);
             brackets &= brackets - 1;
             const char c = at[bit];
-            const size_t byte = m_offset + size_t(at + bit - piece);
+            const size_t byte = byteOf(at + bit);
             if (c == '[' || c == '{') {
                 open(c, byte);
                 continue;
@@ -500,8 +499,6 @@ const char* MemberArrayStream::skipInside(const char* at, const char* end, const
         m_inString = (inString >> 63) != 0;
         at += kBlock;
     }
-#else
-    (void)piece;
 #endif
     slowUntil = end - at > 64 ? at + 64 : end;
     return at;
