@@ -145,7 +145,6 @@ std::string withSales(const std::string& sales)
 
 TEST(MemberArrayStream, PiecesGiveWhatTheWholeTextGives)
 {
-    const std::string sale = R"({"saleId": "T", "lines": [{"a": 1}, {"b": 2}]})";
     const std::string deepest = SalesReportCases::nested(rec::maxNestingDepth - 1); // with the report around it
     const std::string tooDeep = SalesReportCases::nested(rec::maxNestingDepth);
     std::vector<std::string> texts = SalesReportCases::texts();
