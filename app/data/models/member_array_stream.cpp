@@ -16,7 +16,8 @@ namespace rec {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// The depth of the list's elements: the object, then the list.
+// The depths of the object's members and of the list's elements (the object, then the list).
+constexpr size_t kObjectDepth = 1;
 constexpr size_t kListDepth = 2;
 // Bigger than this, a held value's buffer is given back once the value is read.
 constexpr size_t kKeptValueCapacity = 64 * 1024;
@@ -254,20 +255,22 @@ size_t MemberArrayStream::feedKey(std::string_view piece, size_t at)
     m_name.append(begin, size_t(stop - begin));
     if (m_inString)
         return piece.size();
-    const size_t byte = m_offset + size_t(stop - piece.data());
+    const size_t byte = byteOf(stop);
     std::string name;
     JsonScanner scan(m_name);
-    if (!scan.readString(name) || !scan.atEnd()) {
+    bool valid = scan.readString(name) && scan.atEnd();
+    if (!valid) {
         // The scanner refuses a few texts the parser reads; the parser decides.
         try {
             const Json parsed = parse(QByteArray::fromRawData(m_name.data(), qsizetype(m_name.size())));
-            if (!parsed.is_string())
-                fail("a key of the object is not a valid text", byte);
-            name = parsed.get<std::string>();
+            valid = parsed.is_string();
+            if (valid)
+                name = parsed.get<std::string>();
         } catch (const FormatError&) {
-            fail("a key of the object is not a valid text", byte);
         }
     }
+    if (!valid)
+        fail("a key of the object is not a valid text", byte);
     m_ourKey = name == m_key;
     m_state = State::Colon;
     return size_t(stop - piece.data());
@@ -278,12 +281,21 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
     const char* const begin = piece.data() + at;
     const char* const end = piece.data() + piece.size();
     const char* p = begin;
+    const char* slowUntil = begin; // skipInside() left the bytes before it to the loop below
     bool complete = false;
     if (m_valueKind == ValueKind::Word) {
         p = nextStop(p, end, kStops.afterWord);
         complete = p < end;
     } else {
         while (p < end) {
+            if (m_brackets.size() > kObjectDepth && p >= slowUntil) {
+                p = skipInside(p, end, kObjectDepth, slowUntil);
+                if (m_brackets.size() == kObjectDepth) {
+                    complete = true;
+                    break;
+                }
+                continue;
+            }
             if (m_inString) {
                 p = readStringOn(p, end);
                 if (!m_inString && m_valueKind == ValueKind::String) {
@@ -296,7 +308,7 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
             if (p == end)
                 break;
             const char c = *p;
-            const size_t byte = m_offset + size_t(p - piece.data());
+            const size_t byte = byteOf(p);
             ++p;
             if (c == '\0')
                 fail(kNulByte, byte);
@@ -306,7 +318,7 @@ size_t MemberArrayStream::feedValue(std::string_view piece, size_t at)
                 open(c, byte);
             } else if (c == ']' || c == '}') {
                 close(c, byte);
-                if (m_brackets.size() == 1) {
+                if (m_brackets.size() == kObjectDepth) {
                     complete = true;
                     break;
                 }
@@ -360,7 +372,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             if (p == end)
                 break;
             const char c = *p;
-            const size_t byte = m_offset + size_t(p - data);
+            const size_t byte = byteOf(p);
             if (c == ']') {
                 if (m_afterComma)
                     fail("the list ends with a comma", byte);
@@ -377,7 +389,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
             m_state = State::InElement;
         }
         if (m_brackets.size() > kListDepth && p >= slowUntil) {
-            p = skipInside(p, end, data, slowUntil);
+            p = skipInside(p, end, kListDepth, slowUntil);
             continue;
         }
         if (m_inString) {
@@ -388,7 +400,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
         if (p == end)
             break;
         const char c = *p;
-        const size_t byte = m_offset + size_t(p - data);
+        const size_t byte = byteOf(p);
         if (c == '\0')
             fail(kNulByte, byte);
         if (c == '"') {
@@ -431,7 +443,7 @@ size_t MemberArrayStream::feedList(std::string_view piece, size_t at)
     return piece.size();
 }
 
-const char* MemberArrayStream::skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil)
+const char* MemberArrayStream::skipInside(const char* at, const char* end, size_t depth, const char*& slowUntil)
 {
 #if defined(__SSE2__)
     // Sixty-four bytes a round: the quotes, slowBytes and brackets of the block as bits; the
@@ -473,13 +485,13 @@ const char* MemberArrayStream::skipInside(const char* at, const char* end, const
             const int bit = __builtin_ctzll(brackets);
             brackets &= brackets - 1;
             const char c = at[bit];
-            const size_t byte = m_offset + size_t(at + bit - piece);
+            const size_t byte = byteOf(at + bit);
             if (c == '[' || c == '{') {
                 open(c, byte);
                 continue;
             }
             close(c, byte);
-            if (m_brackets.size() == kListDepth) {
+            if (m_brackets.size() == depth) {
                 m_inString = false;
                 return at + bit + 1;
             }
@@ -487,8 +499,6 @@ const char* MemberArrayStream::skipInside(const char* at, const char* end, const
         m_inString = (inString >> 63) != 0;
         at += kBlock;
     }
-#else
-    (void)piece;
 #endif
     slowUntil = end - at > 64 ? at + 64 : end;
     return at;

@@ -23,8 +23,9 @@ namespace rec {
 // order mark allowed before it), each key a valid string, each other member's value one whole JSON
 // value (read by JsonScanner, else by rec::parse), commas between the members and between the
 // elements, nothing but white space after the object. The elements themselves are only delimited
-// (their strings, escapes and brackets followed), not checked: each is for its reader to check, so
-// that the text reads whole exactly when each element read on its own does too.
+// (their strings, escapes and brackets followed, their nesting counted, a NUL byte refused, their
+// first byte one a value begins with), not checked: each is for its reader to check, so that the
+// text reads whole exactly when each element read on its own does too.
 //
 // The object's last member of the key is its list, as rec::parse keeps it: a later member of the
 // key drops the elements given so far (ElementRun::restarts). Throws FormatError as soon as the
@@ -73,12 +74,14 @@ private:
     size_t feedKey(std::string_view piece, size_t at);
     size_t feedValue(std::string_view piece, size_t at);
     size_t feedList(std::string_view piece, size_t at);
-    // Inside an element's containers, fast: to where the element's last container closes, or to
-    // where the bytes are for readStringOn() and the brackets for the caller, up to `slowUntil`.
-    const char* skipInside(const char* at, const char* end, const char* piece, const char*& slowUntil);
+    // Inside a value's containers, fast: to where its outermost container closes (back at
+    // `depth`), or to where the bytes are for the caller to read one by one, up to `slowUntil`.
+    const char* skipInside(const char* at, const char* end, size_t depth, const char*& slowUntil);
     // Past the string's closing quote, or to `end` when the string goes on.
     const char* readStringOn(const char* at, const char* end);
     void checkValue();
+    // Where `p`, in the current piece, is in the text.
+    size_t byteOf(const char* p) const { return m_offset + size_t(p - m_piece); }
     // `at`: the byte of the text, counted from its first, that the error names.
     [[noreturn]] void fail(const std::string& what, size_t at);
     void failIfFailed() const;
@@ -90,7 +93,6 @@ private:
     State m_state = State::ByteOrderMark;
     size_t m_offset = 0;           // bytes of the text fed before the current piece
     const char* m_piece = nullptr; // the current piece
-    size_t byteOf(const char* p) const { return m_offset + size_t(p - m_piece); }
     size_t m_byteOrderMarkRead = 0; // bytes of a byte order mark read so far
     // The open objects and arrays ('{', '['), the text's object first.
     std::string m_brackets;

@@ -145,7 +145,6 @@ std::string withSales(const std::string& sales)
 
 TEST(MemberArrayStream, PiecesGiveWhatTheWholeTextGives)
 {
-    const std::string sale = R"({"saleId": "T", "lines": [{"a": 1}, {"b": 2}]})";
     const std::string deepest = SalesReportCases::nested(rec::maxNestingDepth - 1); // with the report around it
     const std::string tooDeep = SalesReportCases::nested(rec::maxNestingDepth);
     std::vector<std::string> texts = SalesReportCases::texts();
@@ -198,6 +197,9 @@ TEST(MemberArrayStream, PiecesGiveWhatTheWholeTextGives)
         // other members before and after, of every kind, valid or not
         R"({"a": "x", "b": [1, {"c": "]"}], "c": {"d": null}, "e": -0.5, "f": true, "sales": [7], "g": false, "h": "}"})",
         R"({"a": tru, "sales": [1]})",
+        R"({"other": )" + SalesReportCases::report(4) + R"(, "sales": [1, 2], "more": )" + SalesReportCases::report(2) + "}",
+        R"({"other": [)" + SalesReportCases::trickySale(1) + "," + SalesReportCases::trickySale(2) + R"(], "sales": [1]})",
+        R"({"other": {"a": [)" + SalesReportCases::trickySale(1) + R"(]}, "sales": [1]})",
         R"({"a": 1.2.3, "sales": [1]})",
         R"({"a": 01, "sales": [1]})",
         R"({"a": [1 2], "sales": [1]})",
@@ -260,6 +262,7 @@ TEST(MemberArrayStream, ChangedReportsGiveWhatTheWholeTextGives)
     seed.insert(seed.find('[') + 1, SalesReportCases::trickySale(0) + ", 12, \"x\" ,");
     seed.insert(seed.rfind(']'), "," + SalesReportCases::trickySale(13));
     seed.insert(seed.rfind('}'), R"(, "after": {"sales": [1, "\u0041"]}, "n": 1e5)");
+    seed.insert(1, R"("before": )" + SalesReportCases::trickySale(99) + ", ");
     std::string alphabet = "{}[]\",:\\ 0123456789-.etrufalsn\x01\xC3\xA9\xEF";
     alphabet.push_back('\0');
     std::mt19937 draw(20261218);
@@ -337,6 +340,7 @@ TEST(MemberArrayStream, RefusedAtTheFirstWrongByte)
         {R"({"a": 1 2, "sales": []})", 8},
         {R"({"a": tru, "sales": []})", 9},
         {R"({"a": [1, {"b": "]"]], "sales": []})", 19},
+        {R"({"a": [{"b": [1}, "c": ")" + longText + R"("}], "sales": []})", 15},
         {R"({"a" 1})", 5},
         {R"([{"sales": []}])", 0},
         {opened + SalesReportCases::nested(rec::maxNestingDepth), 11 + size_t(rec::maxNestingDepth) - 2},
