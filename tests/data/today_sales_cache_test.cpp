@@ -5,12 +5,15 @@
 
 #include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
+#include "app/data/sale_identities.h"
 #include "app/data/storage_keys.h"
+#include "app/data/today_sales_cache_store.h"
 
 #include "support/backend_fixture.h"
 #include "support/file_faults.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -185,4 +188,34 @@ TEST_F(TodaySalesCacheTest, AListThatCannotReachTheDiskLeavesTheDayAsItWas)
 
     EXPECT_EQ(QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheDateV1)).toString(), yesterday());
     EXPECT_TRUE(today().empty()) << "yesterday's sales would count as today's";
+}
+
+// The day's copy keeps where each sale is and what it is known by, so that a later open reads only
+// the sales its report lacks; keys that do not describe the copy are none (the copy is read whole).
+TEST_F(TodaySalesCacheTest, TheDaysCopyTellsWhereEachSaleIsAndWhatItIsKnownBy)
+{
+    std::vector<SaleHistoryModel> sales = {backendSale("S-1", 1500), backendSale("S-2", 2000), backendSale("S-3", 700)};
+    sales[1].reference = QStringLiteral("REF-2");
+    QCoro::waitFor(TodaySalesCacheStore::saveToday(sales));
+    const std::optional<TodaySalesCacheStore::CachedKeys> keys = QCoro::waitFor(TodaySalesCacheStore::loadTodayKeys());
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->keys.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const TodaySalesCacheStore::CachedKeys::Key& key = keys->keys[i];
+        const std::optional<SaleHistoryModel> read = QCoro::waitFor(TodaySalesCacheStore::loadTodaySale(key.offset, key.length));
+        ASSERT_TRUE(read) << i;
+        EXPECT_EQ(read->saleId, sales[i].saleId);
+        for (const QString& identity : identitiesFromSale(*read))
+            EXPECT_TRUE(keys->knownBy(key, QSet<size_t>{qHash(identity)})) << identity.toStdString();
+        const QSet<size_t> others{qHash(QStringLiteral("id:S-9")), qHash(sales[(i + 1) % 3].saleId)};
+        EXPECT_FALSE(keys->knownBy(key, others)) << i;
+    }
+
+    const std::string copy = QCoro::waitFor(LocalCacheStore::instance().read(StorageKeys::todaySalesCacheV2)).toString().toStdString();
+    for (const QString& unlike : {QStringLiteral("[[1,5]]"), QStringLiteral("not a list"), QStringLiteral("[[1,\"5\"]]"),
+                                  QStringLiteral("[[1,5,7]]"),
+                                  QStringLiteral("[[1,%1,\"id\"] x").arg(copy.size() - 2)}) {
+        ASSERT_TRUE(QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheKeysV2, unlike)));
+        EXPECT_FALSE(QCoro::waitFor(TodaySalesCacheStore::loadTodayKeys())) << unlike.toStdString();
+    }
 }

@@ -91,17 +91,18 @@ SqliteStatement& SqliteStatement::bind(int index, qint64 value)
 
 SqliteStatement& SqliteStatement::bind(int index, const QByteArray& utf8Text)
 {
-    const int code = sqlite3_bind_text64(m_statement, index, utf8Text.constData(), sqlite3_uint64(utf8Text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-    if (code != SQLITE_OK)
-        SqliteError::raise(m_db, code);
-    return *this;
+    return bindText(index, utf8Text, true);
 }
 
 SqliteStatement& SqliteStatement::bindKept(int index, const QByteArray& utf8Text)
 {
+    return bindText(index, utf8Text, false);
+}
+
+SqliteStatement& SqliteStatement::bindText(int index, const QByteArray& utf8Text, bool copied)
+{
     const int code = sqlite3_bind_text64(m_statement, index, utf8Text.constData(), sqlite3_uint64(utf8Text.size()),
-                                         SQLITE_STATIC, SQLITE_UTF8);
+                                         copied ? SQLITE_TRANSIENT : SQLITE_STATIC, SQLITE_UTF8);
     if (code != SQLITE_OK)
         SqliteError::raise(m_db, code);
     return *this;

@@ -63,6 +63,8 @@ public:
     QByteArray columnText(int column) const;
 
 private:
+    SqliteStatement& bindText(int index, const QByteArray& utf8Text, bool copied);
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
 };
