@@ -31,7 +31,7 @@ public:
     // in the reply, whose buffer is bounded, so that the download slows down until wake().
     virtual qint64 room() const = 0;
     // The body's next bytes: at most room() of them, except once the whole body is in (all the
-    // rest at once).
+    // rest at once). Never throws: a body it cannot read is its own failure to tell afterwards.
     virtual void take(std::string_view bytes) = 0;
 
     // Tells the transport that room() may have grown. Any thread, any time: nothing once the
