@@ -210,14 +210,7 @@ QCoro::Task<ReadFailure> ApiRequests::readSalesReport(QString startDate, QString
         } else if (r.ok) {
             // A body in another charset is read whole, off the UI thread.
             const HttpReply reply = r.reply;
-            const QFuture<void> read = inBackground([reply, runs] {
-                const SaleTexts texts = saleTextsOfReportReply(reply);
-                const size_t parts = partsToShare(texts.size(), kSalesPerPart);
-                for (size_t part = 0; part < parts; ++part) {
-                    const PartRange range = partRange(texts.size(), parts, part);
-                    runs->add(texts.slice(range.first, range.end));
-                }
-            });
+            const QFuture<void> read = inBackground([reply, runs] { addInRuns(saleTextsOfReportReply(reply), *runs); });
             co_await read;
             failure = ReadFailure::none;
         }

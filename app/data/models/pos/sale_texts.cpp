@@ -1,6 +1,7 @@
 #include "app/data/models/pos/sale_texts.h"
 
 #include "app/data/models/record_stream.h"
+#include "app/utils/parallel_parts.h"
 
 #include <cstddef>
 #include <limits>
@@ -53,6 +54,17 @@ size_t SaleTexts::textBytes() const
     for (const Span& span : m_spans)
         bytes += span.length;
     return bytes;
+}
+
+void addInRuns(const SaleTexts& texts, SaleTextRuns& runs)
+{
+    // Sales read at once in runs of this many at least.
+    constexpr size_t kSalesPerRun = 250;
+    const size_t parts = partsToShare(texts.size(), kSalesPerRun);
+    for (size_t part = 0; part < parts; ++part) {
+        const PartRange range = partRange(texts.size(), parts, part);
+        runs.add(texts.slice(range.first, range.end));
+    }
 }
 
 SaleHistoryModel saleOfReportText(std::string_view text)

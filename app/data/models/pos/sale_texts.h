@@ -56,6 +56,10 @@ public:
     virtual void whenRead(std::function<void()> read) = 0;
 };
 
+// Adds the texts of a whole list to `runs` in runs of a few hundred sales, up to a few per core,
+// so that they are read at once (the buffer shared, never copied).
+void addInRuns(const SaleTexts& texts, SaleTextRuns& runs);
+
 // The sale of one element's text of a sales report: an object, read by SaleHistoryModel::fromMap.
 // Throws when the text does not read whole, is no object, or the sale does not read.
 SaleHistoryModel saleOfReportText(std::string_view text);

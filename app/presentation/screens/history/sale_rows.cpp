@@ -4,7 +4,6 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/utils/packed_text.h"
-#include "app/utils/parallel_parts.h"
 #include "app/utils/sale_display_status.h"
 #include "app/utils/work_pool.h"
 #include "platform/freed_memory.h"
@@ -14,14 +13,10 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
-#include <limits>
 #include <numeric>
 
 namespace {
 
-// Sales read at once in parts of this many at least.
-constexpr size_t kSalesPerPart = 250;
 // A list of fewer sales frees within a fraction of a frame.
 constexpr size_t kFreedInBackgroundFrom = 2000;
 
@@ -52,12 +47,7 @@ SaleRows SaleRows::ofTexts(const SaleTexts& texts, Decode decode, const std::fun
                            const std::function<void(const SaleHistoryModel&)>& seen)
 {
     Packing packing(std::move(decode), keep, seen);
-    const size_t count = texts.size();
-    const size_t parts = partsToShare(count, kSalesPerPart);
-    for (size_t part = 0; part < parts; ++part) {
-        const PartRange range = partRange(count, parts, part);
-        packing.add(texts.slice(range.first, range.end));
-    }
+    addInRuns(texts, packing);
     return packing.finish();
 }
 

@@ -34,8 +34,6 @@ public:
 
     void add(SaleTexts texts)
     {
-        if (texts.empty())
-            return;
         const size_t bytes = texts.textBytes();
         {
             const std::lock_guard<std::mutex> lock(m_lock);
@@ -45,7 +43,7 @@ public:
                 m_dictionary = std::make_unique<const PackingDictionary>(texts.at(0));
                 m_sample = std::string(texts.at(0));
             }
-            m_waiting.push_back({m_runs.size(), std::move(texts)});
+            m_waiting.push_back({m_runs.size(), std::move(texts), bytes});
             m_runs.emplace_back();
             m_bytesWaiting += bytes;
         }
@@ -56,7 +54,7 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         m_firstKept = m_runs.size();
         for (const Waiting& waiting : m_waiting)
-            m_bytesWaiting -= waiting.texts.textBytes();
+            m_bytesWaiting -= waiting.bytes;
         m_waiting.clear();
     }
 
@@ -91,7 +89,6 @@ public:
                 failed = true;
             }
         }
-        const size_t bytes = next.texts.textBytes();
         next.texts = SaleTexts(); // its buffer goes now, not when the list is made
         {
             const std::lock_guard<std::mutex> lock(m_lock);
@@ -99,7 +96,7 @@ public:
                 m_failed = true;
             if (!m_abandoned) {
                 m_runs[next.index] = std::move(run);
-                m_bytesWaiting -= bytes;
+                m_bytesWaiting -= next.bytes;
             }
             --m_reading;
         }
@@ -150,6 +147,7 @@ private:
     struct Waiting {
         size_t index = 0;
         SaleTexts texts;
+        size_t bytes = 0; // of the texts
     };
 
     // A sale's text as it came; one the one-pass reader leaves (an integer beyond 64 bits, say) is
