@@ -48,15 +48,14 @@ std::optional<QString> saleDateOf(const Json& row, const Json& transaction)
     return rec::anyText(rec::fallback(transaction, {"Date", "Transactiondate"}));
 }
 
-// The key under which a sale is noted: its sale id, else its local reference.
-QString saleKeyOf(const QString& localSaleId, const QString& localReference)
+} // namespace
+
+QString OfflineSalesUploader::saleKeyOf(const QString& localSaleId, const QString& localReference)
 {
     if (!localSaleId.isEmpty())
         return localSaleId;
     return localReference.isEmpty() ? QString() : QStringLiteral("ref:") + localReference;
 }
-
-} // namespace
 
 OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObject(parent), m_parts(parts)
 {
@@ -717,6 +716,10 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     if (!self)
         co_return;
     step(Step::rowDeleted);
+    if (!saleKey.isEmpty())
+        emit saleConfirmed(saleKey, sale);
+    if (!self)
+        co_return;
     // Best effort: the sale is on the backend and out of the queue whatever happens here.
     try {
         co_await m_parts.todaySales->_cacheSyncedSaleForToday(std::move(sale), saleId, row.payload,

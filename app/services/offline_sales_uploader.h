@@ -137,6 +137,10 @@ public:
     // Called at each point of Step (tests stop the process there).
     void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
 
+    // The key under which a queued sale is noted: its sale id ("SalesId"), else "ref:" and its
+    // local reference.
+    static QString saleKeyOf(const QString& localSaleId, const QString& localReference);
+
     // norm(v) not empty, not "0" and not the zero UUID.
     static bool isValidServerSaleId(const QString& id) { return OfflineSaleWrite::isValidServerSaleId(id); }
 
@@ -144,6 +148,9 @@ signals:
     void uploadingChanged(bool uploading);
     // A pass over the queue or the legacy list ended.
     void passFinished();
+    // A queued sale is on the backend and out of the queue: its key (saleKeyOf) and the sale as
+    // the backend recorded it, when its answer or look-up gave it.
+    void saleConfirmed(const QString& saleKey, const std::optional<SaleHistoryModel>& recorded);
 
 private:
     enum class RowResult { confirmed, removedUnsent, kept, endPass };

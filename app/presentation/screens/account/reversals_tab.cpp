@@ -46,6 +46,12 @@ void ReversalsTab::_getReversals()
         m_request.request(*m_bloc, false);
 }
 
+void ReversalsTab::readAgain()
+{
+    if (m_bloc)
+        m_request.request(*m_bloc, true);
+}
+
 ReversalsTab::View ReversalsTab::view() const
 {
     switch (m_page->shown()) {

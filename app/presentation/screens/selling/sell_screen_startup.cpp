@@ -238,7 +238,8 @@ void install(SellProductsScreen& screen)
     unawaited(BarcodeScannerPresenceService::instance().hydrate());
     unawaited(CountryList::instance().load());
     unawaited(state._getActiveProviders());
-    // The taxes and the operators that could not be read are read again once the backend answers.
+    // What could not be read (the taxes, the operators, the catalogue lists) is read again once the
+    // backend answers again; the taxes are read again then in any case.
     if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))
         QObject::connect(connectivity, &ConnectitivityCubit::backendReturned, &state,
                          [&state] { state._readAgainWhatFailed(); });
@@ -344,13 +345,17 @@ QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
 
 QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
 {
-    OfflineSalesUploader* uploader = m_saleParts.uploader;
+    if (OfflineSalesUploader* uploader = saleUploader())
+        co_await uploader->_uploadOfflineSales();
+}
+
+OfflineSalesUploader* SellProductsScreenState::saleUploader() const
+{
+    if (m_saleParts.uploader)
+        return m_saleParts.uploader;
     PosOfflineCashSaleCubit* queue = saleQueue();
     ConnectitivityCubit* connectivity = saleConnectivity();
-    if (!uploader && queue && connectivity)
-        uploader = &OfflineSalesUploader::shared(*queue, *connectivity);
-    if (uploader)
-        co_await uploader->_uploadOfflineSales();
+    return queue && connectivity ? &OfflineSalesUploader::shared(*queue, *connectivity) : nullptr;
 }
 
 bool SellProductsScreenState::doublePrintOn() const

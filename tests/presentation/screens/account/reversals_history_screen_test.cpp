@@ -33,6 +33,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
@@ -181,14 +183,39 @@ TEST_F(ReversalsScreenTest, EachTabLoadsWhenShownAndShowsItsRowsOrTheEmptyText)
     // (Its read answered: a tab shown while the list's read is on its way joins that read.)
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kFinished) == 2 && screen->currentTab()->view() == ReversalsTab::View::empty; }));
 
-    // A failed list shows the error view; its retry asks again.
-    backend->on("GET", kFinished).reply(500, "{}");
-    screen->tabBar()->setCurrentIndex(0);
-    screen->tabBar()->setCurrentIndex(1);
-    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::error; }));
-    backend->on("GET", kFinished).reply(200, readFixture("pos/reversals.json"));
-    screen->currentTab()->findChild<QAbstractButton*>("retryButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
+    // A read that fails, however it fails, keeps the list each tab showed, under a line that says
+    // why it is not refreshed: never a full-page error over a list known.
+    const struct {
+        const char* name;
+        std::function<void(Route&)> answer;
+    } failures[] = {
+        {"a server error", [](Route& r) { r.reply(500, "{}"); }},
+        {"a closed connection", [](Route& r) { r.closeWithoutAnswer(); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.answer(backend->on("GET", kPending));
+        failure.answer(backend->on("GET", kFinished));
+        for (const int tab : {0, 1}) {
+            const int asked = requestsTo(tab == 0 ? kPending : kFinished);
+            screen->tabBar()->setCurrentIndex(tab);
+            ASSERT_TRUE(waitUntil([&] {
+                return requestsTo(tab == 0 ? kPending : kFinished) > asked && !screen->currentTab()->listState().isReading()
+                       && screen->currentTab()->listState().failure();
+            }));
+            EXPECT_EQ(screen->currentTab()->view(), tab == 0 ? ReversalsTab::View::list : ReversalsTab::View::empty);
+            EXPECT_EQ(screen->currentTab()->model()->rowCount(), tab == 0 ? 2 : 0);
+        }
+    }
+
+    // A tab that never read its list shows the error view; its retry asks again.
+    backend->on("GET", kPending).reply(500, "{}");
+    auto* fresh = new ReversalsHistoryScreen;
+    root->navigator().pushAndRemoveAll(fresh);
+    ASSERT_TRUE(waitUntil([&] { return fresh->currentTab()->view() == ReversalsTab::View::error; }));
+    backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+    fresh->currentTab()->findChild<QAbstractButton*>("retryButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return fresh->currentTab()->view() == ReversalsTab::View::list; }));
 }
 
 TEST_F(ReversalsScreenTest, ARequestSendsTheWholeAmountAndTheChosenNumberAndReloadsInProgress)

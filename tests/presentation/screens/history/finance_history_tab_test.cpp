@@ -185,7 +185,7 @@ TEST_F(FinanceHistoryTabTest, TheRowsAreNarrowedToThePeriodAndTheType)
     choose(tab, "financeChip_thisWeek");
     EXPECT_EQ(countTo(summaryAddress("2026-12-14", "2026-12-16")), 1) << "from the Monday";
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-2"})) << "the 13th belongs to the week before";
-    EXPECT_FALSE(child<QLabel>(tab, "financeBalance")->isVisible()) << "no summary for that period";
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QStringLiteral("Balance: non lue")) << "no summary read for that period";
 
     choose(tab, "financeChip_thisMonth");
     EXPECT_EQ(countTo(summaryAddress("2026-12-01", "2026-12-16")), 1);
@@ -226,8 +226,16 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(500);
     FinanceHistoryTab* tab = openFinance();
     EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("10 transactions"));
-    EXPECT_FALSE(child<QLabel>(tab, "financeBalance")->isVisible()) << "the summary failed";
+    EXPECT_TRUE(child<QLabel>(tab, "financeBalance")->isVisible());
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QStringLiteral("Balance: non lue")) << "the summary failed, and says so";
     EXPECT_TRUE(child<QWidget>(tab, "financeSummary")->isVisible());
+    // Read once, the period's balance stays when a later read of it fails, marked as not refreshed.
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(200, R"({"totalRecettes":100,"totalDepenses":0,"balance":100})");
+    choose(tab, "financeChip_today");
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F CFA"));
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(200, R"({"balance":"abc"})");
+    choose(tab, "financeChip_today");
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F CFA (non actualisée)"));
 
     // A list that does not come keeps the operations read before, and says why.
     backend->on("GET", kFinances).reply(500);
@@ -237,6 +245,19 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
     EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("10 transactions"));
+
+    // The notice names the cause of the last read as soon as it ends, not the one before it
+    // while the period's balance is still being read.
+    backend->on("GET", kFinances).closeWithoutAnswer();
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(500).holdUntilReleased();
+    const int summaries = countTo(kSummary);
+    QTest::mouseClick(child<QPushButton>(tab, "financeChip_today"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return countTo(kSummary) > summaries; }));
+    EXPECT_TRUE(tab->isLoading()) << "the balance is still being read";
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur ne répond pas."));
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(500);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
 
     // An empty period is told as one only when the operations were read.
     backend->on("GET", kFinances).reply(200, "[]");

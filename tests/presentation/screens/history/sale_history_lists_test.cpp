@@ -62,7 +62,7 @@ ResultModel session()
 
 QByteArray cashIns()
 {
-    return R"([{"reference":"CI-1","transactiondate":"2026-12-14T09:05:00","amount":0.2,"number":"90011122",
+    return R"([{"reference":"CI-1","transactiondate":"2026-12-14T09:05:00","amount":1.2,"number":"90011122",
                 "operator":"Flooz","transactionstatus":"02"},
                {"reference":"CI-2","transactiondate":"2026-11-30T17:45:00","amount":1500.4,"number":"90011123",
                 "transactionstatus":"03"},
@@ -216,7 +216,7 @@ TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
     TransactionListModel* model = list->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->data(model->index(0), TransactionListModel::TitleRole).toString(), QStringLiteral("Ref: CI-1"));
-    EXPECT_EQ(model->data(model->index(0), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), TransactionListModel::AmountRole).toString(), QString::fromUtf8("2\u00A0F CFA"));
     EXPECT_EQ(model->data(model->index(1), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u202F501\u00A0F CFA"));
     EXPECT_EQ(model->data(model->index(0), TransactionListModel::WhenRole).toString(), QStringLiteral("14/12/2026 09:05"));
     EXPECT_EQ(model->data(model->index(2), TransactionListModel::TitleRole).toString(), QString()) << "no reference, no title";
@@ -229,7 +229,7 @@ TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
     EXPECT_EQ(text(today, "detailsReference"), QStringLiteral("CI-1"));
     EXPECT_EQ(text(today, "detailsNumber"), QStringLiteral("90011122"));
     EXPECT_EQ(text(today, "detailsOperator"), QStringLiteral("Flooz"));
-    EXPECT_EQ(text(today, "detailsTotal"), QString::fromUtf8("1\u00A0F CFA"));
+    EXPECT_EQ(text(today, "detailsTotal"), QString::fromUtf8("2\u00A0F CFA"));
     EXPECT_EQ(text(today, "detailsStatus"), QStringLiteral("Annulée"));
     QTest::mouseClick(child<QToolButton>(today, "detailsCopyButton"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("CI-1"));
