@@ -29,6 +29,7 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
+#include "app/utils/num_format.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -1583,4 +1584,53 @@ TEST_F(SaleCompletionTest, ACartSavedAsideWhileItsSaleIsCheckedLeavesOnceTheSale
     QCoreApplication::processEvents();
     ASSERT_NE(carts->savedCart(kept), nullptr);
     EXPECT_FALSE(carts->savedCart(kept)->unsettledSale());
+}
+
+// What the backend records is held against the total shown (1 200): another total is told at
+// once, never as a success, with the remainder the seller did not leave on purpose offered once.
+TEST_F(SaleCompletionTest, ARecordedTotalOtherThanTheOneShownIsToldAndItsRemainderOfferedOnce)
+{
+    const auto money = [](double amount) { return NumFormat::money(amount); };
+    const struct {
+        const char* name;
+        PosSaleType type;
+        std::optional<double> given;
+        double recorded;
+        double remaining;
+        QString told; // empty: the success of the sale
+        std::optional<double> offered;
+    } cases[] = {
+        {"a card sale recorded higher", PosSaleType::normal, std::nullopt, 1500, 300,
+         QStringLiteral("La vente a été enregistrée à %1 au lieu de %2 : il reste %3 à payer.").arg(money(1500), money(1200), money(300)), 300},
+        {"a card sale recorded lower", PosSaleType::normal, std::nullopt, 1100, 0,
+         QStringLiteral("La vente a été enregistrée à %1 au lieu de %2.").arg(money(1100), money(1200)), std::nullopt},
+        {"a card sale recorded as shown", PosSaleType::normal, std::nullopt, 1200, 0, QString(), std::nullopt},
+        {"a first payment of several", PosSaleType::multiPayment, 500.0, 1500, 1000,
+         QStringLiteral("La vente a été enregistrée à %1 au lieu de %2 : il reste %3 à payer.").arg(money(1500), money(1200), money(1000)), 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<double, QString>> offered;
+        state->setMultiPaymentMethod([&offered](double remaining, QString id) { offered.emplace_back(remaining, id); });
+        Json answer = Json::parse(createAnswer(QStringLiteral("SRV-T"), c.remaining).toStdString());
+        answer["saleHistoryDetail"]["totalAmount"] = c.recorded;
+        answer["saleHistoryDetail"]["isFullyPaid"] = c.remaining == 0;
+        backend->on("POST", kCreate).reply(200, rec::dumpUtf8(answer));
+        messages.clear();
+        fillCart();
+        state->saleInProgress().setSaleType(c.type);
+        state->saleInProgress().setAmountGiven(c.given);
+        sell(c.type == PosSaleType::multiPayment ? QStringLiteral("03") : QStringLiteral("04"), QString());
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(told(QStringLiteral("Vente effectuee"), MessageKind::success));
+        } else {
+            EXPECT_TRUE(told(c.told, MessageKind::failure)) << (messages.empty() ? std::string() : messages.back().first.toStdString());
+            EXPECT_FALSE(told(QStringLiteral("Vente effectuee"), MessageKind::success));
+        }
+        ASSERT_EQ(offered.size(), c.offered ? 1u : 0u);
+        if (c.offered) {
+            EXPECT_EQ(offered.front(), std::make_pair(*c.offered, QStringLiteral("SRV-T")));
+        }
+        carts->activeCart().clearProducts();
+    }
 }
