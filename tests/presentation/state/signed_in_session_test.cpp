@@ -132,7 +132,8 @@ TEST_F(SignedInSessionTest, TheRegisterOfThePreviousSessionIsNeverTheNextOnes)
     EXPECT_FALSE(owner.currentSession());
     backend->releaseHeld();
     QCoro::waitFor(std::move(awasLoad));
-    EXPECT_FALSE(owner.isLoading());
+    // The next user's read started at the switch; it may still be on its way.
+    EXPECT_TRUE(waitUntil([&] { return !owner.isLoading(); }));
     EXPECT_FALSE(owner.isUnchecked()) << "the next user's register was read";
     EXPECT_FALSE(owner.currentSession()) << "none of the previous user's";
 }
