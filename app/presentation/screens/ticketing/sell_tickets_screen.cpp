@@ -717,7 +717,7 @@ QCoro::Task<> SellTicketsScreen::shareTickets()
     m_sharing = true;
     refreshResult();
     try {
-        co_await shareSoldTickets(*m_lastAnswer->data, AppLocalizations::of().languageCode());
+        co_await shareSoldTickets(*m_lastAnswer->data, AppLocalizations::of().languageCode(), this);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Error sharing tickets: " + QString::fromUtf8(error.what());
     }
