@@ -347,7 +347,9 @@ QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
     m_strip->setVisible(!m_operators.empty());
     connect(m_strip, &QListView::clicked, this, [this](const QModelIndex& index) { selectOperator(index.row()); });
     column->addWidget(m_strip);
-    column->addStretch();
+    // As tall as its heading and tiles, never more: a stretch here would give back room when the
+    // code block below appears, and move the phone field under the pointer.
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (m_index)
         m_stripModel->item(*m_index)->setData(true, kOutlinedRole);
     return strip;

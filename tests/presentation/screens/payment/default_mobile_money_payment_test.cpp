@@ -169,9 +169,17 @@ TEST_F(MobileMoneyPageTest, PayNeedsAnOperatorAndTheCountrysDigitsAndGivesTheRec
     root->navigator().findChild<QAbstractButton*>("mobileMoneySelectOperatorOk")->click();
     ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<QWidget*>("mobileMoneySelectOperatorDialog") == nullptr; }));
 
+    // The code block of a carrier that asks for one comes under the phone field, which stays
+    // where it was, under the pointer.
+    QLineEdit* phone = page->phoneField()->line();
+    page->selectOperator(0);
+    QCoreApplication::processEvents();
+    const QPoint phoneBefore = phone->mapTo(root.get(), QPoint(0, 0));
     page->selectOperator(1);
     EXPECT_TRUE(page->otpField()->isVisibleTo(page));
-    QLineEdit* phone = page->phoneField()->line();
+    ASSERT_TRUE(waitUntil([&] { return page->otpField()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(phone->mapTo(root.get(), QPoint(0, 0)), phoneBefore);
     QTest::keyClicks(phone, QStringLiteral("9011223"));
     page->pay();
     EXPECT_EQ(page->phoneField()->errorText(), "Entre 8 et 8 caratères");
