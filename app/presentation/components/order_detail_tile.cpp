@@ -120,7 +120,9 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
     const QFont nameFont = font(baseFont, 14, QFont::Bold);
     const QFont totalFont = font(baseFont, 14, QFont::Bold);
     const QString total = totalText(line, language);
-    const int totalAdvance = QFontMetrics(totalFont).horizontalAdvance(total);
+    // Rounded up, with a pixel to spare: a width rounded down makes the eliding below cut a
+    // text that fits ("...tal price").
+    const int totalAdvance = int(std::ceil(QFontMetricsF(totalFont).horizontalAdvance(total))) + 1;
     const bool totalBeside = totalAdvance <= width / 2;
     const int totalWidth = std::min(width, totalAdvance);
     const int lineHeight = QFontMetrics(nameFont).height();
@@ -203,7 +205,12 @@ void OrderDetailTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const OrderDetailTile tile(*line);
     const QSize pictureSize = QSize(OrderDetailTile::kPictureSide, OrderDetailTile::kPictureSide) * ratio;
     m_pictures.note(OrderDetailTile::pictureAddress(*line), pictureSize, index.row());
-    tile.draw(painter, option.rect.adjusted(0, 0, 0, -kSpacing), option.palette, option.font, ratio);
+    // As wide as the list shows, whatever width it was laid out for (a scroll bar that came
+    // since takes its room from the row, never from the total at its right end).
+    QRect row = option.rect.adjusted(0, 0, 0, -kSpacing);
+    if (m_view)
+        row.setRight(std::min(row.right(), m_view->viewport()->width() - 1));
+    tile.draw(painter, row, option.palette, option.font, ratio);
 }
 
 QSize OrderDetailTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
