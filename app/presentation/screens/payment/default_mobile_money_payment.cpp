@@ -451,7 +451,7 @@ void DefaultMobileMoneyPayment::_showSelectPaymentMethodDialog()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* box = new AlertDialogBox(QStringLiteral("Information"), choose("Sélectionnez l'opérateur", "Select the carrier"));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Information"), QStringLiteral("Information")), choose("Sélectionnez l'opérateur", "Select the carrier"));
     box->setObjectName(QStringLiteral("mobileMoneySelectOperatorDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("mobileMoneySelectOperatorOk"));
     QPointer<AlertDialogBox> dialog(box);

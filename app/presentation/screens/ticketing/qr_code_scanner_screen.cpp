@@ -153,7 +153,7 @@ void QrCodeScannerScreen::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), QStringLiteral("Brivo Dezidu"));
+    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(56);
     column->addWidget(m_title);
