@@ -300,7 +300,11 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(customAppBar(this, bar));
+    // The bar keeps the margin of the other pages' bars: its back arrow stays whole inside the
+    // window, at the smallest size too.
+    QWidget* appBar = customAppBar(this, bar);
+    appBar->layout()->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(appBar);
     column->addWidget(scroll, 1);
     refreshOtpBlock();
 }
