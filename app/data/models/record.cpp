@@ -508,7 +508,7 @@ std::optional<Number> displayedAmount(const QString& text)
     // Digits in groups of three after the first (1 to 3 digits), or one run of digits; then a
     // mark and one or two decimals; then the currency.
     static const QRegularExpression shape(QStringLiteral(
-        "^\\s*([0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,]([0-9]{1,2}))?\\s*(?:F\\s*CFA|FCFA|F|XOF)?\\s*$"));
+        "^\\s*([0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,]([0-9]{1,2}))?[\\s\\x{00A0}]*(?:F[\\s\\x{00A0}]*CFA|FCFA|F|XOF)?\\s*$"));
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -474,6 +474,7 @@ TEST(RecordAmounts, AnAmountWrittenForDisplayReadsAsADecimalAmountOrNotAtAll)
         {"1500", 1500},
         {"1 500", 1500},
         {"1\u00A0500\u202F000 F CFA", 1500000},
+        {"1\u202F500\u00A0F\u00A0CFA", 1500}, // as the screens write it
         {"1 500,50", 1500.5},
         {"1 500.5 F", 1500.5},
         {"12,5 FCFA", 12.5},

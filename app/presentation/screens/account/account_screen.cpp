@@ -188,7 +188,7 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, QStringLiteral("Brivo Dezidu"));
+    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     title->setObjectName(QStringLiteral("appBarTitle"));
     column->addWidget(customAppBar(this, {.title = title, .showBackBtn = false}));
     m_scroll = new QScrollArea;

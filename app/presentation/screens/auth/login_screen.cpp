@@ -186,7 +186,7 @@ void LoginScreen::build()
 {
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("loginTitle"));
-    m_title->setText(QStringLiteral("Brivo Dezidu"));
+    m_title->setText(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(24);

@@ -207,7 +207,7 @@ void CustomersManagementScreen::showCustomers()
     const bool none = kept.empty();
     m_model->setRecords(std::move(kept));
     const int page = keptListPage(m_state, m_notice, m_error, loadingPage, errorPage, none ? emptyPage : listPage);
-    m_emptyText->setText(!m_query.isEmpty() ? QStringLiteral("No display value.")
+    m_emptyText->setText(!m_query.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))
                          : m_notice->isStale()
                              ? AppLocalizations::of().choose(QStringLiteral("Les clients n'ont pas pu être lus."),
                                                              QStringLiteral("The customers could not be read."))

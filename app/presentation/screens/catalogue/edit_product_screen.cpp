@@ -163,7 +163,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     auto* descriptionColumn = new QVBoxLayout(descriptionBlock);
     descriptionColumn->setContentsMargins(0, 0, 0, 0);
     descriptionColumn->addWidget(styledLabel(QStringLiteral("editProductDescriptionLabel"), 14, QFont::Medium, std::nullopt,
-                                             QStringLiteral("Description")));
+                                             AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
     descriptionColumn->addWidget(m_description);
 
     QVBoxLayout* column = form();

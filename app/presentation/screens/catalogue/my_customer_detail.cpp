@@ -199,7 +199,7 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
 
 QWidget* noCard()
 {
-    auto* box = new QLabel(QStringLiteral("No display value."));
+    auto* box = new QLabel(AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value.")));
     box->setObjectName(QStringLiteral("customerDetailNoCard"));
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumHeight(80);

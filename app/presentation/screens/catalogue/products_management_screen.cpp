@@ -73,7 +73,7 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
         QMenu* menu = sortMenu();
         menu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
     });
-    m_body->fillScreen(this, QStringLiteral("Produits"), QStringLiteral("Products"), {m_sortButton});
+    m_body->fillScreen(this, AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")), {m_sortButton});
     connect(m_body->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchText = text.toLower();
         redraw();

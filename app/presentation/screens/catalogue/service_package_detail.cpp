@@ -164,7 +164,7 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     contentColumn->addWidget(m_labelView);
     contentColumn->addWidget(m_labelInput);
     contentColumn->addSpacing(4);
-    contentColumn->addWidget(caption(QStringLiteral("servicePackageDescriptionCaption"), QStringLiteral("Description")));
+    contentColumn->addWidget(caption(QStringLiteral("servicePackageDescriptionCaption"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
     contentColumn->addWidget(m_descriptionView);
     contentColumn->addWidget(m_descriptionInput);
     contentColumn->addSpacing(4);

@@ -32,16 +32,9 @@ enum Page { nothingPage, loadingPage, errorPage, contentPage };
 enum ContentPage { emptyPage, listPage };
 
 template <typename Event, typename Loading, typename Success, typename Error>
-StoreItemsTabKind tabKind(const char* objectName, const char* french, const char* english, const char* headerFrench,
-                          const char* headerEnglish, const ProductTileKind& tile)
+StoreItemsTabKind tabKind(const char* objectName, QString (*title)(), QString (*header)(), const ProductTileKind& tile)
 {
-    return {ListRequest<ProductModel>::of<Event, Loading, Success, Error>(),
-            QString::fromLatin1(objectName),
-            QString::fromUtf8(french),
-            QString::fromUtf8(english),
-            QString::fromUtf8(headerFrench),
-            QString::fromUtf8(headerEnglish),
-            tile};
+    return {ListRequest<ProductModel>::of<Event, Loading, Success, Error>(), QString::fromLatin1(objectName), title, header, tile};
 }
 
 QString choose(const char* french, const char* english)
@@ -54,7 +47,11 @@ QString choose(const char* french, const char* english)
 const StoreItemsTabKind& StoreItemsTabKind::products()
 {
     static const StoreItemsTabKind kind = tabKind<AllProductsEvent, AllProductsLoadingState, AllProductsSuccessState, AllProductsErrorState>(
-        "productsTab", "Produits", "Products", "Activer/Désactiver la mise en vente des produits", "Enable/Disable products for sale",
+        "productsTab", [] { return AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")); },
+        [] {
+            return AppLocalizations::of().choose(QStringLiteral("Activer/Désactiver la mise en vente des produits"),
+                                                 QStringLiteral("Enable/Disable products for sale"));
+        },
         ProductTileKind::product());
     return kind;
 }
@@ -63,8 +60,12 @@ const StoreItemsTabKind& StoreItemsTabKind::supplements()
 {
     static const StoreItemsTabKind kind
         = tabKind<AllSupplementEvent, AllSupplementsLoadingState, AllSupplementsSuccessState, AllSupplementsErrorState>(
-            "supplementsTab", "Supplements", "Supplements", "Activer/Désactiver la mise en vente des suppléments",
-            "Enable/Disable supplements for sale", ProductTileKind::supplement());
+            "supplementsTab", [] { return AppLocalizations::of().choose(QStringLiteral("Supplements"), QStringLiteral("Supplements")); },
+            [] {
+                return AppLocalizations::of().choose(QStringLiteral("Activer/Désactiver la mise en vente des suppléments"),
+                                                     QStringLiteral("Enable/Disable supplements for sale"));
+            },
+            ProductTileKind::supplement());
     return kind;
 }
 
@@ -286,7 +287,7 @@ void StoreItemsTab::retranslate()
 {
     m_search->setPlaceholderText(choose("Chercher", "Search"));
     m_empty->setText(choose("Aucun produit trouvé.", "No products found."));
-    m_header->setText(AppLocalizations::of().choose(m_kind.headerFrench, m_kind.headerEnglish));
+    m_header->setText(m_kind.header());
 }
 
 void StoreItemsTab::changeEvent(QEvent* event)

@@ -25,10 +25,8 @@ class QStackedLayout;
 // One of the two lists of the products screen and the list request it follows.
 struct StoreItemsTabKind : ListRequest<ProductModel> {
     QString objectName; // "productsTab", "supplementsTab"
-    QString french;
-    QString english;
-    QString headerFrench;
-    QString headerEnglish;
+    QString (*title)();  // in the language in force
+    QString (*header)();
     const ProductTileKind& tile;
 
     static const StoreItemsTabKind& products();

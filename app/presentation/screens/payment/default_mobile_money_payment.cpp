@@ -300,7 +300,11 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(customAppBar(this, bar));
+    // The bar keeps the margin of the other pages' bars: its back arrow stays whole inside the
+    // window, at the smallest size too.
+    QWidget* appBar = customAppBar(this, bar);
+    appBar->layout()->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(appBar);
     column->addWidget(scroll, 1);
     refreshOtpBlock();
 }
@@ -347,7 +351,9 @@ QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
     m_strip->setVisible(!m_operators.empty());
     connect(m_strip, &QListView::clicked, this, [this](const QModelIndex& index) { selectOperator(index.row()); });
     column->addWidget(m_strip);
-    column->addStretch();
+    // As tall as its heading and tiles, never more: a stretch here would give back room when the
+    // code block below appears, and move the phone field under the pointer.
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (m_index)
         m_stripModel->item(*m_index)->setData(true, kOutlinedRole);
     return strip;
@@ -449,7 +455,7 @@ void DefaultMobileMoneyPayment::_showSelectPaymentMethodDialog()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* box = new AlertDialogBox(QStringLiteral("Information"), choose("Sélectionnez l'opérateur", "Select the carrier"));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Information"), QStringLiteral("Information")), choose("Sélectionnez l'opérateur", "Select the carrier"));
     box->setObjectName(QStringLiteral("mobileMoneySelectOperatorDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("mobileMoneySelectOperatorOk"));
     QPointer<AlertDialogBox> dialog(box);

@@ -31,7 +31,7 @@ class RegisterFormField;
 class SessionAmountSheet : public SheetFrame, public DismissGuard {
     Q_OBJECT
 public:
-    struct Texts {
+    struct Labels {
         QString objectName; // of the sheet; its parts are named from it
         QString title;
         QString amountLabel;
@@ -43,7 +43,7 @@ public:
     // made), unknown (the sheet sends nothing again).
     using Submit = std::function<QCoro::Task<WriteOutcome>(double, std::optional<QString>)>;
 
-    SessionAmountSheet(const Texts& texts, Check check, Submit submit, QWidget* parent = nullptr);
+    SessionAmountSheet(const Labels& texts, Check check, Submit submit, QWidget* parent = nullptr);
 
     RegisterFormField* amountField() const { return m_amount; }
     bool isSubmitting() const { return m_submitting; }

@@ -163,7 +163,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = choose("Espèces", "Cash"),
                                  .onTap = pay(PosPaymentMethod::cash)});
     add("remainingPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"),
-                                        .label = QStringLiteral("Mobile money"), .onTap = pay(PosPaymentMethod::mobileMoney)});
+                                        .label = AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), .onTap = pay(PosPaymentMethod::mobileMoney)});
     add("remainingPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = choose("Chèque", "Cheque"),
                                    .onTap = pay(PosPaymentMethod::card)});
     add("remainingPaymentOther", {.icon = otherMethodIcon(), .label = choose("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
@@ -407,7 +407,7 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
             co_await _makePayment(QStringLiteral("01"), QStringLiteral("MobileMoney"), std::move(record), std::move(reference));
             co_return;
         }
-        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
+        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")));
         break;
     case PosPaymentMethod::card:
         details = co_await askPaymentReference(this, QStringLiteral("Cheque"), choose("Chèque", "Cheque"));

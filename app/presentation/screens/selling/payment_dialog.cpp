@@ -367,7 +367,7 @@ QWidget* PaymentDialog::buildMethods()
     m_cash = button("paymentCash", QStringLiteral("assets/images/wallet.png"), std::nullopt, choose("Espèces", "Cash"),
                     [this] { closeWithMethod(PosPaymentMethod::cash); });
     m_mobileMoney = button("paymentMobileMoney", QStringLiteral("assets/images/iphone.png"), std::nullopt,
-                           QStringLiteral("Mobile money"), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
+                           AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
     m_cheque = button("paymentCheque", std::nullopt, paintedIcon(PaintedIcon::cheque, Qt::white, 48), choose("Chèque", "Cheque"),
                       [this] { closeWithMethod(PosPaymentMethod::card); });
     // Enter takes the amount given in cash, the till's everyday sale.

@@ -161,7 +161,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
 
     if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
         const std::optional<PaymentMethodDetails> details =
-            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
+            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")));
         if (!self || !details)
             co_return false;
         co_await state._makeSale(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);

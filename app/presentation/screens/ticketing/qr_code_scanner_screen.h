@@ -6,6 +6,7 @@
 #include "app/utils/clock.h"
 #include "platform/audio_player.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -73,6 +74,8 @@ private:
     // A check-in whose reply was lost may have been recorded: the validated tickets tell before
     // the merchant is asked to try again.
     void showValidation(const ScanTicketResponseModel& answer);
+    // A banner over the gate's screen for 30 s, until its OK: a ticket let in (green) or not (red).
+    void showGateBanner(const QString& text, const QColor& background, const QString& objectName);
     QCoro::Task<> stopLater();
     QCoro::Task<> startLater();
 

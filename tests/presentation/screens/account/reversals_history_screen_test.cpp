@@ -119,8 +119,8 @@ TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
     const ReversalModel whole = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
                                          R"("reversalAmount":15000,"reversalstatus":"En attente","dateRevesal":"2024-03-05T14:07:09"})");
     EXPECT_EQ(ReversalTile::titleLine(whole), "Maquis du Port (22890000001)");
-    EXPECT_EQ(ReversalTile::amountText(whole), QString::fromUtf8("15\u202F000\u00A0F CFA"));
-    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F CFA"));
+    EXPECT_EQ(ReversalTile::amountText(whole), QString::fromUtf8("15\u202F000\u00A0F\u00A0CFA"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F\u00A0CFA"));
     const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9));
     for (const char* language : {"fr", "en"}) {
         const QString line = ReversalTile::dateLine(whole, language);
@@ -139,8 +139,8 @@ TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
 {
     // The French texts, whatever the language of the machine running the test.
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-    const QString over1001 = QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001 FCFA).");
-    const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0 FCFA).";
+    const QString over1001 = QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001\u00A0FCFA).");
+    const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0\u00A0FCFA).";
     struct Case {
         QString text;
         std::optional<rec::Number> balance;
@@ -231,7 +231,7 @@ TEST_F(ReversalsScreenTest, ARequestSendsTheWholeAmountAndTheChosenNumberAndRelo
 
     validate(dialog, "1002");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
-              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001 FCFA)."));
+              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001\u00A0FCFA)."));
     EXPECT_EQ(requestsTo(kRequest), 0) << "never leaves the device";
     const int pendingLoads = requestsTo(kPending);
     validate(dialog, "007");
@@ -576,7 +576,7 @@ TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayo
     EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 125000) << "not the figure read before";
     validate(dialog, "125001");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
-              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (125\u202F000 FCFA)."));
+              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (125\u202F000\u00A0FCFA)."));
 
     backend->on("GET", balanceAddress).reply(200, "99310"); // the backend after the payout
     const int reads = requestsTo(balanceAddress);

@@ -473,7 +473,7 @@ TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
     creation->selectionBadge()->click();
     ASSERT_TRUE(waitUntil([&] { return creation->selectedSheet() != nullptr; }));
     const SelectedProductPackage inSheet = recordsOf<SelectedProductPackage>(creation->selectedSheetList()).front();
-    EXPECT_EQ(SelectedProductPackageDelegate::priceLine(inSheet), QString::fromUtf8("1\u202F800\u00A0F CFA"));
+    EXPECT_EQ(SelectedProductPackageDelegate::priceLine(inSheet), QString::fromUtf8("1\u202F800\u00A0F\u00A0CFA"));
     EXPECT_TRUE(SelectedProductPackageDelegate::showsChangedPrice(inSheet));
     EXPECT_EQ(creation->selectedSheet()->titleLabel()->text(), QStringLiteral("Produits sélectionnés (1)"));
     saveScreenshots(*root, QStringLiteral("package_creation_sheet"));

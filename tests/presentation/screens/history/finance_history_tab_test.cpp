@@ -168,19 +168,19 @@ TEST_F(FinanceHistoryTabTest, TheRowsAreNarrowedToThePeriodAndTheType)
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-2"})) << "today's operations only";
     EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("2 transactions"));
     // What the operations leave: the revenue of 1500.4 less the expense of 200, rounded up.
-    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F301\u00A0F CFA")) << "1500.4 - 200, rounded up";
+    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F301\u00A0F\u00A0CFA")) << "1500.4 - 200, rounded up";
     EXPECT_TRUE(child<QLabel>(tab, "financeBalance")->isVisible());
-    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 1\u202F300\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 1\u202F300\u00A0F\u00A0CFA"));
     EXPECT_TRUE(child<QWidget>(tab, "financeSummary")->isVisible());
     EXPECT_EQ(child<QLabel>(tab, "financePeriod")->text(), QStringLiteral("16/12/2026 - 16/12/2026"));
 
     auto* model = qobject_cast<FinanceListModel*>(tab->listView()->model());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->data(model->index(0), FinanceListModel::TitleRole).toString(), QStringLiteral("RECETTE - Caisse"));
-    EXPECT_EQ(model->data(model->index(0), FinanceListModel::AmountRole).toString(), QString::fromUtf8("+ 1\u202F500\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), FinanceListModel::AmountRole).toString(), QString::fromUtf8("+ 1\u202F500\u00A0F\u00A0CFA"));
     EXPECT_TRUE(model->data(model->index(0), FinanceListModel::IsRevenueRole).toBool());
     EXPECT_EQ(model->data(model->index(1), FinanceListModel::TitleRole).toString(), QStringLiteral("Dépense - Loyer"));
-    EXPECT_EQ(model->data(model->index(1), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 200\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(1), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 200\u00A0F\u00A0CFA"));
 
     choose(tab, "financeChip_thisWeek");
     EXPECT_EQ(countTo(summaryAddress("2026-12-14", "2026-12-16")), 1) << "from the Monday";
@@ -191,14 +191,14 @@ TEST_F(FinanceHistoryTabTest, TheRowsAreNarrowedToThePeriodAndTheType)
     EXPECT_EQ(countTo(summaryAddress("2026-12-01", "2026-12-16")), 1);
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-2", "F-3", "F-4"}));
     EXPECT_EQ(model->data(model->index(2), FinanceListModel::WhenRole).toString(), QStringLiteral("13/12/2026 14:05"));
-    EXPECT_EQ(model->data(model->index(3), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 100\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(3), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 100\u00A0F\u00A0CFA"));
 
     choose(tab, "financeType_recettes");
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-3"})) << "\"recette\" in any letter case";
-    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F551\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F551\u00A0F\u00A0CFA"));
     choose(tab, "financeType_depenses");
     EXPECT_EQ(ids(tab), QStringList({"F-2", "F-4"}));
-    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: -300\u00A0F CFA")) << "expenses take away";
+    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: -300\u00A0F\u00A0CFA")) << "expenses take away";
 
     // A custom period keeps the month's dates until a day is picked; a start after the end is sent.
     choose(tab, "financeChip_custom");

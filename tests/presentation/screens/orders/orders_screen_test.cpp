@@ -310,17 +310,17 @@ TEST_F(OrdersScreenTest, TheBalanceIsMaskedShownByTheEyeAndMaskedAgainOnceAtTwen
     OrdersScreen* orders = ordersOf(main);
     auto* balance = child<QLabel>(orders, "balanceLabel");
     auto* eye = child<QAbstractButton>(orders, "balanceEyeButton");
-    ASSERT_TRUE(waitUntil([&] { return balance->text() == QString::fromUtf8("*******\u00A0F CFA"); }));
+    ASSERT_TRUE(waitUntil([&] { return balance->text() == QString::fromUtf8("*******\u00A0F\u00A0CFA"); }));
     QTest::mouseClick(eye, Qt::LeftButton);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F\u00A0CFA"));
     clock.advance(20s);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F\u00A0CFA"));
     QTest::mouseClick(eye, Qt::LeftButton);
     clock.advance(60s);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA")) << "masked once only";
+    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F\u00A0CFA")) << "masked once only";
 
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA"));
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true), QString::fromUtf8("1\u202F234\u202F568\u00A0F\u00A0CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false), QString::fromUtf8("*******\u00A0F\u00A0CFA"));
     EXPECT_EQ(OrdersScreen::balanceText(std::nullopt, true), QString());
 }
 
@@ -358,7 +358,7 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     auto* details = qobject_cast<OrderDetailsScreen*>(root->navigator().currentPage());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
-    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F\u00A0CFA"));
 
     // Refusals, and a time-out after which the order is still among the new ones once the settle
     // time has passed (the look-up below tells the accept was not carried out; before that time

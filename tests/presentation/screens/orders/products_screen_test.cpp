@@ -216,8 +216,8 @@ TEST(ProductTileTest, PictureAddressPriceTextAndSwitchComeFromTheRecord)
     const struct {
         double price;
         QString text;
-    } prices[] = {{1499.5, "1\u202F500\u00A0F CFA"}, {1499.49, "1\u202F499\u00A0F CFA"}, {0, "0\u00A0F CFA"},
-                   {-2.5, "-3\u00A0F CFA"}, {250000, "250\u202F000\u00A0F CFA"}};
+    } prices[] = {{1499.5, "1\u202F500\u00A0F\u00A0CFA"}, {1499.49, "1\u202F499\u00A0F\u00A0CFA"}, {0, "0\u00A0F\u00A0CFA"},
+                   {-2.5, "-3\u00A0F\u00A0CFA"}, {250000, "250\u202F000\u00A0F\u00A0CFA"}};
     for (const auto& c : prices)
         EXPECT_EQ(ProductTile::priceText(productOf(item("P", "x", c.price, true))), c.text) << c.price;
 

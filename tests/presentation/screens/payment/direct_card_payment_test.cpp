@@ -194,7 +194,7 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     TicketPaymentPages::current().card(root->navigator().currentPage(), 5000, sendThroughMachine());
     auto* page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QString::fromUtf8("5\u202F000\u00A0F CFA"));
+    EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QString::fromUtf8("5\u202F000\u00A0F\u00A0CFA"));
     saveScreenshots(*root, QStringLiteral("direct_card_payment"));
     fill(page);
     type(page, "cardHolderZipCode", QStringLiteral("75001"));

@@ -528,7 +528,7 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     find<QLineEdit>("cashCount_500Input")->selectAll();
     QTest::keyClicks(find<QLineEdit>("cashCount_500Input"), "3");
     // French groups with the narrow no-break space; the one currency label follows.
-    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F CFA"));
+    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F\u00A0CFA"));
     saveScreenshots(*root, QStringLiteral("sell_denomination_sheet"));
 
     editSignedIn([&](ResultModel& record) { record.deviceId = QString(); });
@@ -667,7 +667,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     EXPECT_EQ(submit("closeSessionSheetAmount", "12 501", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12501, "notes": "Fin de journée"})"));
-    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), QString::fromUtf8("Fermeture : 0\u00A0F CFA"));
+    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), QString::fromUtf8("Fermeture : 0\u00A0F\u00A0CFA"));
     EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_session_summary"));
     click("sessionSummaryOk");

@@ -54,7 +54,7 @@ Json product(const char* id, const char* name, double price)
 // held by narrow no-break spaces and the label by a no-break space.
 QString money(const char* figure)
 {
-    return QString::fromLatin1(figure).replace(QLatin1Char(' '), QChar(0x202F)) + QChar(0x00A0) + QStringLiteral("F CFA");
+    return QString::fromLatin1(figure).replace(QLatin1Char(' '), QChar(0x202F)) + QChar(0x00A0) + QStringLiteral("F\u00A0CFA");
 }
 
 } // namespace

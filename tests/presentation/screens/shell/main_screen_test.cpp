@@ -463,10 +463,11 @@ TEST_F(MainScreenTest, AMessageShowsAboveADialogAndLeavesTheAccountTileWhenItsTi
     EXPECT_GT(layers.indexOf(bar.data()), layers.indexOf(barrier)) << "above the dialog's dim layer";
     root->navigator().popRoute(dialog);
 
-    // The bar covers the bottom of the sidebar for its time only.
+    // The bar leaves the account tile at the bottom of the sidebar clear, and goes when its time
+    // is up.
     QWidget* tile = screen->sidebar()->accountTile();
     const QRect tileArea(tile->mapTo(&root->navigator(), QPoint()), tile->size());
-    EXPECT_TRUE(bar->placement(root->navigator().rect()).intersects(tileArea));
+    EXPECT_FALSE(bar->placement(root->navigator().rect()).intersects(tileArea));
     EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* under = root->navigator().childAt(tileArea.center());

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -141,8 +142,8 @@ protected:
         auto* bar = root->navigator().messages().current();
         if (auto* plain = qobject_cast<SnackBarMessage*>(bar))
             return plain->text();
-        if (auto* green = qobject_cast<CustomSnackBar*>(bar))
-            return child<QLabel>(green, "customSnackBarText")->text();
+        if (auto* banner = qobject_cast<CustomSnackBar*>(bar))
+            return child<QLabel>(banner, "customSnackBarText")->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
         return {};
     }
     bool validateScanShown() const { return child<QWidget>(screen, "validateScanButton")->isVisible(); }
@@ -202,6 +203,9 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
     typeAndValidate(QStringLiteral("TESSALY-1"));
     ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Ticket déjà utilisé"); }));
     EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-1"));
+    // As plain to see at the gate as a ticket let in: the long banner with its OK, in red.
+    EXPECT_EQ(root->navigator().messages().current()->objectName(), QStringLiteral("ticketRefusedBar"));
+    root->navigator().messages().removeCurrentSnackBar();
 
     // Without an answer that tells, the validated tickets tell: read just before the send, and
     // after it. Not among them yet, the check-in is being checked and holds its ticket: a second
