@@ -150,9 +150,12 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     m_model->setOnFailed([this](const QString& text) { snackBar(this, text, messageOptions(MessageKind::failure)); });
     m_model->setOnHeld([this](const QString& productId) { unawaited(onHeld(productId)); });
     followUnsettledWrites();
-    if (m_bloc)
+    if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
-    sendRequest();
+        // A read under way sent its loading state before this tab listened.
+        m_stack->setCurrentIndex(loadingPage);
+    }
+    sendRequest(true);
 }
 
 QString StoreItemsTab::shownState() const
@@ -165,10 +168,10 @@ QString StoreItemsTab::shownState() const
     }
 }
 
-void StoreItemsTab::sendRequest()
+void StoreItemsTab::sendRequest(bool join)
 {
     if (m_bloc)
-        m_kind.request(*m_bloc, false);
+        m_kind.request(*m_bloc, join);
 }
 
 void StoreItemsTab::setSortBy(SortProductBy sort)

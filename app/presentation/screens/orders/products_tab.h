@@ -61,7 +61,9 @@ public:
     QString shownState() const;
 
     void setSortBy(SortProductBy sort);
-    void sendRequest();
+    // join: leave it to a read of the list under way (as the tab opens: the order desk asks for
+    // the catalogue too, and both take the one reply).
+    void sendRequest(bool join = false);
 
 protected:
     void changeEvent(QEvent* event) override;
