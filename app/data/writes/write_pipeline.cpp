@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorofuture.h>
+
 #include <exception>
 #include <memory>
 #include <utility>
@@ -107,6 +109,8 @@ QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)
         co_return held;
     }
     const qint64 id = *entry;
+    // The entry on disk before the request leaves (synced off the UI thread).
+    co_await m_record.durable();
     SentWrite sent = SentWrite::unknown();
     try {
         sent = co_await order.send(*identity);
