@@ -37,13 +37,19 @@ QString eventDates(const TicketOrderDetailItemModel& ticket, const QString& lang
     return text;
 }
 
+// What one ticket takes in the stream: its picture's bands of 24 dots (each column three bytes,
+// a band's command and its line feed) and, at most, its texts.
+constexpr qsizetype kPictureBands = (kPicturePixels + 23) / 24;
+constexpr qsizetype kTicketBytes = kPictureBands * (kPicturePixels * 3 + 6) + 1024;
+
 class TicketWriter {
 public:
-    explicit TicketWriter(const TicketPrintSettings& settings)
+    TicketWriter(const TicketPrintSettings& settings, size_t tickets)
         : m_settings(settings), m_language(french(settings) ? QStringLiteral("fr") : QStringLiteral("en"))
         , m_out(settings.paper, CodeTable::latin1(), 0)
     {
         m_out.setSelectsCodeTable(false);
+        m_out.reserve(qsizetype(tickets) * kTicketBytes);
     }
 
     void fontB() { m_out.fontB(); }
@@ -100,7 +106,7 @@ namespace TicketPrintLayout {
 
 QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, 1);
     writer.fontB();
     writer.ticketBody(ticket);
     writer.saleDate(ticket);
@@ -109,7 +115,7 @@ QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSet
 
 QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, tickets.size());
     for (const TicketOrderDetailItemModel& ticket : tickets) {
         writer.ticketBody(ticket);
         writer.saleDate(ticket, 1);
@@ -119,7 +125,7 @@ QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const Tic
 
 QByteArray justSold(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, tickets.size());
     writer.fontB();
     for (const TicketOrderDetailItemModel& ticket : tickets)
         writer.ticketBody(ticket);
