@@ -283,7 +283,7 @@ struct PlainDownload {
 
 PlainDownload plainDownload()
 {
-    QNetworkRequest request{QUrl(QString::fromLatin1(SaleSamples::kReportAddress))};
+    QNetworkRequest request = bench::plainRequest(QString::fromLatin1(SaleSamples::kReportAddress));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const Instant start = Steady::now();
     QNetworkReply* reply = HttpTransport::manager().post(request, QByteArrayLiteral("{}"));
@@ -295,6 +295,10 @@ PlainDownload plainDownload()
     });
     settle([&] { return reply->isFinished(); }, "the plain download");
     body += reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        std::fprintf(stderr, "the plain download failed: %s\n", qPrintable(reply->errorString()));
+        std::exit(1);
+    }
     PlainDownload plain{msBetween(start, Steady::now()), std::move(body)};
     reply->deleteLater();
     return plain;

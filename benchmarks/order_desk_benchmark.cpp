@@ -32,6 +32,7 @@
 #include "benchmarks/support/median.h"
 #include "benchmarks/support/offline_session.h"
 #include "benchmarks/support/resident_memory.h"
+#include "platform/freed_memory.h"
 #include "support/app_root.h"
 
 #include <QAbstractButton>
@@ -128,22 +129,30 @@ struct Plain {
 Plain plainCatalogue()
 {
     Plain plain;
-    const Instant start = Steady::now();
-    QNetworkReply* reply = HttpTransport::manager().get(QNetworkRequest(QUrl(catalogueAddress())));
-    settle([&] { return reply->isFinished(); }, "the plain download");
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    const Instant downloaded = Steady::now();
-    std::vector<ProductModel> records;
-    const rec::Json parsed = rec::parse(body);
-    records.reserve(parsed.size());
-    for (const rec::Json& product : parsed)
-        records.push_back(ProductModel::fromMap(product));
-    const Instant parsedAt = Steady::now();
-    plain.downloadMs = msBetween(start, downloaded);
-    plain.parseMs = msBetween(downloaded, parsedAt);
-    if (records.empty())
-        std::fprintf(stderr, "warning: the plain download gave no product\n");
+    {
+        const Instant start = Steady::now();
+        QNetworkReply* reply = HttpTransport::manager().get(bench::plainRequest(catalogueAddress()));
+        settle([&] { return reply->isFinished(); }, "the plain download");
+        const QByteArray body = reply->readAll();
+        if (reply->error() != QNetworkReply::NoError) {
+            std::fprintf(stderr, "the plain download failed: %s\n", qPrintable(reply->errorString()));
+            std::exit(1);
+        }
+        delete reply;
+        const Instant downloaded = Steady::now();
+        std::vector<ProductModel> records;
+        const rec::Json parsed = rec::parse(body);
+        records.reserve(parsed.size());
+        for (const rec::Json& product : parsed)
+            records.push_back(ProductModel::fromMap(product));
+        const Instant parsedAt = Steady::now();
+        plain.downloadMs = msBetween(start, downloaded);
+        plain.parseMs = msBetween(downloaded, parsedAt);
+        if (records.empty())
+            std::fprintf(stderr, "warning: the plain download gave no product\n");
+    }
+    // What the baseline itself left goes back before the desk is measured.
+    platform::returnFreedMemory();
     return plain;
 }
 

@@ -14,16 +14,25 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QNetworkRequest>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QUrl>
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <functional>
 #include <memory>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace bench {
 
@@ -139,6 +148,9 @@ inline QByteArray catalogueReply(int count)
 // The backend process's own main: answers what the start's argument says until it is ended.
 inline int serveInAProcess(int argc, char** argv)
 {
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGTERM); // ends with the benchmark, however that ends
+#endif
     QCoreApplication app(argc, argv);
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     TestBackend backend;
@@ -169,6 +181,29 @@ inline int serveInAProcess(int argc, char** argv)
 inline bool isBackendStart(int argc, char** argv)
 {
     return argc > 1 && (std::strcmp(argv[1], kServeArgument) == 0 || std::strcmp(argv[1], kServeCatalogueArgument) == 0);
+}
+
+// A plain request of `address` to the backend process, sent as the application's transport sends
+// it: to the host the settings send it to, with its name checked against the test authority.
+inline QNetworkRequest plainRequest(const QString& address)
+{
+    const AppSettings& settings = AppSettings::current();
+    const QUrl url(address);
+    QUrl transportUrl = url;
+    QNetworkRequest request;
+    const auto target = settings.hostOverrides.constFind(url.host().toLower());
+    if (target != settings.hostOverrides.constEnd()) {
+        transportUrl.setHost(target->address.toString());
+        transportUrl.setPort(target->port);
+        request.setRawHeader("Host", url.host().toUtf8());
+        request.setPeerVerifyName(url.host());
+    }
+    request.setUrl(transportUrl);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    for (const QString& file : settings.extraCertificateAuthorities)
+        tls.addCaCertificates(QSslCertificate::fromPath(file));
+    request.setSslConfiguration(tls);
+    return request;
 }
 
 // The application's settings sending every backend address to the tests' hosts, and Togo as the

@@ -12,6 +12,7 @@
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/session_memory.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -156,6 +157,13 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
         m_stack->setCurrentIndex(loadingPage);
     }
     sendRequest(true);
+}
+
+StoreItemsTab::~StoreItemsTab()
+{
+    if (m_bloc)
+        m_kind.forget(*m_bloc);
+    returnFreedMemorySoon();
 }
 
 QString StoreItemsTab::shownState() const

@@ -46,6 +46,8 @@ class StoreItemsTab : public QWidget {
     Q_OBJECT
 public:
     StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, QWidget* parent = nullptr);
+    // The list it took goes, the machine's copy too, and the memory back to the system.
+    ~StoreItemsTab() override;
 
     // The items listed for a search and an order: the names holding search (already lower case),
     // by status (on sale first), by name, or by price from the lowest; names in plain character
