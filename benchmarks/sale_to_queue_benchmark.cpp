@@ -4,8 +4,8 @@
 // ("Espèces"), from which the clock runs until the offline queue's real SQLite file holds the
 // sale's row and until the next frame that shows the sale made (the dialog gone). The screen is
 // offscreen in the application's day theme, 1920 × 1040, its catalogue of 2 000 products read from
-// the local cache store. Each session is a new selling screen: its first sale is measured apart
-// from the ones after it. Beside it, in the same run and on the same disk, the bare durable insert
+// the local cache store. The session's first sale is measured apart from the ones after it (run
+// the program again for more first sales). Beside it, in the same run and on the same disk, the bare durable insert
 // of one queued sale with the SQLite C API.
 //
 // Goals: the tap on "Cash" to the durable row within the bare insert + 20 ms (median); the UI
@@ -75,8 +75,10 @@ namespace {
 using Instant = std::chrono::steady_clock::time_point;
 
 constexpr int kProducts = 2000;
-constexpr int kSessions = 8;
-constexpr int kSalesAfterTheFirst = 4; // in each session
+// One session a run (its first sale offers the printer set-up): run the program again for more
+// first sales.
+constexpr int kSessions = 1;
+constexpr int kSalesAfterTheFirst = 20;
 constexpr double kAllowanceMs = 20;
 constexpr double kFrameMs = 16; // of the UI thread's work, and its longest block
 
