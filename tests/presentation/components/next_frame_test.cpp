@@ -1,4 +1,5 @@
 #include "app/presentation/components/next_frame.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ TEST(AfterNextFrame, ResumesOnceTheWindowHasDrawnItsChange)
     window.resize(200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(window.paints > 0);
+    ASSERT_TRUE(waitUntil([&] { return window.paints > 0; }));
 
     auto* child = new QWidget(&window);
     child->setGeometry(10, 10, 50, 20);
@@ -55,7 +56,7 @@ TEST(AfterNextFrame, ResumesOnceTheWindowHasDrawnItsChange)
     int paintsWhenResumed = -1;
     QCoro::Task<> waiting = markAfterNextFrame(&window, &resumed, &paintsWhenResumed);
     EXPECT_FALSE(resumed) << "the frame is drawn by the event loop, after this turn";
-    QTRY_VERIFY_WITH_TIMEOUT(resumed, 10000);
+    ASSERT_TRUE(waitUntil([&] { return resumed; }));
     EXPECT_GT(paintsWhenResumed, paintsBefore);
 
     // Nothing to draw: the bound ends the wait.
