@@ -18,6 +18,7 @@
 #include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 #include "platform/system_theme.h"
 
@@ -142,6 +143,9 @@ void MyApp::paintEvent(QPaintEvent* event)
 
 void MyApp::initDeferredServices()
 {
+    // What ICU keeps for good (about 5 MB of its tables and formats): made now, before a session
+    // opens, rather than on the way to the first frame.
+    LocaleFormat::prepare();
     unawaited(runGuarded(m_services.initializeNotificationService, QStringLiteral("NotificationService init error: ")));
     unawaited(runGuarded(m_services.startAudioService, QStringLiteral("AudioService init error: ")));
 }

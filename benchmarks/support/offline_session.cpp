@@ -22,7 +22,9 @@ void backendOnAClosedPort()
     AppSettings::setCurrent(settings);
 }
 
-void signInWithoutPrinting()
+namespace {
+
+void signInAllowed(const QStringList& permissions)
 {
     ResultModel session;
     session.isSuccess = true;
@@ -31,9 +33,21 @@ void signInWithoutPrinting()
     session.storageLocationId = QStringLiteral("S-1");
     session.tpeRole = QStringLiteral("Vendeur");
     session.isAutomaticCashRegister = true;
-    session.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create")});
+    session.permissions = std::make_shared<const QStringList>(permissions);
     SignedInSession::instance().replace(session);
     isAuth = true;
+}
+
+} // namespace
+
+void signInWithoutPrinting()
+{
+    signInAllowed({QStringLiteral("MOB.Sale.Create")});
+}
+
+void signInWithPrinting()
+{
+    signInAllowed({QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print")});
 }
 
 } // namespace bench

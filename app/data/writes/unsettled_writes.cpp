@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/offline_sales_queue_repository.h"
+#include "app/data/sqlite/background_checkpoint.h"
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
@@ -64,7 +65,8 @@ UnsettledWrites* UnsettledWrites::opened()
     }
 }
 
-UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) : QObject(parent)
+UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent)
+    : QObject(parent), m_checkpoint(std::make_unique<BackgroundCheckpoint>(databasePath))
 {
     if (databasePath.isEmpty())
         throw std::runtime_error("no file is known for the record of unsettled writes");
@@ -72,7 +74,9 @@ UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) :
     SqliteDatabase db = SqliteDatabase::open(databasePath, SqliteDatabase::Mode::ReadWriteCreate);
     sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
     db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = FULL");
+    // Each change is synced by a checkpoint on a worker thread (durable()), not on this one.
+    db.exec("PRAGMA synchronous = NORMAL");
+    m_checkpoint->follow(db);
     db.exec("CREATE TABLE IF NOT EXISTS unsettled_writes ("
             "id INTEGER PRIMARY KEY AUTOINCREMENT, "
             "kind TEXT NOT NULL, "
@@ -91,6 +95,11 @@ UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) :
 }
 
 UnsettledWrites::~UnsettledWrites() = default;
+
+QFuture<void> UnsettledWrites::durable() const
+{
+    return m_checkpoint->durable();
+}
 
 void UnsettledWrites::load()
 {

@@ -25,13 +25,14 @@
 //   ... send ...
 //   record.settle(*entry, WriteOutcome::done) / record.markUnknown(*entry)
 //
-// UI thread only. Every change is written to the file (full synchronous writes) before the call
-// returns; reads are answered from memory.
+// UI thread only. Every change is written to the file before the call returns, and synced to disk
+// on a worker thread (durable()); reads are answered from memory.
 
 #include "app/data/models/record.h"
 #include "app/data/writes/write_outcome.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QObject>
@@ -42,6 +43,7 @@
 #include <optional>
 #include <vector>
 
+class BackgroundCheckpoint;
 class SqliteDatabase;
 
 // The kinds of write, as stored.
@@ -119,6 +121,9 @@ public:
     // one being checked): the caller must not send. Throws when it cannot be written to the file
     // (the caller must not send either).
     std::optional<qint64> enter(const QString& kind, const QString& target, rec::Json identity, bool alongside = false);
+    // Finishes once every change made so far is on disk (a failure to sync is logged): what is
+    // sent once its write was entered waits for it.
+    QFuture<void> durable() const;
 
     // The write's request ended with an answer that tells (done or not done): it leaves the record.
     // `record` is what the backend holds, when known.
@@ -188,6 +193,7 @@ private:
     void remove(qint64 id, WriteOutcome outcome, const rec::Json& record);
     void load();
 
+    std::unique_ptr<BackgroundCheckpoint> m_checkpoint; // before m_db, which goes first
     std::unique_ptr<SqliteDatabase> m_db;
     std::vector<UnsettledWrite> m_writes;
     QSet<QString> m_claims; // "<kind>\x1f<record id>"

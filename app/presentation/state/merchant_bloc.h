@@ -92,6 +92,16 @@ public:
         return true;
     }
 
+    // Lets go of the state delivered last when it is of the class State (a long list whose last
+    // screen has gone, that state() would otherwise hold until the next state): state() is the
+    // initial state again; nothing is emitted.
+    template <typename State>
+    void forgetLast()
+    {
+        if (!m_delivering && stateAs<State>(state()))
+            replaceQuietly(std::make_shared<const UserInitialState>());
+    }
+
 signals:
     void stateEmitted(const MerchantStatePtr& state);
 

@@ -64,14 +64,20 @@ QString printableText(const QString& text)
     return out;
 }
 
+// What one ticket takes in the stream: its picture's bands of 24 dots (each column three bytes,
+// a band's command and its line feed) and, at most, its texts.
+constexpr qsizetype kPictureBands = (kPicturePixels + 23) / 24;
+constexpr qsizetype kTicketBytes = kPictureBands * (kPicturePixels * 3 + 6) + 1024;
+
 class TicketWriter {
 public:
-    explicit TicketWriter(const TicketPrintSettings& settings)
+    TicketWriter(const TicketPrintSettings& settings, size_t tickets)
         : m_settings(settings), m_language(french(settings) ? QStringLiteral("fr") : QStringLiteral("en"))
         , m_codeTable(EscPosReceiptLayout::receiptCodeTable(settings.codeTable))
         , m_out(settings.paper, *CodeTable::byName(m_codeTable), settings.codeTableNumber)
     {
         m_out.initialize();
+        m_out.reserve(qsizetype(tickets) * kTicketBytes);
     }
 
     void fontB() { m_out.fontB(); }
@@ -135,7 +141,7 @@ namespace TicketPrintLayout {
 
 QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, 1);
     writer.fontB();
     writer.ticketBody(ticket);
     writer.saleDate(ticket);
@@ -144,7 +150,7 @@ QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSet
 
 QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, tickets.size());
     for (const TicketOrderDetailItemModel& ticket : tickets) {
         writer.ticketBody(ticket);
         writer.saleDate(ticket, 1);
@@ -154,7 +160,7 @@ QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const Tic
 
 QByteArray justSold(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, tickets.size());
     writer.fontB();
     for (const TicketOrderDetailItemModel& ticket : tickets)
         writer.ticketBody(ticket);

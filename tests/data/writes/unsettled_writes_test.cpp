@@ -5,6 +5,7 @@
 #include "support/manual_clock.h"
 #include "support/temp_store.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <qcoro/qcorotask.h>
@@ -211,4 +212,26 @@ TEST_F(UnsettledWritesTest, AStoppedSessionLooksNothingUpAndTheNextOneFollowsThe
     checker.start();
     advance(clock, 6s);
     EXPECT_EQ(lookUps, 1);
+}
+
+// A write is synced to disk off the UI thread before its request may leave: once durable() has
+// finished, the database file itself holds it (its log copied in and synced), so that a copy of
+// the file without its log still has it.
+TEST_F(UnsettledWritesTest, AnEnteredWriteIsInTheDatabaseFileItselfOnceDurable)
+{
+    const std::optional<qint64> sale = record->enter(UnsettledKind::sale, QStringLiteral("cart:C-1"), {{"amount", 1500}});
+    ASSERT_TRUE(sale);
+    record->durable().waitForFinished();
+    const QString copy = storeDir() + QStringLiteral("/copy.sqlite");
+    ASSERT_TRUE(QFile::copy(storeDir() + QStringLiteral("/queue.sqlite"), copy));
+    const std::optional<UnsettledWrite> kept = UnsettledWrites(copy).find(*sale);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->target, QStringLiteral("cart:C-1"));
+
+    // Its settling too.
+    record->settle(*sale, WriteOutcome::done);
+    record->durable().waitForFinished();
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(storeDir() + QStringLiteral("/queue.sqlite"), copy));
+    EXPECT_FALSE(UnsettledWrites(copy).find(*sale));
 }

@@ -175,8 +175,9 @@ void OrdersScreen::initState()
         m_balancePoll->start(m_bloc, AccountBalanceEvent());
     });
     unawaited(_hideBalance());
+    // The products tab asks for the catalogue as it opens too: one read serves both.
     if (m_bloc)
-        m_bloc->add(AllProductsEvent());
+        m_bloc->addUnlessRunning(AllProductsEvent());
     refreshBalance();
 }
 

@@ -12,6 +12,7 @@
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/session_memory.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -151,9 +152,19 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     m_model->setOnFailed([this](const QString& text) { snackBar(this, text, messageOptions(MessageKind::failure)); });
     m_model->setOnHeld([this](const QString& productId) { unawaited(onHeld(productId)); });
     followUnsettledWrites();
-    if (m_bloc)
+    if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
-    sendRequest();
+        // A read under way sent its loading state before this tab listened.
+        m_stack->setCurrentIndex(loadingPage);
+    }
+    sendRequest(true);
+}
+
+StoreItemsTab::~StoreItemsTab()
+{
+    if (m_bloc)
+        m_kind.forget(*m_bloc);
+    returnFreedMemorySoon();
 }
 
 QString StoreItemsTab::shownState() const
@@ -166,10 +177,10 @@ QString StoreItemsTab::shownState() const
     }
 }
 
-void StoreItemsTab::sendRequest()
+void StoreItemsTab::sendRequest(bool join)
 {
     if (m_bloc)
-        m_kind.request(*m_bloc, false);
+        m_kind.request(*m_bloc, join);
 }
 
 void StoreItemsTab::setSortBy(SortProductBy sort)

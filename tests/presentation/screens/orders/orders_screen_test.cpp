@@ -20,6 +20,7 @@
 #include "app/presentation/screens/orders/new_order_popup.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
 #include "app/presentation/screens/orders/orders_tab.h"
+#include "app/presentation/screens/orders/products_tab.h"
 #include "app/services/notification/background_order_service.h"
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/globals.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -288,6 +290,24 @@ TEST_F(OrdersScreenTest, OpeningTheDeskReadsTheNewOrdersOnce)
     }));
     QCoreApplication::processEvents();
     EXPECT_EQ(requestsTo(kNewOrders), 1);
+}
+
+// The desk and its products tab both want the catalogue as the module opens: they take one read,
+// and the products tab's refresh still reads it again.
+TEST_F(OrdersScreenTest, OpeningTheDeskReadsTheCatalogueOnce)
+{
+    const QString catalogue = kApi + QStringLiteral("Products/GetAllProducts");
+    backend->on("GET", catalogue).reply(200, R"([{"productid":"P-1","name":"Poulet braisé","sellingprice":2000,"isSellable":true}])");
+    MainScreen* main = open(BeneficiaryType::shopping);
+    auto* products = main->findChild<ProductsTab*>();
+    ASSERT_NE(products, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); })) << products->shownState().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo(catalogue), 1);
+    EXPECT_EQ(products->records().size(), 1u);
+
+    main->findChild<QToolButton*>(QStringLiteral("refreshProductsButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(catalogue) == 2; }));
 }
 
 TEST_F(OrdersScreenTest, AGasMerchantGetsTheAlertWithoutTabSwitchOrBackgroundPoll)

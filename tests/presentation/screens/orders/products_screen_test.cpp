@@ -322,6 +322,18 @@ TEST_F(ProductsScreenTest, BothListsLoadAndTheSearchAndTheOrderFollowTheMerchant
     EXPECT_EQ(search->text(), QStringLiteral("piz"));
 }
 
+// The machine's copy of the list goes with the last tab that shows it: a catalogue of thousands of
+// products is not held once the merchant has left the desk.
+TEST_F(ProductsScreenTest, ATabThatGoesTakesTheMachinesCopyOfItsListWithIt)
+{
+    root = makeAppRoot(network);
+    auto* tab = new ProductsTab(&bloc());
+    ASSERT_TRUE(waitUntil([&] { return tab->shownState() == QStringLiteral("list"); }));
+    ASSERT_NE(stateAs<AllProductsSuccessState>(bloc().state()), nullptr) << "the list is the last state delivered";
+    delete tab;
+    EXPECT_EQ(stateAs<AllProductsSuccessState>(bloc().state()), nullptr);
+}
+
 TEST_F(ProductsScreenTest, AFailedListShowsTheErrorViewWhoseRetryAsksAgain)
 {
     ProductsScreen* screen = open();
