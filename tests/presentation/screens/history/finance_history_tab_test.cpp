@@ -232,10 +232,10 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     // Read once, the period's balance stays when a later read of it fails, marked as not refreshed.
     backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(200, R"({"totalRecettes":100,"totalDepenses":0,"balance":100})");
     choose(tab, "financeChip_today");
-    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F\u00A0CFA"));
     backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(200, R"({"balance":"abc"})");
     choose(tab, "financeChip_today");
-    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F CFA (non actualisée)"));
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F\u00A0CFA (non actualisée)"));
 
     // A list that does not come keeps the operations read before, and says why.
     backend->on("GET", kFinances).reply(500);
