@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
+#include "app/data/requests/backend_answers.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
@@ -78,7 +79,9 @@ void BackendTest::SetUp()
     settings.demoSerialNumber = QString::fromLatin1(kDemoSerial);
     AppSettings::setCurrent(settings);
     resetProcessValues();
-    // Each test starts with no unsettled write left by an earlier test of the process.
+    // Each test starts with a backend that answers, and no unsettled write left by an earlier test
+    // of the process.
+    BackendAnswers::instance().forget();
     if (UnsettledWrites* record = UnsettledWrites::existing()) {
         record->removeAll();
         record->setSettleTime(std::nullopt);

@@ -166,6 +166,10 @@ public:
     // connection, any 5xx): the backend may hold the write.
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> sendTransaction(CreateTransactionModel sale,
                                                                               DirectPaymentModel payment);
+    // A queued sale's upload as the write pipeline sends it: done with the answer of a 200 reply
+    // as a map, whatever its isSuccess (the uploader checks what it says); refused with the
+    // backend's words on a refusal status; notSent when nothing left; unknown otherwise.
+    static QCoro::Task<SentWrite> sendQueuedSale(CreateTransactionModel sale, DirectPaymentModel payment);
     // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.
     static QCoro::Task<std::optional<CashInSaleResult>> cashInSale(QString saleId, std::optional<double> amount,
                                                                    std::optional<bool> isGift,

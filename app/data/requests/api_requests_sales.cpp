@@ -238,6 +238,23 @@ QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, Direct
     co_return co_await sendWrite(timed(kCreateTransaction), {}, std::move(body), read);
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendQueuedSale(CreateTransactionModel sale, DirectPaymentModel payment)
+{
+    Json body;
+    try {
+        body = saleRequestBody(sale, payment);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateTransaction.name, error);
+        co_return SentWrite::notSent();
+    }
+    const Json traced = RequestFrame::withoutOneTimeCodes(body);
+    const WriteReply::Reader read = [traced](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        developerTrace(bodyTrace(traced, reply));
+        return transactionResponseOf(reply).toMap();
+    };
+    co_return co_await sendWrite(timed(kCreateTransaction), {}, RequestFrame::jsonBody(body), read);
+}
+
 namespace {
 
 // A cash-in's body; absent and empty arguments are not sent.

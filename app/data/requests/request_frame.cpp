@@ -111,9 +111,9 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     const bool sentInASession = signedInRecord() && signedInRecord()->token;
     try {
         out.reply = co_await HttpTransport::send(std::move(request));
-    } catch (const TransportError&) {
+    } catch (const TransportError& error) {
         if (toBackend)
-            BackendAnswers::instance().noteNoReply();
+            BackendAnswers::instance().noteNoReply(error.neverSent());
         throw;
     }
     if (toBackend)

@@ -75,7 +75,6 @@ private:
     void initState();
     void followUnsettledWrites();
     // Asks the merchant, once, what became of a write nothing could tell past its settle time.
-    QCoro::Task<> askAboutUndecidedWrite(UnsettledWrite write);
     void build();
     void rebuildTabs();
     void placeOverlays();
@@ -110,5 +109,4 @@ private:
     QPointer<FullScreenLoader> m_loader;
     QPointer<ConnectitivityCubit> m_connectivity;
     bool m_lastOnline = true;
-    QSet<qint64> m_askedUndecided;
 };

@@ -194,6 +194,28 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A sale found that nothing tells from another till's same sale is the merchant's to tell: the
+    // merchant answers with the default (it is this sale), as Enter does.
+    void answerWithTheDefault()
+    {
+        for (const UnsettledWrite& write : UnsettledWrites::instance().all()) {
+            if (write.lookAlike)
+                UnsettledWrites::instance().decide(write.id, WriteOutcome::done);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The checker's look-up of the write, then the merchant's default answer to its question when
+    // the sale found cannot be told from another till's: what the write became.
+    static WriteOutcome foundByTheCheckerAndTheMerchant(UnsettledWriteChecker& checker, qint64 id)
+    {
+        const WriteLookUp<Json> answer = QCoro::waitFor(checker.checkNow(id));
+        if (!answer.ambiguous)
+            return answer.outcome;
+        checker.record().decide(id, WriteOutcome::done);
+        return checker.record().find(id) ? WriteOutcome::unknown : WriteOutcome::done;
+    }
+
     std::vector<Json> rows() { return QCoro::waitFor(repository->getAll()); }
     QVariant legacy() { return QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).getData()); }
     int creates() const
@@ -569,6 +591,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({sale})}}));
     fillCart();
     sell("04", QString());
+    answerWithTheDefault();
 
     EXPECT_EQ(creates(), 1);
     ASSERT_TRUE(state->lastSale().transaction());
@@ -631,6 +654,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
         state->lastSale().recorded(std::nullopt);
         messages.clear();
         sell("04", QString());
+        answerWithTheDefault(); // asked only when one sale may be this one
 
         if (c.taken) {
             ASSERT_TRUE(state->lastSale().transaction());
@@ -748,6 +772,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     // The report now shows it: that sale is finished, nothing sent.
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-8", {{"P-1", 2}}, 1200)})}}));
     sell("03");
+    answerWithTheDefault();
     EXPECT_EQ(creates(), 1);
     EXPECT_TRUE(rows().empty()) << "nothing queued either";
     EXPECT_TRUE(carts->activeCart().products().empty());
@@ -776,6 +801,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     recorded["isFullyPaid"] = false;
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({recorded})}}));
     sell("03");
+    answerWithTheDefault();
     EXPECT_EQ(creates(), 1);
     EXPECT_TRUE(rows().empty()) << "queued as a cash sale";
     ASSERT_TRUE(balance) << "the balance never asked for";
@@ -1300,6 +1326,7 @@ TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerA
     checker.start();
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(1s);
+        answerWithTheDefault();
         return UnsettledWrites::instance().all().empty();
     }, 20000));
     checker.stop();
@@ -1438,7 +1465,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         QObject::connect(late, &LateChangeCredit::told, late, [&](const QString& text, MessageKind kind) { told.push_back({text, kind}); });
         const size_t creditsBefore = std::count_if(backend->requests().begin(), backend->requests().end(),
                                                    [](const RecordedRequest& r) { return r.address == kChangeCredit; });
-        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
+        EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, unsettled.front().id), WriteOutcome::done);
         ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10000));
         EXPECT_TRUE(told.front().first.contains(QString::fromUtf8(c.told))) << told.front().first.toStdString();
         EXPECT_EQ(told.front().second, c.kind);
@@ -1466,7 +1493,7 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     backend->on("POST", kChangeCredit).reply(200, R"({"isSuccess":true,"message":"ok"})").holdUntilReleased();
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
+    EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, unsettled.front().id), WriteOutcome::done);
     const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
     ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
     EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));
@@ -1503,7 +1530,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAcrossARestartAsksForItsBalance
     UnsettledWriteChecker checker(*reopened, clock);
     registerUnsettledWriteLookUps(checker);
     ASSERT_EQ(reopened->all().size(), 1u);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(reopened->all().front().id)).outcome, WriteOutcome::done);
+    EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, reopened->all().front().id), WriteOutcome::done);
 
     int balancesAsked = 0;
     const auto openSellingScreen = [&](QWidget& page, UnsettledWrites& record) {
@@ -1568,7 +1595,7 @@ TEST_F(SaleCompletionTest, ACartSavedAsideWhileItsSaleIsCheckedLeavesOnceTheSale
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-S", {{"P-1", 2}}, 1200)})}}));
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(checking->id)).outcome, WriteOutcome::done);
+    EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, checking->id), WriteOutcome::done);
     ASSERT_TRUE(waitUntil([&] { return carts->savedCart(saved) == nullptr; })) << "the sold cart stays to be sold again";
     EXPECT_TRUE(carts->savedCarts().empty());
     EXPECT_EQ(creates(), 1);
