@@ -4,6 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
+#include "app/data/requests/host_country.h"
 #include "app/main/app_host.h"
 #include "app/main/error_hooks.h"
 #include "app/main/my_app.h"
@@ -159,7 +160,7 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
     qCInfo(appLog).noquote() << QStringLiteral("MyApp build: isAuth=") + trueFalse(isAuth)
                                     + QStringLiteral(", isFirstLaunch=") + trueFalse(isFirstLaunch);
     restoreSession(authData);
-    currentCountryCode = textOrEmpty(countryCode);
+    HostCountry::use(textOrEmpty(countryCode));
 
     co_await runService(environment.services.hydrateBarcodeScannerPresence);
 

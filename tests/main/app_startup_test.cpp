@@ -3,6 +3,7 @@
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/storage_keys.h"
 #include "app/main/app_host.h"
 #include "app/main/my_app.h"
@@ -176,7 +177,7 @@ TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartR
     ASSERT_TRUE(signedInRecord().has_value());
     EXPECT_EQ(signedInRecord()->beneficiaryName, QStringLiteral("Boutique Awa"));
     EXPECT_EQ(appColorCubit().state(), QColor::fromRgba(0xFF1E88E5));
-    EXPECT_EQ(currentCountryCode, QStringLiteral("tg"));
+    EXPECT_EQ(HostCountry::code(), QStringLiteral("tg"));
     EXPECT_EQ(firstScreen(*root), QStringLiteral("homeDecider"));
     root.reset();
 
@@ -209,12 +210,12 @@ TEST_F(AppStartupTest, AStoreSlowerThanEightSecondsGivesTheDefaults)
     EXPECT_EQ(firstScreen(*root), QStringLiteral("welcomeScreen"));
     EXPECT_TRUE(isFirstLaunch);
     EXPECT_FALSE(isAuth);
-    EXPECT_TRUE(currentCountryCode.isEmpty());
+    EXPECT_TRUE(HostCountry::code().isEmpty());
 
     // The late answers change nothing.
     clock.advance(2s);
     EXPECT_FALSE(isAuth);
-    EXPECT_TRUE(currentCountryCode.isEmpty());
+    EXPECT_TRUE(HostCountry::code().isEmpty());
 }
 
 TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterTwelveSeconds)

@@ -106,7 +106,7 @@ public:
     // Enrols this device as a terminal of the chosen point of sale.
     static QCoro::Task<ResultModel> addPhoneRequest(StorageLocationBeneficiaryModel pointOfSale, QString serialNumber,
                                                     QString deviceModelCode, QString email);
-    // The deployed country codes; sets `isCountryDeployed`, `currentCountryCode` and "countryCode".
+    // The deployed country codes; sets `isCountryDeployed` and adopts the host's country (HostCountry).
     static QCoro::Task<std::optional<rec::Json>> getAllCountriesDeployedRequest();
     // Checks the detected country's domain at the payment hub; sets the country code.
     static QCoro::Task<std::optional<bool>> getDomainRequest();

@@ -1,6 +1,7 @@
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
@@ -217,7 +218,7 @@ TEST_F(MerchantBlocTest, EveryKindGivesItsLoadingThenItsSuccessOrErrorState)
 {
     for (const KindCase& c : kindCases()) {
         for (const bool succeeds : {true, false}) {
-            currentCountryCode = QStringLiteral("tg");
+            HostCountry::use(QStringLiteral("tg"));
             signIn();
             answer(succeeds ? c.succeeding : c.failing);
             MerchantBloc bloc;

@@ -6,6 +6,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/requests/host_country.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/asset_image.h"
@@ -512,7 +513,7 @@ QCoro::Task<bool> RegisterScreen::_register()
     model.email1 = m_email->value().trimmed();
     model.beneficiaryCategoryCode = _chosenCategoryCode;
     model.desiredCountryIsoCode = _chosenCountryCode;
-    model.defaultCountryIsoCode = RegisterFormRules::defaultCountryIsoCode(currentCountryCode);
+    model.defaultCountryIsoCode = RegisterFormRules::defaultCountryIsoCode(HostCountry::code());
     model.deviceModelCode = nonEmpty(_deviceModel);
     model.serialNumber = nonEmpty(_serialNumber);
     model.emei = nonEmpty(_deviceIdentifier);

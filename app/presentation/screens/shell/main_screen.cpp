@@ -28,7 +28,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/unawaited.h"
-#include "app/utils/version_check.h"
+#include "app/data/version_check.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "app/data/storage_keys.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/stored_credentials.h"
 #include "app/main/my_app.h"
 #include "app/main/root_registry.h"
@@ -412,13 +413,13 @@ TEST_F(LoginScreenTest, TheCountryIsResolvedOnceWhenNoneIsKnown)
         {500, "{}", "tg"},
     };
     for (const Case& c : cases) {
-        currentCountryCode.clear();
+        HostCountry::use({});
         for (const char* service : {TestHosts::geolocation1, TestHosts::geolocation2, TestHosts::geolocation3})
             backend->on("GET", QString::fromLatin1(service)).reply(c.status, c.reply);
         makeRoot();
         openLogin();
-        EXPECT_TRUE(waitUntil([&] { return !currentCountryCode.isEmpty(); })) << c.country;
-        EXPECT_EQ(currentCountryCode, c.country);
+        EXPECT_TRUE(waitUntil([&] { return !HostCountry::code().isEmpty(); })) << c.country;
+        EXPECT_EQ(HostCountry::code(), c.country);
         EXPECT_EQ(stored(StorageKeys::countryCode).toString(), c.country);
         root.reset();
     }

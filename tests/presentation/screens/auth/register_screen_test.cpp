@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/register_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/host_country.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -189,7 +190,7 @@ TEST_F(RegisterScreenTest, TheTwoStepsSendTheBodyKeysInOrderAndEndOnTheLoginScre
 TEST_F(RegisterScreenTest, AFirstLaunchFindsTheCountryBeforeItsFirstRequest)
 {
     // Nothing stored yet and no login screen visited: the country that picks the host is unknown.
-    currentCountryCode.clear();
+    HostCountry::use({});
     for (const char* service : {TestHosts::geolocation1, TestHosts::geolocation2, TestHosts::geolocation3})
         backend->on("GET", QString::fromLatin1(service)).reply(200, R"({"countryCode":"BJ"})");
     const QString benin = QStringLiteral("https://bj.merchant-backend.test/api/");
@@ -199,7 +200,7 @@ TEST_F(RegisterScreenTest, AFirstLaunchFindsTheCountryBeforeItsFirstRequest)
 
     RegisterScreen* screen = openFromWelcome();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(currentCountryCode, QStringLiteral("bj"));
+    EXPECT_EQ(HostCountry::code(), QStringLiteral("bj"));
     fillIdentity(screen);
     press(screen, "identityNextButton");
     ASSERT_TRUE(waitUntil([&] { return screen->currentStep() == 1; })) << shownMessage().toStdString();

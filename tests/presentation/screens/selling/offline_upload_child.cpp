@@ -9,6 +9,7 @@
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/services/offline_sales_uploader.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         return 2;
     }
     PreferenceStore::openAt(args[1]);
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
     ResultModel session;
     session.isSuccess = true;
     session.token = QStringLiteral("tok-SECRET-child");
