@@ -493,15 +493,6 @@ QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event
     emitter(whenTrue<UpdateCustomerKind>(updated));
 }
 
-QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateProductKind>());
-    const std::optional<rec::Json> answer = co_await ApiRequests::updateProduct(event.productId, event.changes);
-    if (answer)
-        PosCatalogue::instance().productEdited(event.productId, event.changes.isSellable);
-    emitter(whenPresent<UpdateProductKind>(answer));
-}
-
 QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
 {
     emitter(loading<UpdateCategoryKind>());
