@@ -1,14 +1,15 @@
-# Fails when a file of app/ includes a layer above its own. From the bottom up the layers are
-# config, utils, data, services, presentation and main: a file includes its own layer and those
-# below it. Inside presentation, the state holders (presentation/state) include no screen,
-# component, painter or navigation.
+# Fails when a file of app/ breaks the layers:
+#  - it includes a layer above its own. From the bottom up the layers are config, utils, data,
+#    services, presentation and main: a file includes its own layer and those below it. Inside
+#    presentation, the state holders (presentation/state) include no screen, component, painter
+#    or navigation. The one include still allowed upward: the screens find their owners through
+#    app/main/root_registry.h until they are handed them.
+#  - it sends a request itself: only the request frame (app/data/requests/) calls the transport;
+#    everyone else reads through the frame and its readers, with their time limits.
 #
-# The one include still allowed upward: the screens find their owners through
-# app/main/root_registry.h until they are handed them.
+#   cmake -DSOURCE_DIR=<folder holding app/> -P layer_rules.cmake
 #
-#   cmake -DSOURCE_DIR=<folder holding app/> -P layer_includes.cmake
-#
-# The folder sample/ is a small tree that the rule is tried on (tests/CMakeLists.txt).
+# The folder sample/ is a small tree that the rules are tried on (tests/CMakeLists.txt).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,9 +48,16 @@ foreach(source IN LISTS sources)
       math(EXPR count "${count} + 1")
     endif()
   endforeach()
+  if(NOT source MATCHES "^app/data/requests/")
+    file(STRINGS "${SOURCE_DIR}/${source}" sends REGEX "HttpTransport::send[ \t]*\\(")
+    if(sends)
+      string(APPEND offences "\n  ${source} calls the transport itself")
+      math(EXPR count "${count} + 1")
+    endif()
+  endif()
 endforeach()
 
 if(count GREATER 0)
-  message(FATAL_ERROR "${count} includes go to a higher layer:${offences}")
+  message(FATAL_ERROR "${count} offences against the layers:${offences}")
 endif()
-message(STATUS "No include goes to a higher layer")
+message(STATUS "The layers hold")
