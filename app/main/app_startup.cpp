@@ -7,7 +7,7 @@
 #include "app/data/requests/host_country.h"
 #include "app/main/app_host.h"
 #include "app/main/error_hooks.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/platform_extensions.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
@@ -128,7 +128,7 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
     return environment;
 }
 
-QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
+QCoro::Task<RootView*> runStartup(StartupEnvironment environment)
 {
     // The allocator, the image cache and the pixmap cache.
     applyMemorySettings();
@@ -166,5 +166,5 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
 
     auto* registry = new RootRegistry;
     registerRootHolders(*registry);
-    co_return new MyApp(registry, environment.services);
+    co_return new RootView(registry, environment.services);
 }

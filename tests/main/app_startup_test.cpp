@@ -6,7 +6,7 @@
 #include "app/data/requests/host_country.h"
 #include "app/data/storage_keys.h"
 #include "app/main/app_host.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/platform_extensions.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
@@ -47,7 +47,7 @@ QCoro::Task<std::optional<QString>> cloudHanging(Clock* clock)
 }
 
 // Starts up without waiting; out is set once start-up has given its root view.
-QCoro::Task<> startInBackground(StartupEnvironment env, MyApp*& out)
+QCoro::Task<> startInBackground(StartupEnvironment env, RootView*& out)
 {
     out = co_await runStartup(std::move(env));
 }
@@ -96,12 +96,12 @@ protected:
         return env;
     }
 
-    std::unique_ptr<MyApp> start(StartupEnvironment env)
+    std::unique_ptr<RootView> start(StartupEnvironment env)
     {
-        return std::unique_ptr<MyApp>(QCoro::waitFor(runStartup(std::move(env))));
+        return std::unique_ptr<RootView>(QCoro::waitFor(runStartup(std::move(env))));
     }
 
-    static QString firstScreen(const MyApp& root)
+    static QString firstScreen(const RootView& root)
     {
         QWidget* page = root.navigator().currentPage();
         return page ? page->objectName() : QString();
@@ -197,14 +197,14 @@ TEST_F(AppStartupTest, AStoreSlowerThanEightSecondsGivesTheDefaults)
     store(StorageKeys::accountId, QStringLiteral("ACC-9"));
     store(StorageKeys::countryCode, QStringLiteral("tg"));
 
-    MyApp* started = nullptr;
+    RootView* started = nullptr;
     startInBackground(environment(9s), started);
 
     clock.advance(7999ms);
     EXPECT_EQ(started, nullptr) << "nothing is shown while the store may still answer";
     clock.advance(1ms);
     ASSERT_TRUE(waitUntil([&] { return started != nullptr; }));
-    std::unique_ptr<MyApp> root(started);
+    std::unique_ptr<RootView> root(started);
 
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Startup LocalStorage timeout, fallback defaults")));
     EXPECT_EQ(firstScreen(*root), QStringLiteral("welcomeScreen"));
@@ -229,7 +229,7 @@ TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterT
     root.reset();
 
     log.clear();
-    MyApp* started = nullptr;
+    RootView* started = nullptr;
     StartupEnvironment hanging = environment();
     hanging.initializeCloudMessaging = [clock = &clock] { return cloudHanging(clock); };
     startInBackground(std::move(hanging), started);

@@ -332,7 +332,7 @@ public:
     // The new orders for a poll: the answer of a read of them on its way, when there is one.
     static QCoro::Task<std::optional<std::vector<OrderModel>>> pollNewOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> getReservedOrders();
-    static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgressOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> treatedOrdersRequest();
     // The merchant's action on an order (its `saleid`) as the write pipeline sends it: the reply

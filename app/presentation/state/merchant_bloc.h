@@ -161,7 +161,7 @@ private:
     QCoro::Task<> deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter);
     QCoro::Task<> newOrdersEvent(const NewOrdersEvent& event, Emitter emitter);
     QCoro::Task<> getReservedOrdersEvent(const ReservedOrdersEvent& event, Emitter emitter);
-    QCoro::Task<> inProgessOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> inProgressOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
     QCoro::Task<> readyOrdersEvent(const ReadyOrdersEvent& event, Emitter emitter);
     QCoro::Task<> treatedOrdersEvent(const TreatedOrdersEvent& event, Emitter emitter);
     QCoro::Task<> allProductsEvent(const AllProductsEvent& event, Emitter emitter);

@@ -202,7 +202,7 @@ QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, E
         emitter(fromRead<ReservedOrdersKind>(std::move(result)));
 }
 
-QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::inProgressOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<InProgressOrdersKind>();
     emitter(loading<InProgressOrdersKind>());

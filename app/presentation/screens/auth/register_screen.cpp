@@ -25,7 +25,7 @@
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/auth/register_step_indicator.h"
 #include "app/presentation/screens/auth/registration_category_card.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/country_list.h"
 #include "app/utils/app_log.h"
 #include "app/utils/device_helpers.h"
@@ -375,7 +375,7 @@ void RegisterScreen::chooseCategory(const QString& code, const QString& label)
 bool RegisterScreen::isOffline() const
 {
     RootRegistry* registry = RootRegistry::of(this);
-    return registry && registry->isRegistered(RootHolder::connectitivityCubit) && !registry->get<ConnectitivityCubit>().state();
+    return registry && registry->isRegistered(RootHolder::connectivityCubit) && !registry->get<ConnectivityCubit>().state();
 }
 
 void RegisterScreen::showNetworkMessage()

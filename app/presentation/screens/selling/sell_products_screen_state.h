@@ -43,7 +43,7 @@
 #include <set>
 #include <vector>
 
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class WritePipeline;
 struct WriteOrder;
 struct WriteResult;
@@ -209,7 +209,7 @@ public:
     // from the process.
     struct SaleParts {
         PosOfflineCashSaleCubit* queue = nullptr;
-        ConnectitivityCubit* connectivity = nullptr;
+        ConnectivityCubit* connectivity = nullptr;
         OfflineSalesUploader* uploader = nullptr;
         DoublePrintProvider* doublePrint = nullptr;
         ReceiptPrintService* receipts = nullptr;
@@ -337,7 +337,7 @@ private:
     PosOfflineCashSaleCubit* saleQueue() const;
     DoublePrintProvider* doublePrintHolder() const;
     ReceiptPrintService& receiptService() const;
-    ConnectitivityCubit* saleConnectivity() const;
+    ConnectivityCubit* saleConnectivity() const;
     UnsettledWriteChecker& unsettledChecker() const;
     // The pipeline the screen's sales go through (over the parts' record and checker when given).
     WritePipeline& salePipeline();

@@ -23,7 +23,7 @@
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/utils/device_helpers.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
@@ -239,8 +239,8 @@ void install(SellProductsScreen& screen)
     unawaited(CountryList::instance().load());
     unawaited(state._getActiveProviders());
     // The taxes and the operators that could not be read are read again once the backend answers.
-    if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))
-        QObject::connect(connectivity, &ConnectitivityCubit::backendReturned, &state,
+    if (auto* connectivity = holderOf<ConnectivityCubit>(&screen, RootHolder::connectivityCubit))
+        QObject::connect(connectivity, &ConnectivityCubit::backendReturned, &state,
                          [&state] { state._readAgainWhatFailed(); });
     unawaited(loadWindowsPrinterName(guard));
     unawaited(welcomeTwice(guard));
@@ -346,7 +346,7 @@ QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
 {
     OfflineSalesUploader* uploader = m_saleParts.uploader;
     PosOfflineCashSaleCubit* queue = saleQueue();
-    ConnectitivityCubit* connectivity = saleConnectivity();
+    ConnectivityCubit* connectivity = saleConnectivity();
     if (!uploader && queue && connectivity)
         uploader = &OfflineSalesUploader::shared(*queue, *connectivity);
     if (uploader)

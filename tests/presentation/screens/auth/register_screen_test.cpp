@@ -8,7 +8,7 @@
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/auth/registration_category_card.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/main/root_registry.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
@@ -105,7 +105,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
 };
 
@@ -300,14 +300,14 @@ TEST_F(RegisterScreenTest, OfflineOrUnansweredTheIdentityStepShowsTheNetworkMess
     RegisterScreen* screen = openFromWelcome();
     fillIdentity(screen);
     this->network.setOnline(false);
-    ASSERT_TRUE(waitUntil([&] { return !root->registry().get<ConnectitivityCubit>().state(); }));
+    ASSERT_TRUE(waitUntil([&] { return !root->registry().get<ConnectivityCubit>().state(); }));
     const size_t before = backend->requests().size();
     press(screen, "identityNextButton");
     EXPECT_EQ(shownMessage(), network);
     EXPECT_EQ(backend->requests().size(), before) << "nothing is asked offline";
 
     this->network.setOnline(true);
-    ASSERT_TRUE(waitUntil([&] { return root->registry().get<ConnectitivityCubit>().state(); }));
+    ASSERT_TRUE(waitUntil([&] { return root->registry().get<ConnectivityCubit>().state(); }));
     backend->on("GET", kExists).reply(500, "{}");
     root->navigator().messages().removeCurrentSnackBar();
     press(screen, "identityNextButton");

@@ -91,7 +91,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     DialCatcher catcher;
     std::optional<DirectPaymentModel> payment;
     bool answered = false;

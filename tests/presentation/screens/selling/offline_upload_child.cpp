@@ -14,7 +14,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/services/offline_sales_uploader.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     SignedInSession::instance().replace(session);
 
     AlwaysOnline network;
-    ConnectitivityCubit connectivity(network, network, {QStringLiteral("probe.merchant-services.test")});
+    ConnectivityCubit connectivity(network, network, {QStringLiteral("probe.merchant-services.test")});
     OfflineSalesQueueRepository repository({args[2], {}});
     PosOfflineCashSaleCubit queue(repository);
     OfflineSaleSendLog sendLog(repository.databasePath());

@@ -58,7 +58,7 @@ QStringList screenNames(const MainScreen& screen)
     return names;
 }
 
-QString shownMessage(MyApp& root)
+QString shownMessage(RootView& root)
 {
     auto* bar = qobject_cast<SnackBarMessage*>(root.navigator().messages().current());
     return bar ? bar->text() : QString();
@@ -124,7 +124,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
 };
 
