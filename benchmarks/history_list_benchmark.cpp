@@ -160,7 +160,7 @@ struct Open {
 };
 
 // One open of the history tab on a fresh main screen.
-Open openHistory(MyApp& root, int expectedRows)
+Open openHistory(RootView& root, int expectedRows)
 {
     bench::signInWithoutPrinting();
     auto* main = new MainScreen(BeneficiaryType::pos);
@@ -381,7 +381,7 @@ int main(int argc, char** argv)
     bench::BackendProcess server(salesCount);
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root = makeAppRoot(network);
+    std::unique_ptr<RootView> root = makeAppRoot(network);
     root->resize(kWindow);
     rest(300);
 

@@ -34,7 +34,7 @@
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -353,7 +353,7 @@ private:
     bench::NoNetwork m_network; // the sales stay in the queue
     OfflineSalesQueueRepository m_repository;
     PosOfflineCashSaleCubit m_queue;
-    ConnectitivityCubit m_connectivity;
+    ConnectivityCubit m_connectivity;
     PosCartManager m_carts;
     Navigator m_navigator;
     WindowWatch m_watch;

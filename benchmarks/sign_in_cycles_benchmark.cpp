@@ -34,7 +34,7 @@
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/data/preference_store.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/main/app_startup.h"
@@ -49,7 +49,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/globals.h"
@@ -265,10 +265,10 @@ int main(int argc, char** argv)
     auto* registry = new RootRegistry;
     registerRootHolders(*registry, [&] {
         if (sales > 0)
-            return std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
-        return std::make_unique<ConnectitivityCubit>(noNetwork, noNetwork, QStringList{});
+            return std::make_unique<ConnectivityCubit>(network, network, QStringList{});
+        return std::make_unique<ConnectivityCubit>(noNetwork, noNetwork, QStringList{});
     });
-    MyApp root(registry, AppServices{});
+    RootView root(registry, AppServices{});
     root.resize(1920, 1040);
     root.showMaximized();
     letItRest();

@@ -6,6 +6,7 @@
 // application there.
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "benchmarks/support/grocery_catalogue.h"
 #include "support/sale_history_samples.h"
@@ -218,7 +219,7 @@ inline void useTestHosts()
                                             QString::fromLatin1(TestHosts::geolocation3)};
     settings.extraCertificateAuthorities = {TestCertificates::instance().trustedAuthorityFile};
     AppSettings::setCurrent(settings);
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
 }
 
 } // namespace bench

@@ -1,6 +1,7 @@
 #include "benchmarks/support/offline_session.h"
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "app/data/signed_in_session.h"
 
@@ -16,7 +17,7 @@ void backendOnAClosedPort()
     probe.close();
     AppSettings settings = AppSettings::current();
     settings.backendDomain = QStringLiteral("merchant-backend.invalid");
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
     settings.hostOverrides.insert(QStringLiteral("tg.merchant-backend.invalid"),
                                   AppSettings::HostTarget{QHostAddress(QHostAddress::LocalHost), closedPort});
     AppSettings::setCurrent(settings);

@@ -308,7 +308,7 @@ protected:
     QProcess program;
     QByteArray received;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::unique_ptr<LogCapture> shipped;
 };
 

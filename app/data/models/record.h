@@ -11,6 +11,7 @@
 // readers catch nothing, so one wrong kind fails the whole read. Lenient ones never throw.
 
 #include "app/utils/amount_rounding.h"
+#include "app/utils/format_error.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -51,13 +52,6 @@ using Json = nlohmann::ordered_json;
 // A value of another JSON kind than the record expects, or a required key that is missing.
 // Its message names the key and the kinds, never the value (values may be secrets).
 class TypeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Text that is not JSON, or JSON of another shape than expected. The message gives the
-// position of the fault, never the text itself.
-class FormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

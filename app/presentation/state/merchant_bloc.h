@@ -171,7 +171,7 @@ private:
     QCoro::Task<> deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter);
     QCoro::Task<> newOrdersEvent(const NewOrdersEvent& event, Emitter emitter);
     QCoro::Task<> getReservedOrdersEvent(const ReservedOrdersEvent& event, Emitter emitter);
-    QCoro::Task<> inProgessOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> inProgressOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
     QCoro::Task<> readyOrdersEvent(const ReadyOrdersEvent& event, Emitter emitter);
     QCoro::Task<> treatedOrdersEvent(const TreatedOrdersEvent& event, Emitter emitter);
     QCoro::Task<> allProductsEvent(const AllProductsEvent& event, Emitter emitter);
@@ -193,7 +193,6 @@ private:
     QCoro::Task<> getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter);
     QCoro::Task<> getCustomersEvent(const GetCustomersEvent& event, Emitter emitter);
     QCoro::Task<> updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter);
-    QCoro::Task<> updateProductEvent(const UpdateProductEvent& event, Emitter emitter);
     QCoro::Task<> updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter);
     QCoro::Task<> getSalesForCashierEvent(const GetSalesForCashierEvent& event, Emitter emitter);
     QCoro::Task<> cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter);

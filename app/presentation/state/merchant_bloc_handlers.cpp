@@ -202,7 +202,7 @@ QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, E
         emitter(fromRead<ReservedOrdersKind>(std::move(result)));
 }
 
-QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::inProgressOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<InProgressOrdersKind>();
     emitter(loading<InProgressOrdersKind>());
@@ -491,15 +491,6 @@ QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event
     emitter(loading<UpdateCustomerKind>());
     const bool updated = co_await ApiRequests::updateBeneficiaryCustomer(event.customerId, event.changes);
     emitter(whenTrue<UpdateCustomerKind>(updated));
-}
-
-QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateProductKind>());
-    const std::optional<rec::Json> answer = co_await ApiRequests::updateProduct(event.productId, event.changes);
-    if (answer)
-        PosCatalogue::instance().productEdited(event.productId, event.changes.isSellable);
-    emitter(whenPresent<UpdateProductKind>(answer));
 }
 
 QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)

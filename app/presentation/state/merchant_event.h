@@ -7,7 +7,6 @@
 #include "app/data/models/auth/storage_location_beneficiary_model.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/pos/create_customer_model.h"
-#include "app/data/models/pos/create_product_model.h"
 #include "app/data/models/pos/product_category_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
@@ -194,16 +193,6 @@ public:
     }
     const QString customerId;
     const CreateCustomerModel changes;
-};
-
-class UpdateProductEvent final : public MerchantEvent {
-public:
-    UpdateProductEvent(QString productId, CreateProductModel changes)
-        : productId(std::move(productId)), changes(std::move(changes))
-    {
-    }
-    const QString productId; // the product's reference
-    const CreateProductModel changes;
 };
 
 class UpdateCategoryEvent final : public MerchantEvent {

@@ -3,6 +3,7 @@
 // the application cannot hold is a failed read: nothing (the catalogue: a list that is not whole,
 // which never replaces the cached one).
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/others_requests.h"
 
 #include "app/utils/globals.h"
@@ -85,7 +86,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentCountryCode = QStringLiteral("tg");
+        HostCountry::use(QStringLiteral("tg"));
     }
 
     std::vector<HostileList> lists() const

@@ -1,6 +1,7 @@
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
@@ -185,10 +186,6 @@ std::vector<KindCase> kindCases()
          {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, ""}},
          {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, R"({"isSuccess":false})"}},
          states("UpdateCustomer", "SuccessState"), states("UpdateCustomer", "ErrorState")},
-        {"UpdateProduct", [](MerchantBloc& b) { b.add(UpdateProductEvent("REF-1", CreateProductModel())); },
-         {{"PUT", kApi + "Products/UpdateProduct/REF-1", 200, "{}"}},
-         {{"PUT", kApi + "Products/UpdateProduct/REF-1", 500, "{}"}},
-         states("UpdateProduct", "SuccessState"), states("UpdateProduct", "ErrorState")},
         {"UpdateCategory", [](MerchantBloc& b) { b.add(UpdateCategoryEvent("CAT-1", CreateCategoryModel())); },
          {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 201, ""}},
          {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 500, "{}"}},
@@ -217,7 +214,7 @@ TEST_F(MerchantBlocTest, EveryKindGivesItsLoadingThenItsSuccessOrErrorState)
 {
     for (const KindCase& c : kindCases()) {
         for (const bool succeeds : {true, false}) {
-            currentCountryCode = QStringLiteral("tg");
+            HostCountry::use(QStringLiteral("tg"));
             signIn();
             answer(succeeds ? c.succeeding : c.failing);
             MerchantBloc bloc;

@@ -3,6 +3,7 @@
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/offline_data_manager.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "support/backend_fixture.h"
@@ -85,10 +86,10 @@ TEST_F(PosTaxesTest, AFailedReadNeverBecomesNoTax)
     }
 
     // A read that cannot even be sent (no backend host known) ends before it is waited for.
-    currentCountryCode.clear();
+    HostCountry::use({});
     EXPECT_FALSE(read());
     EXPECT_EQ(knownCodes(), (QStringList{"TVA", "TIMBRE"}));
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
 
     backend->on("GET", kTaxes).reply(200, "[]");
     EXPECT_TRUE(read());

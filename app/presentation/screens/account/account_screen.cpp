@@ -47,7 +47,7 @@
 #include "app/utils/launchers.h"
 #include "app/utils/log_channels.h"
 #include "app/data/offline_data_manager.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/presentation/screens/register/register_actions.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/platform_name.h"

@@ -13,7 +13,7 @@
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/catalogue_list_page.h"
 #include "app/presentation/screens/catalogue/edit_category_screen.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QLineEdit>

@@ -17,7 +17,7 @@
 #include "app/presentation/screens/catalogue/finance_operation_screen.h"
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
 #include "app/utils/app_log.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 

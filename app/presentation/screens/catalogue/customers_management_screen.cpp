@@ -20,7 +20,7 @@
 #include "app/presentation/screens/catalogue/my_customer_detail.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QFrame>

@@ -30,9 +30,9 @@ class ToggleSwitch;
 // The form that changes an existing product: name, description, prices, stock, unit of measure
 // (chosen among the merchant's units or created from the standard list), the sellable and
 // service flags, the deposit settings while that module is on, and the parent product. The
-// reference, category and storage location are sent back unchanged. The update goes through
-// MerchantBloc (UpdateProductEvent, addressed by the product's reference); the screen closes
-// with true once the backend accepted it and keeps the form when it refused.
+// reference, category and storage location are sent back unchanged. The save goes through the
+// write pipeline (ProductEditWrite, addressed by the product's reference); the screen closes
+// with true once the backend holds it and keeps the form otherwise.
 class EditProductScreen : public CatalogueEditPage {
     Q_OBJECT
 public:

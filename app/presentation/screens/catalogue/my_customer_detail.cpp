@@ -9,7 +9,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/catalogue/edit_customer_screen.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/num_format.h"
 

@@ -11,7 +11,7 @@
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/catalogue/catalogue_list_page.h"
 #include "app/presentation/screens/catalogue/edit_product_screen.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QLineEdit>

@@ -21,7 +21,7 @@
 #include "app/presentation/screens/catalogue/service_package_dialogs.h"
 #include "app/presentation/screens/catalogue/service_package_inputs.h"
 #include "app/utils/app_log.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>

@@ -19,7 +19,7 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 #include "app/data/signed_in_session.h"
 

@@ -5,7 +5,7 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/utils/locale_format.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 
 void SaleListModel::setSales(SaleList sales)
 {

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/data/requests/host_country.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -311,7 +312,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
 
 void DefaultMobileMoneyPayment::_rechargeCountryCode()
 {
-    const QString code = currentCountryCode.toLower();
+    const QString code = HostCountry::code().toLower();
     for (const CountryModel& country : CountryList::instance().countries()) {
         if (country.code.toLower() == code) {
             m_country = country;

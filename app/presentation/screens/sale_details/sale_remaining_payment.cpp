@@ -31,7 +31,7 @@
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"

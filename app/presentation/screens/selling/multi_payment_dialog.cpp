@@ -15,7 +15,7 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"

@@ -15,7 +15,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"

@@ -21,7 +21,7 @@
 #include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/display/customer_display_service.h"
@@ -112,14 +112,14 @@ ReceiptPrintService& SellProductsScreenState::receiptService() const
     return m_saleParts.receipts ? *m_saleParts.receipts : ReceiptPrintService::instance();
 }
 
-ConnectitivityCubit* SellProductsScreenState::saleConnectivity() const
+ConnectivityCubit* SellProductsScreenState::saleConnectivity() const
 {
-    return partOr(m_saleParts.connectivity, m_owner, RootHolder::connectitivityCubit);
+    return partOr(m_saleParts.connectivity, m_owner, RootHolder::connectivityCubit);
 }
 
 bool SellProductsScreenState::isOnline() const
 {
-    ConnectitivityCubit* connectivity = saleConnectivity();
+    ConnectivityCubit* connectivity = saleConnectivity();
     return !connectivity || connectivity->state();
 }
 

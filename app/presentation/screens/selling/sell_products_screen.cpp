@@ -31,7 +31,7 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>

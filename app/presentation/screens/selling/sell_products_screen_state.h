@@ -44,7 +44,7 @@
 #include <set>
 #include <vector>
 
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class WritePipeline;
 struct WriteOrder;
 struct WriteResult;
@@ -234,7 +234,7 @@ public:
     // from the process.
     struct SaleParts {
         PosOfflineCashSaleCubit* queue = nullptr;
-        ConnectitivityCubit* connectivity = nullptr;
+        ConnectivityCubit* connectivity = nullptr;
         OfflineSalesUploader* uploader = nullptr;
         DoublePrintProvider* doublePrint = nullptr;
         ReceiptPrintService* receipts = nullptr;
@@ -363,7 +363,7 @@ private:
     PosOfflineCashSaleCubit* saleQueue() const;
     DoublePrintProvider* doublePrintHolder() const;
     ReceiptPrintService& receiptService() const;
-    ConnectitivityCubit* saleConnectivity() const;
+    ConnectivityCubit* saleConnectivity() const;
     // The uploader of the queued sales (the parts', else the shared one); none without a queue.
     OfflineSalesUploader* saleUploader() const;
     UnsettledWriteChecker& unsettledChecker() const;

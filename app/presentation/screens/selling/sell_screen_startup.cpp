@@ -23,7 +23,7 @@
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/utils/device_helpers.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
@@ -240,8 +240,8 @@ void install(SellProductsScreen& screen)
     unawaited(state._getActiveProviders());
     // What could not be read (the taxes, the operators, the catalogue lists) is read again once the
     // backend answers again; the taxes are read again then in any case.
-    if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))
-        QObject::connect(connectivity, &ConnectitivityCubit::backendReturned, &state,
+    if (auto* connectivity = holderOf<ConnectivityCubit>(&screen, RootHolder::connectivityCubit))
+        QObject::connect(connectivity, &ConnectivityCubit::backendReturned, &state,
                          [&state] { state._readAgainWhatFailed(); });
     unawaited(loadWindowsPrinterName(guard));
     unawaited(welcomeTwice(guard));
@@ -354,7 +354,7 @@ OfflineSalesUploader* SellProductsScreenState::saleUploader() const
     if (m_saleParts.uploader)
         return m_saleParts.uploader;
     PosOfflineCashSaleCubit* queue = saleQueue();
-    ConnectitivityCubit* connectivity = saleConnectivity();
+    ConnectivityCubit* connectivity = saleConnectivity();
     return queue && connectivity ? &OfflineSalesUploader::shared(*queue, *connectivity) : nullptr;
 }
 

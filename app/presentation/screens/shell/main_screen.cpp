@@ -17,7 +17,7 @@
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/screens/shell/update_card.h"
 #include "app/presentation/screens/shell/windows_sidebar.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/notification/background_order_service.h"
@@ -27,7 +27,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/unawaited.h"
-#include "app/utils/version_check.h"
+#include "app/data/version_check.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -77,10 +77,10 @@ bool runsOrderServices(BeneficiaryType module)
     return module == BeneficiaryType::restaurant || module == BeneficiaryType::shopping;
 }
 
-ConnectitivityCubit* connectivityOf(const QWidget* screen)
+ConnectivityCubit* connectivityOf(const QWidget* screen)
 {
     RootRegistry* registry = RootRegistry::of(screen);
-    return registry && registry->isRegistered(RootHolder::connectitivityCubit) ? &registry->get<ConnectitivityCubit>() : nullptr;
+    return registry && registry->isRegistered(RootHolder::connectivityCubit) ? &registry->get<ConnectivityCubit>() : nullptr;
 }
 
 } // namespace
@@ -308,14 +308,14 @@ bool MainScreen::isBannerShown() const
 void MainScreen::listenToConnectivity()
 {
     // The holder of the root that shows the screen (known once the screen is in it).
-    ConnectitivityCubit* connectivity = connectivityOf(this);
+    ConnectivityCubit* connectivity = connectivityOf(this);
     if (!connectivity || connectivity == m_connectivity)
         return;
     if (m_connectivity)
         disconnect(m_connectivity, nullptr, this, nullptr);
     m_connectivity = connectivity;
     m_lastOnline = connectivity->state();
-    connect(connectivity, &ConnectitivityCubit::stateChanged, this, &MainScreen::onConnectivityChanged);
+    connect(connectivity, &ConnectivityCubit::stateChanged, this, &MainScreen::onConnectivityChanged);
 }
 
 void MainScreen::onConnectivityChanged()

@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class FullScreenLoader;
 class QStackedWidget;
 class StackSnackBar;
@@ -107,6 +107,6 @@ private:
     QVariantAnimation _controller;
     QPointer<UpdateCard> m_updateCard;
     QPointer<FullScreenLoader> m_loader;
-    QPointer<ConnectitivityCubit> m_connectivity;
+    QPointer<ConnectivityCubit> m_connectivity;
     bool m_lastOnline = true;
 };

@@ -12,7 +12,7 @@
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/now_source.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -211,7 +211,7 @@ protected:
     ManualClock clock;
     RecordingAudioPlayer* audio = nullptr;
     RecordingShareSheet shares;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     MainScreen* main = nullptr;
     CashierScreen* desk = nullptr;
     QStringList messages;

@@ -210,7 +210,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     int packageLoads = 0; // package list requests before the grid opened
 };
 

@@ -135,7 +135,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST(HistoryPeriodTest, PeriodsCoverTheirDays)

@@ -205,7 +205,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)

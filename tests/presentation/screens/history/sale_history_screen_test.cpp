@@ -21,11 +21,11 @@
 #include "app/presentation/screens/history/sale_row_delegate.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/sale_details/sale_details_route.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -139,7 +139,7 @@ protected:
     {
         if (!root)
             makeRoot();
-        OfflineSalesUploader& uploader = OfflineSalesUploader::shared(queue(), root->registry().get<ConnectitivityCubit>());
+        OfflineSalesUploader& uploader = OfflineSalesUploader::shared(queue(), root->registry().get<ConnectivityCubit>());
         bool uploadPassOver = false;
         const QMetaObject::Connection passes = QObject::connect(&uploader, &OfflineSalesUploader::uploadingChanged,
                                                                 [&](bool uploading) { uploadPassOver |= !uploading; });
@@ -212,7 +212,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::chrono::milliseconds m_timeLimit{};
 };
 

@@ -165,7 +165,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
     ManualClock clock;
     std::shared_ptr<RecordingAlertSound> sound = std::make_shared<RecordingAlertSound>(clock);

@@ -190,7 +190,7 @@ protected:
     QHash<QString, bool> sellable;
     bool holdLists = false;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
     ManualClock clock;
     std::shared_ptr<RecordingWakeChannel> wake = std::make_shared<RecordingWakeChannel>();

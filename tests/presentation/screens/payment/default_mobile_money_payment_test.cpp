@@ -3,6 +3,7 @@
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/host_country.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/state/country_list.h"
@@ -54,7 +55,7 @@ protected:
     {
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        currentCountryCode = QStringLiteral("tg");
+        HostCountry::use(QStringLiteral("tg"));
         CountryModel togo;
         togo.code = QStringLiteral("TG");
         togo.dial_code = QStringLiteral("+228");
@@ -90,7 +91,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     DialCatcher catcher;
     std::optional<DirectPaymentModel> payment;
     bool answered = false;

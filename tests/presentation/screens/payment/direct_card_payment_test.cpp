@@ -5,7 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
@@ -156,7 +156,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::optional<DirectPaymentModel> result;
     bool closed = false;
 };

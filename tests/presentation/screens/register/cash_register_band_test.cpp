@@ -168,7 +168,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     MainScreen* main = nullptr;
 };
 

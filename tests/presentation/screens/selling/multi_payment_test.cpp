@@ -9,7 +9,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -200,7 +200,7 @@ protected:
 
     ManualClock clock;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     QWidget* owner = nullptr;
     SellProductsScreenState* state = nullptr;
     PosCartManager carts;

@@ -17,7 +17,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -210,7 +210,7 @@ protected:
         closeQueue();
         repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
         queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
-        connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{"probe.merchant-services.test"});
+        connectivity = std::make_unique<ConnectivityCubit>(network, network, QStringList{"probe.merchant-services.test"});
         sendLog = std::make_unique<OfflineSaleSendLog>(repository->databasePath());
         unsettled = std::make_unique<UnsettledWrites>(repository->databasePath());
         makeUploader();
@@ -309,7 +309,7 @@ protected:
     TodaySalesCache todaySales;
     std::unique_ptr<OfflineSalesQueueRepository> repository;
     std::unique_ptr<PosOfflineCashSaleCubit> queue;
-    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<ConnectivityCubit> connectivity;
     std::unique_ptr<OfflineSaleSendLog> sendLog;
     std::unique_ptr<UnsettledWrites> unsettled; // the record of unsettled writes, in the queue's file
     std::unique_ptr<OfflineSalesUploader> uploader;

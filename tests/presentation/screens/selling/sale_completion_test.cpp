@@ -25,7 +25,7 @@
 #include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
@@ -244,7 +244,7 @@ protected:
     }
     void goOffline()
     {
-        connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+        connectivity = std::make_unique<ConnectivityCubit>(network, network, QStringList{});
         state->setSaleParts({.queue = queue.get(), .connectivity = connectivity.get()});
         network.setOnline(false);
         ASSERT_TRUE(waitUntil([&] { return !connectivity->state(); }, 5000));
@@ -255,7 +255,7 @@ protected:
     SimulatedNetwork network;
     std::unique_ptr<OfflineSalesQueueRepository> repository;
     std::unique_ptr<PosOfflineCashSaleCubit> queue;
-    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<ConnectivityCubit> connectivity;
     std::unique_ptr<PosCartManager> carts;
     std::unique_ptr<QWidget> owner;
     SellProductsScreenState* state = nullptr;
@@ -319,7 +319,7 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
 
 TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSales)
 {
-    connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+    connectivity = std::make_unique<ConnectivityCubit>(network, network, QStringList{});
     OfflineSaleSendLog sendLog(repository->databasePath());
     TodaySalesCache todaySales;
     OfflineSalesUploader uploader({queue.get(), connectivity.get(), &sendLog, &todaySales, &clock});

@@ -13,7 +13,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -91,7 +91,7 @@ protected:
         state = &screen->state();
         // The sales see a network of their own, offline unless a test needs it: a queued sale
         // then stays in the queue (its upload is not under test here).
-        connectivity = std::make_unique<ConnectitivityCubit>(saleNetwork, saleNetwork, QStringList{});
+        connectivity = std::make_unique<ConnectivityCubit>(saleNetwork, saleNetwork, QStringList{});
         state->setSaleParts({.connectivity = connectivity.get()});
         setOnline(false);
         QObject::connect(state, &SellProductsScreenState::messageShown, state,
@@ -166,9 +166,9 @@ protected:
     SimulatedNetwork network;
     ManualClock clock;
     SimulatedNetwork saleNetwork;
-    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<ConnectivityCubit> connectivity;
     PosCartManager carts;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     SellProductsScreen* screen = nullptr;
     SellProductsScreenState* state = nullptr;
     std::vector<QString> messages;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/screens/payment/operator_list_message.h"
@@ -459,7 +460,8 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     backend->on("GET", kProducts).reply(200, catalogue({{"P-1", true}, {"P-2", false}, {"P-3", false}}));
     CreateProductModel edited;
     edited.isSellable = false;
-    bloc.add(UpdateProductEvent(QStringLiteral("P-3"), edited));
+    ASSERT_EQ(QCoro::waitFor(ApiRequests::sendProductUpdate(QStringLiteral("P-3"), edited)).verdict, SentWrite::Verdict::done);
+    PosCatalogue::instance().productEdited(QStringLiteral("P-3"), edited.isSellable); // what the editor does once saved
     ASSERT_TRUE(waitUntil([this] { return namesOf(state->catalogueView().filteredProducts()) == QStringList{"P-1"}; }));
     EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"P-1"});
 }

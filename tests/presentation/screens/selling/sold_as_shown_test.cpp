@@ -9,7 +9,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/offline_data_manager.h"
 #include "app/presentation/state/pos_cart_manager.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
@@ -249,7 +249,7 @@ TEST_F(SoldAsShownTest, TheReadsThatFailedAreReadAgainWhenTheBackendAnswers)
     backend->on("GET", kProviders)
         .reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
     // The network drops and comes back: the backend answers again.
-    auto& connectivity = RootRegistry::of(main)->get<ConnectitivityCubit>();
+    auto& connectivity = RootRegistry::of(main)->get<ConnectivityCubit>();
     network.setOnline(false);
     ASSERT_TRUE(waitUntil([&] { return !connectivity.state(); }));
     network.setOnline(true);

@@ -60,7 +60,7 @@ QStringList screenNames(const MainScreen& screen)
     return names;
 }
 
-QString shownMessage(MyApp& root)
+QString shownMessage(RootView& root)
 {
     auto* bar = qobject_cast<SnackBarMessage*>(root.navigator().messages().current());
     return bar ? bar->text() : QString();
@@ -126,7 +126,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
 };
 

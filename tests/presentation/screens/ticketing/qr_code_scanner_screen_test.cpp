@@ -8,7 +8,7 @@
 #include "app/data/requests/ticket_check_in_time_limit.h"
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/custom_snack_bar.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -150,7 +150,7 @@ protected:
 
     ManualClock clock;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     QrCodeScannerScreen* screen = nullptr;
     StillImageCamera* camera = nullptr;
     RecordingAudioPlayer* audio = nullptr;

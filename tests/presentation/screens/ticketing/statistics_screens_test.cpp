@@ -7,7 +7,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/document_preview.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/picture_pager.h"
@@ -158,7 +158,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     RecordingShareSheet sheet;
     AnsweringPrintDialog dialog;
 };

@@ -10,7 +10,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/bought_ticket_tile.h"
 #include "app/presentation/components/sold_ticket_block.h"
@@ -159,7 +159,7 @@ protected:
     ManualClock clock;
     SocatPtyPair line;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     RecordingShareSheet sheet;
 };
 
