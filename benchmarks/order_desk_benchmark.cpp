@@ -17,14 +17,14 @@
 #include "app/data/preference_store.h"
 #include "app/data/requests/http_transport.h"
 #include "app/main/memory_settings.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/orders_screen.h"
 #include "app/presentation/screens/orders/products_tab.h"
 #include "app/presentation/screens/shell/menu_choice.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/locale_format.h"
 #include "benchmarks/support/durable_queue_insert.h"
@@ -164,7 +164,7 @@ struct Open {
     long beforeKb = 0, peakKb = 0, openKb = 0, leftKb = 0;
 };
 
-Open openTheDesk(MyApp& root, int products)
+Open openTheDesk(RootView& root, int products)
 {
     bench::signInWithoutPrinting();
     root.navigator().pushAndRemoveAll(new MenuChoice);
@@ -242,8 +242,8 @@ int main(int argc, char** argv)
 
     SimulatedNetwork network;
     auto* registry = new RootRegistry;
-    registerRootHolders(*registry, [&] { return std::make_unique<ConnectitivityCubit>(network, network, QStringList{}); });
-    MyApp root(registry, AppServices{});
+    registerRootHolders(*registry, [&] { return std::make_unique<ConnectivityCubit>(network, network, QStringList{}); });
+    RootView root(registry, AppServices{});
     root.resize(1920, 1040);
     root.showMaximized();
     letItRest();
