@@ -642,6 +642,11 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]").holdUntilReleased();
     open(BeneficiaryType::restaurant);
     StateRecorder states(root->registry().get<MerchantBloc>());
+    const auto newOrdersAsked = [&] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address == kNewOrders; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return newOrdersAsked() == 1; })) << "the opening asks for the new orders";
     // Ten minutes: 120 ticks of the new-order poll, 2 of the history poll, 5 of the background poll.
     for (int tick = 0; tick < 120; ++tick)
         clock.advance(5s);
@@ -651,10 +656,7 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("TreatedOrdersLoadingState"), 1);
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
-    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
-                            [](const RecordedRequest& r) { return r.address == kNewOrders; }),
-              1)
-        << "ten minutes, still the one request of the new orders";
+    EXPECT_EQ(newOrdersAsked(), 1) << "ten minutes, still the one request of the new orders";
     // The one request of each list ends before the next test asks for it.
     backend->on("GET", kNewOrders).reply(200, "[]");
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");
