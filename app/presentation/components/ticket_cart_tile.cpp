@@ -1,6 +1,7 @@
 #include "app/presentation/components/ticket_cart_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/utils/locale_format.h"
@@ -14,6 +15,15 @@
 #include <cmath>
 
 namespace {
+
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    }
+};
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 const QColor kStepper = QColor::fromRgba(0xFFBDBDBD);
@@ -43,8 +53,8 @@ QString TicketCartTile::priceText(const TicketModel& ticket)
 
 QString TicketCartTile::remainingText(const TicketModel& ticket, const QString& language)
 {
-    const QString label = language == QStringLiteral("fr") ? QStringLiteral("Quantité restante")
-                                                           : QStringLiteral("Remaining quantity");
+    const LanguageTexts texts{language};
+    const QString label = texts.pick("Quantité restante", "Remaining quantity");
     return label + QStringLiteral(" : ") + QString::number(ticket.remainingQuantity);
 }
 
