@@ -246,3 +246,4 @@ TEST_P(EveryScreenLanguageTest, TheSignInThePaymentPagesTheCashiersDeskAndThePri
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguagesAndThePseudoLanguage, EveryScreenLanguageTest, ::testing::Values("fr", "en", "pseudo"));
+

@@ -168,7 +168,7 @@ void QrCodeScannerScreen::build()
     // Made for codes: a keyboard-wedge scanner types the ticket's code here, its Enter checks it.
     WedgeScanRouter::markScanField(m_field);
     m_field->setMinimumHeight(44);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F5F5; color: black; border: 1px solid transparent;"
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: palette(base); color: palette(text); border: 1px solid transparent;"
                                           " border-radius: 10px; padding: 0 10px; font-size: 16px; }"
                                           "QLineEdit:focus { border: 2px solid %1; }")
                                .arg(kBrand.name()));
@@ -178,7 +178,7 @@ void QrCodeScannerScreen::build()
     m_validateTyped->setCursor(Qt::PointingHandCursor);
     m_validateTyped->setFixedSize(48, 44);
     m_validateTyped->setText(QStringLiteral("\u2713\u2713"));
-    m_validateTyped->setStyleSheet(QStringLiteral("QToolButton { background: white; color: %1; border: none; border-radius: 10px;"
+    m_validateTyped->setStyleSheet(QStringLiteral("QToolButton { background: palette(base); color: %1; border: none; border-radius: 10px;"
                                                   " font-size: 18px; font-weight: bold; }"
                                                   "QToolButton:disabled { color: #9E9E9E; }")
                                        .arg(kBrand.name()));
