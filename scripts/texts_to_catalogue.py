@@ -473,9 +473,13 @@ def helper_definitions(code):
 
 def language_choosers(code):
     """Helpers of a file that pick one of their two texts by a language of their own (a receipt
-    printed in the ticket's language): name -> (start, end, replacement of the definition, how a
-    call names the language, with {receiver} for the object the call goes through)."""
-    choice = r'\s*return\s+QString::fromUtf8\(\s*(.+?)\s*\?\s*(\w+)\s*:\s*(\w+)\s*\)\s*;\s*\}'
+    printed in the ticket's language): (name, start, end, replacement of the definition, how a
+    call names the language, with {receiver} for the object the call goes through), in the
+    file's order. Several functions may each define a chooser of the same name for their own
+    calls: the calls a definition serves are those after it, up to the next of its name."""
+    # (a chooser whose texts a screen shows marks them for the test run's pseudo-language:
+    # return TextCatalogue::marked(QString::fromUtf8(...)); the catalogue's texts are marked already)
+    choice = r'\s*return\s+(?:TextCatalogue::marked\(\s*)?QString::fromUtf8\(\s*(.+?)\s*\?\s*(\w+)\s*:\s*(\w+)\s*\)\s*\)?\s*;\s*\}'
     parameters = r'\(\s*const\s+char\s*\*\s*(\w+)\s*,\s*const\s+char\s*\*\s*(\w+)\s*\)'
     shapes = [
         # a member: QString choose(const char* french, const char* english) const { return ...; }
@@ -485,15 +489,15 @@ def language_choosers(code):
         (r'^([ \t]*)const\s+auto\s+(\w+)\s*=\s*\[[^\]]*\]\s*' + parameters + r'\s*\{' + choice + r'\s*;[ \t]*\n',
          '%sconst TextLanguage textLanguage = %s ? TextLanguage::%s : TextLanguage::%s;\n', 'textLanguage'),
     ]
-    found = {}
+    found = []
     for pattern, definition, language in shapes:
         for m in re.finditer(pattern, code, re.M | re.S):
             indent, name, french, english, condition, first, second = m.groups()
             if {first, second} != {french, english}:
                 continue
             languages = ('french', 'english') if first == french else ('english', 'french')
-            found[name] = (m.start(), m.end(), definition % ((indent, condition) + languages), language)
-    return found
+            found.append((name, m.start(), m.end(), definition % ((indent, condition) + languages), language))
+    return sorted(found, key=lambda chooser: chooser[1])
 
 
 def localization_variables(code):
@@ -548,8 +552,10 @@ class Rewrite:
             self.find_calls(re.compile(r'(?<![\w.>:])(?:' + '|'.join(map(re.escape, helper_names)) + r')\s*\('),
                             skip_definitions=True)
         # helpers that choose by a language of their own
-        for name, (start, end, definition, language) in sorted(language_choosers(code).items()):
-            self.find_language_calls(name, start, end, definition, language)
+        choosers = language_choosers(code)
+        for index, (name, start, end, definition, language) in enumerate(choosers):
+            following = [other[1] for other in choosers[index + 1:] if other[0] == name]
+            self.find_language_calls(name, start, end, definition, language, following[0] if following else len(code))
         # AppLocalizations::of().isFrench() ? "a" : "b"
         french_test = r'(?:AppLocalizations::of\(\)|' + '|'.join([r'\b' + re.escape(v) for v in sorted(variables)] or ['(?!)']) + r')\s*\.\s*isFrench\(\)\s*\?'
         for m in re.finditer(french_test, code):
@@ -557,13 +563,15 @@ class Rewrite:
                 continue
             self.convert_choice(m)
 
-    def find_language_calls(self, name, start, end, definition, language):
+    def find_language_calls(self, name, start, end, definition, language, served_until):
         code = self.code
         converted = 0
         calls = 0
         for m in re.finditer(r'(?:(\b\w+)\s*(\.|->)\s*)?(?<![\w:])%s\s*\(' % re.escape(name), code):
             if start <= m.start() < end or self.inside_literal_or_comment(m.start()):
                 continue
+            if m.start() >= served_until or (definition.lstrip().startswith('const TextLanguage') and m.start() < start):
+                continue  # another definition's calls (a local chooser serves only the calls after it)
             calls += 1
             open_paren = m.end() - 1
             close = matching_paren(code, open_paren)

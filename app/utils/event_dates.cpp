@@ -1,11 +1,21 @@
 #include "app/utils/event_dates.h"
 
+#include "app/config/app_texts.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
 
 #include <stdexcept>
 
 namespace {
+
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    }
+};
 
 QString dateText(const QString& text, const QString& language)
 {
@@ -42,11 +52,12 @@ QString eventDatesText(const QString& start, const QString& end, const QString& 
 
 QString ticketSaleTimeText(const QString& date, const QDate& today, const QString& dateSkeleton, const QString& language)
 {
+    const LanguageTexts texts{language};
     const std::optional<QDateTime> moment = readDateTimeAsWritten(date);
     if (!moment)
         return date;
     if (moment->date() == today)
-        return (language == QStringLiteral("fr") ? QStringLiteral("Aujourd'hui à") : QStringLiteral("Today at"))
+        return texts.pick("Aujourd'hui à", "Today at")
                + QLatin1Char(' ') + LocaleFormat::date(*moment, QStringLiteral("jm"), language);
     return LocaleFormat::dateTime(*moment, dateSkeleton, QStringLiteral("jm"), language);
 }

@@ -53,6 +53,7 @@
 
 #include "support/register_owner.h"
 #include "support/main_screen_root.h"
+#include "support/language_walk.h"
 #include "support/screenshots.h"
 #include "support/sell_screen_fixture.h"
 #include "support/wait_until.h"
@@ -71,12 +72,6 @@
 
 namespace {
 
-struct TextPair {
-    const char* french;
-    const char* english;
-};
-
-// Texts of the screens walked below, in both languages.
 const TextPair kTexts[] = {
     {"Point de vente", "Point of sale"},
     {"Billeterie", "Ticketing"},
@@ -133,120 +128,6 @@ const TextPair kTexts[] = {
     {"Ajouter un produit", "Add product"},
 };
 
-// What the widgets under `top` that are shown with it say: texts, tooltips and placeholders.
-QStringList shownTexts(QWidget* top)
-{
-    QStringList texts;
-    const auto add = [&texts](const QString& text) {
-        if (!text.trimmed().isEmpty())
-            texts << text;
-    };
-    QList<QWidget*> widgets = top->findChildren<QWidget*>();
-    widgets.prepend(top);
-    for (QWidget* widget : widgets) {
-        if (widget != top && !widget->isVisibleTo(top))
-            continue;
-        add(widget->toolTip());
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            add(label->text());
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            add(button->text());
-        else if (auto* field = qobject_cast<QLineEdit*>(widget))
-            add(field->placeholderText());
-        else if (auto* box = qobject_cast<QComboBox*>(widget))
-            for (int i = 0; i < box->count(); ++i)
-                add(box->itemText(i));
-    }
-    return texts;
-}
-
-// The texts among `texts` that hold a text of the other language (as whole words), or, in
-// English, a French accented letter.
-QStringList foreignTexts(const QStringList& texts, const QString& language)
-{
-    static const QRegularExpression french(QStringLiteral("[àâçéèêëîïôûùœÀÂÇÉÈÊÎÔÛ]"));
-    QStringList found;
-    for (const QString& text : texts) {
-        for (const TextPair& pair : kTexts) {
-            const QString other = QString::fromUtf8(language == QLatin1String("en") ? pair.french : pair.english);
-            const QRegularExpression word(QStringLiteral("(^|\\W)") + QRegularExpression::escape(other) + QStringLiteral("($|\\W)"));
-            if (word.match(text).hasMatch())
-                found << text + QStringLiteral("  [") + other + QStringLiteral("]");
-        }
-        if (language == QLatin1String("en") && french.match(text).hasMatch())
-            found << text;
-    }
-    found.removeDuplicates();
-    return found;
-}
-
-// The words of the backend's replies (every text of their JSON, or the reply itself), of the
-// signed-in record and of the calendar: data shown as it came, not texts of the program.
-QSet<QString> dataWords(const TestBackend& backend)
-{
-    QStringList texts;
-    const std::function<void(const rec::Json&)> collect = [&](const rec::Json& value) {
-        if (value.is_string())
-            texts << QString::fromStdString(value.get<std::string>());
-        else if (value.is_structured())
-            for (const auto& item : value)
-                collect(item);
-    };
-    for (const QByteArray& body : backend.replyBodies()) {
-        const rec::Json parsed = rec::Json::parse(body.toStdString(), nullptr, false);
-        if (parsed.is_discarded())
-            texts << QString::fromUtf8(body);
-        else
-            collect(parsed);
-    }
-    if (signedInRecord())
-        collect(signedInRecord()->toMap());
-    const QLocale english(QLocale::English);
-    for (int i = 1; i <= 12; ++i)
-        texts << english.monthName(i, QLocale::LongFormat) << english.monthName(i, QLocale::ShortFormat);
-    for (int i = 1; i <= 7; ++i)
-        texts << english.dayName(i, QLocale::LongFormat) << english.dayName(i, QLocale::ShortFormat);
-    // The currency's own name, the same in every language, and the time of day.
-    texts << NumFormat::currencyLabel() << QStringLiteral("FCFA XOF AM PM");
-    // The unit names a merchant picks to save as a unit's value, sent as they stand.
-    for (const StandardUnit& unit : kStandardUnits)
-        texts << QString::fromLatin1(unit.value);
-    QSet<QString> words;
-    static const QRegularExpression word(QStringLiteral("[^\\W\\d_]{2,}"), QRegularExpression::UseUnicodePropertiesOption);
-    for (const QString& text : texts)
-        for (auto match = word.globalMatch(text); match.hasNext();)
-            words.insert(match.next().captured(0).toCaseFolded());
-    return words;
-}
-
-// The texts among `texts` that show words outside the pseudo-language's marks that are no data.
-QStringList unmarkedTexts(const QStringList& texts, const QSet<QString>& data)
-{
-    static const QRegularExpression innermost(QStringLiteral("\u27E6[^\u27E6\u27E7]*\u27E7"));
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    // A word of letters; a code with digits in it (CP850, A4) is no text of any language.
-    static const QRegularExpression word(QStringLiteral("(?<![\\w])[^\\W\\d_]{2,}(?![\\w])"), QRegularExpression::UseUnicodePropertiesOption);
-    QStringList found;
-    for (const QString& text : texts) {
-        QString rest = QString(text).remove(tag);
-        // Texts put into other texts are marked inside their marks: the innermost first.
-        for (QString before; before != rest;) {
-            before = rest;
-            rest.remove(innermost);
-        }
-        QStringList unknown;
-        for (auto match = word.globalMatch(rest); match.hasNext();) {
-            const QString each = match.next().captured(0);
-            if (!data.contains(each.toCaseFolded()))
-                unknown << each;
-        }
-        if (!unknown.isEmpty())
-            found << text + QStringLiteral("  [") + unknown.join(QLatin1Char(' ')) + QStringLiteral("]");
-    }
-    found.removeDuplicates();
-    return found;
-}
-
 // Whether page is a T that has loaded its list.
 template <typename T>
 bool loadedPage(QWidget* page)
@@ -255,11 +136,11 @@ bool loadedPage(QWidget* page)
     return typed && !typed->isLoading();
 }
 
-class LanguagesTest : public SellScreenFixture, public ::testing::WithParamInterface<const char*> {
+class LanguagesTest : public LanguageWalk {
 protected:
     void SetUp() override
     {
-        SellScreenFixture::SetUp();
+        LanguageWalk::SetUp();
         editSignedIn([&](ResultModel& record) { record.firstName = QStringLiteral("Ama"); });
         editSignedIn([&](ResultModel& record) { record.beneficiaryName = QStringLiteral("Demo Shop"); });
         editSignedIn([&](ResultModel& record) { record.deviceId = QStringLiteral("DEV-1"); });
@@ -270,34 +151,8 @@ protected:
                                      {"quantity", 10}, {"isSellable", true}, {"isservice", false}, {"HasVariants", false}});
         serveCatalogue(products);
     }
-    void TearDown() override
-    {
-        TextCatalogue::setPseudoLanguage(false);
-        AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        SellScreenFixture::TearDown();
-    }
 
-    // The test run's pseudo-language: English logic, every catalogue text marked.
-    bool pseudo() const { return QString::fromLatin1(GetParam()) == QLatin1String("pseudo"); }
-    QString language() const { return pseudo() ? QStringLiteral("en") : QString::fromLatin1(GetParam()); }
-    // The root view with the language chosen as a merchant chooses it, before any screen is made.
-    void makeRoot()
-    {
-        TextCatalogue::setPseudoLanguage(pseudo());
-        root = makeAppRoot(network);
-        RootRegistry::of(root.get())->get<LanguageCubit>().changeLanguage(language());
-        ASSERT_TRUE(waitUntil([&] { return AppLocalizations::of().languageCode() == language(); }));
-    }
-    // Looks at what the screen says now and keeps its picture (not in the pseudo-language).
-    void expectOnlyTheLanguage(const char* step, QWidget* top = nullptr)
-    {
-        QCoreApplication::processEvents();
-        const QStringList shown = shownTexts(top ? top : &root->navigator());
-        const QStringList wrong = pseudo() ? unmarkedTexts(shown, dataWords(*backend)) : foreignTexts(shown, language());
-        EXPECT_TRUE(wrong.isEmpty()) << step << " in " << GetParam() << ":\n  " << wrong.join(QStringLiteral("\n  ")).toStdString();
-        if (!pseudo())
-            saveScreenshots(*root, QStringLiteral("language_%1_%2").arg(language(), QString::fromLatin1(step)));
-    }
+    void expectOnlyTheLanguage(const char* step, QWidget* top = nullptr) { LanguageWalk::expectOnlyTheLanguage(step, top, kTexts); }
     SellProductsScreen* openMain(bool automaticRegister)
     {
         editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = automaticRegister; });

@@ -1,6 +1,7 @@
 #include "app/data/writes/write_notices.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/utils/now_source.h"
@@ -9,17 +10,27 @@
 
 namespace {
 
+// A kind's name in the language in force, as the start of a sentence and inside one, and whether
+// French takes it as feminine (the texts then agree with it).
 struct ActionName {
-    QString french;
+    QString shown;
+    QString inside;
     bool feminine = false;
-    QString english;
 };
 
 ActionName actionName(const QString& kind)
 {
-    if (const WriteKind* declared = WriteKinds::find(kind); declared && !declared->french.isEmpty())
-        return {declared->french, declared->feminine, declared->english};
-    return {QStringLiteral("L'opération"), true, QStringLiteral("The operation")};
+    QString french = QStringLiteral("L'opération");
+    QString english = QStringLiteral("The operation");
+    bool feminine = true;
+    if (const WriteKind* declared = WriteKinds::find(kind); declared && !declared->french.isEmpty()) {
+        french = declared->french;
+        english = declared->english;
+        feminine = declared->feminine;
+    }
+    // The kinds' names are written beside their declarations, in both languages.
+    const QString shown = TextCatalogue::activeLanguage() == TextLanguage::french ? french : english;
+    return {TextCatalogue::marked(shown), TextCatalogue::marked(shown.left(1).toLower() + shown.mid(1)), feminine};
 }
 
 } // namespace
@@ -37,10 +48,12 @@ namespace {
 
 QString pastNotice(const ActionName& name)
 {
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
-    return AppLocalizations::of().choose(
-        QStringLiteral("%1 n'a pas pu être vérifié%2 : vérifiez dans l'historique avant de recommencer.").arg(name.french, e),
-        QStringLiteral("%1 could not be verified: check the history before doing it again.").arg(name.english));
+    const AppLocalizations& l = AppLocalizations::of();
+    return (name.feminine ? l.choose(QStringLiteral("%1 n'a pas pu être vérifiée : vérifiez dans l'historique avant de recommencer."),
+                                     QStringLiteral("%1 could not be verified: check the history before doing it again."))
+                          : l.choose(QStringLiteral("%1 n'a pas pu être vérifié : vérifiez dans l'historique avant de recommencer."),
+                                     QStringLiteral("%1 could not be verified: check the history before doing it again.")))
+        .arg(name.shown);
 }
 
 // "<the action> is being checked until <time>: it may already be recorded." An earlier write
@@ -50,14 +63,17 @@ QString notice(const UnsettledWrite& write, const UnsettledWrites& record, bool 
     const ActionName name = actionName(write.kind);
     if (record.isPastSettleTime(write))
         return pastNotice(name);
+    const AppLocalizations& l = AppLocalizations::of();
     const QString until = settleMomentText(record.settleDeadline(write));
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
-    return AppLocalizations::of().choose(
-        QStringLiteral("%1 est en cours de vérification jusqu'à %2 : %3 a peut-être déjà été enregistré%4.%5")
-            .arg(name.french, until, name.feminine ? QStringLiteral("elle") : QStringLiteral("il"), e,
-                 earlier ? QStringLiteral(" Rien n'a été envoyé à nouveau.") : QString()),
-        QStringLiteral("%1 is being checked until %2: it may already be recorded.%3")
-            .arg(name.english, until, earlier ? QStringLiteral(" Nothing was sent again.") : QString()));
+    const QString checked =
+        (name.feminine ? l.choose(QStringLiteral("%1 est en cours de vérification jusqu'à %2 : elle a peut-être déjà été enregistrée."),
+                                  QStringLiteral("%1 is being checked until %2: it may already be recorded."))
+                       : l.choose(QStringLiteral("%1 est en cours de vérification jusqu'à %2 : il a peut-être déjà été enregistré."),
+                                  QStringLiteral("%1 is being checked until %2: it may already be recorded.")))
+            .arg(name.shown, until);
+    if (!earlier)
+        return checked;
+    return checked + QLatin1Char(' ') + l.choose(QStringLiteral("Rien n'a été envoyé à nouveau."), QStringLiteral("Nothing was sent again."));
 }
 
 } // namespace
@@ -76,13 +92,16 @@ QString settledWriteMessage(const UnsettledWrite& write, WriteOutcome outcome)
 {
     const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(write.kind);
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
     if (outcome == WriteOutcome::done)
-        return l.choose(QStringLiteral("%1 a bien été enregistré%2.").arg(name.french, e),
-                        QStringLiteral("%1 was recorded.").arg(name.english));
+        return (name.feminine ? l.choose(QStringLiteral("%1 a bien été enregistrée."), QStringLiteral("%1 was recorded."))
+                              : l.choose(QStringLiteral("%1 a bien été enregistré."), QStringLiteral("%1 was recorded.")))
+            .arg(name.shown);
     if (outcome == WriteOutcome::notDone)
-        return l.choose(QStringLiteral("%1 n'a pas été enregistré%2 : vous pouvez recommencer.").arg(name.french, e),
-                        QStringLiteral("%1 was not recorded: you may do it again.").arg(name.english));
+        return (name.feminine ? l.choose(QStringLiteral("%1 n'a pas été enregistrée : vous pouvez recommencer."),
+                                         QStringLiteral("%1 was not recorded: you may do it again."))
+                              : l.choose(QStringLiteral("%1 n'a pas été enregistré : vous pouvez recommencer."),
+                                         QStringLiteral("%1 was not recorded: you may do it again.")))
+            .arg(name.shown);
     return checkingWriteNotice(write);
 }
 
@@ -96,90 +115,104 @@ QString settledWriteMessage(const QString& kind, WriteOutcome outcome)
 
 QString refusedWriteMessage(const QString& kind, const QString& reason)
 {
-    const ActionName name = actionName(kind);
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
     if (!reason.trimmed().isEmpty())
         return reason.trimmed();
-    return AppLocalizations::of().choose(QStringLiteral("%1 a été refusé%2 par le serveur.").arg(name.french, e),
-                                         QStringLiteral("%1 was refused by the server.").arg(name.english));
+    const AppLocalizations& l = AppLocalizations::of();
+    const ActionName name = actionName(kind);
+    return (name.feminine ? l.choose(QStringLiteral("%1 a été refusée par le serveur."), QStringLiteral("%1 was refused by the server."))
+                          : l.choose(QStringLiteral("%1 a été refusé par le serveur."), QStringLiteral("%1 was refused by the server.")))
+        .arg(name.shown);
 }
 
 QString notSentWriteMessage(const QString& kind)
 {
+    const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(kind);
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
-    return AppLocalizations::of().choose(
-        QStringLiteral("Le serveur est injoignable : %1 n'a pas été envoyé%2. Vous pouvez réessayer.")
-            .arg(name.french.left(1).toLower() + name.french.mid(1), e),
-        QStringLiteral("The server cannot be reached: %1 was not sent. You may try again.")
-            .arg(name.english.left(1).toLower() + name.english.mid(1)));
+    return (name.feminine ? l.choose(QStringLiteral("Le serveur est injoignable : %1 n'a pas été envoyée. Vous pouvez réessayer."),
+                                     QStringLiteral("The server cannot be reached: %1 was not sent. You may try again."))
+                          : l.choose(QStringLiteral("Le serveur est injoignable : %1 n'a pas été envoyé. Vous pouvez réessayer."),
+                                     QStringLiteral("The server cannot be reached: %1 was not sent. You may try again.")))
+        .arg(name.inside);
 }
 
 QString notRecordedWriteMessage(const QString& kind, bool diskFull)
 {
+    const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(kind);
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
-    const QString french = name.french.left(1).toLower() + name.french.mid(1);
-    const QString english = name.english.left(1).toLower() + name.english.mid(1);
     if (diskFull)
-        return AppLocalizations::of().choose(
-            QStringLiteral("Le disque de cet ordinateur est plein : %1 n'a pas été envoyé%2. Libérez de la place, puis réessayez.")
-                .arg(french, e),
-            QStringLiteral("This computer's disk is full: %1 was not sent. Free some space, then try again.").arg(english));
-    return AppLocalizations::of().choose(
-        QStringLiteral("Cet ordinateur n'a pas pu garder trace de l'envoi : %1 n'a pas été envoyé%2. Réessayez.").arg(french, e),
-        QStringLiteral("This computer could not keep a trace of the sending: %1 was not sent. Try again.").arg(english));
+        return (name.feminine
+                    ? l.choose(QStringLiteral("Le disque de cet ordinateur est plein : %1 n'a pas été envoyée. Libérez de la place, puis réessayez."),
+                               QStringLiteral("This computer's disk is full: %1 was not sent. Free some space, then try again."))
+                    : l.choose(QStringLiteral("Le disque de cet ordinateur est plein : %1 n'a pas été envoyé. Libérez de la place, puis réessayez."),
+                               QStringLiteral("This computer's disk is full: %1 was not sent. Free some space, then try again.")))
+            .arg(name.inside);
+    return (name.feminine ? l.choose(QStringLiteral("Cet ordinateur n'a pas pu garder trace de l'envoi : %1 n'a pas été envoyée. Réessayez."),
+                                     QStringLiteral("This computer could not keep a trace of the sending: %1 was not sent. Try again."))
+                          : l.choose(QStringLiteral("Cet ordinateur n'a pas pu garder trace de l'envoi : %1 n'a pas été envoyé. Réessayez."),
+                                     QStringLiteral("This computer could not keep a trace of the sending: %1 was not sent. Try again.")))
+        .arg(name.inside);
 }
 
 QString notKeptWriteMessage(const UnsettledWrite& write, bool diskFull)
 {
+    const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(write.kind);
     if (diskFull)
-        return AppLocalizations::of().choose(
-            QStringLiteral("%1 reste en vérification : le disque de cet ordinateur est plein. Libérez de la place.").arg(name.french),
-            QStringLiteral("%1 stays under check: this computer's disk is full. Free some space.").arg(name.english));
-    return AppLocalizations::of().choose(
-        QStringLiteral("%1 reste en vérification : cet ordinateur n'a pas pu noter la réponse du serveur.").arg(name.french),
-        QStringLiteral("%1 stays under check: this computer could not note the server's answer.").arg(name.english));
+        return l.choose(QStringLiteral("%1 reste en vérification : le disque de cet ordinateur est plein. Libérez de la place."),
+                        QStringLiteral("%1 stays under check: this computer's disk is full. Free some space."))
+            .arg(name.shown);
+    return l.choose(QStringLiteral("%1 reste en vérification : cet ordinateur n'a pas pu noter la réponse du serveur."),
+                    QStringLiteral("%1 stays under check: this computer could not note the server's answer."))
+        .arg(name.shown);
 }
 
 QString undecidedWriteTitle(const UnsettledWrite& write)
 {
+    const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(write.kind);
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
-    return AppLocalizations::of().choose(QStringLiteral("%1 n'a pas pu être vérifié%2").arg(name.french, e),
-                                         QStringLiteral("%1 could not be verified").arg(name.english));
+    return (name.feminine ? l.choose(QStringLiteral("%1 n'a pas pu être vérifiée"), QStringLiteral("%1 could not be verified"))
+                          : l.choose(QStringLiteral("%1 n'a pas pu être vérifié"), QStringLiteral("%1 could not be verified")))
+        .arg(name.shown);
 }
 
 QString undecidedWriteText(const UnsettledWrite& write)
 {
+    const AppLocalizations& l = AppLocalizations::of();
     const ActionName name = actionName(write.kind);
     const QString sent = settleMomentText(write.firstSent);
-    const QString e = name.feminine ? QStringLiteral("e") : QString();
     if (write.lookAlike) {
         // Found, but nothing tells it from another till's same write.
         const QString reference = rec::anyTextOr(rec::at(*write.lookAlike, "reference")).trimmed();
         const QString found = reference.isEmpty() ? QString() : QStringLiteral(" (") + reference + QLatin1Char(')');
-        return AppLocalizations::of().choose(
-            QStringLiteral("%1 envoyé%2 à %3 n'a reçu aucune réponse claire du serveur. Une vente identique y est enregistrée%4, "
-                           "mais rien ne dit qu'elle vient de cette caisse plutôt que d'une autre. Vérifiez dans l'historique. "
-                           "Tant que vous ne savez pas, elle est prise pour celle-ci : ne refaites la vente que si elle vient "
-                           "d'une autre caisse.")
-                .arg(name.french, e, sent, found),
-            QStringLiteral("%1 sent at %2 got no clear answer from the server. An identical sale is recorded there%3, but nothing "
-                           "tells it comes from this till rather than another. Check the history. Until you know, it is taken "
-                           "as this one: sell again only if it comes from another till.")
-                .arg(name.english, sent, found));
+        return (name.feminine
+                    ? l.choose(QStringLiteral("%1 envoyée à %2 n'a reçu aucune réponse claire du serveur. Une vente identique y est "
+                                              "enregistrée%3, mais rien ne dit qu'elle vient de cette caisse plutôt que d'une autre. "
+                                              "Vérifiez dans l'historique. Tant que vous ne savez pas, elle est prise pour celle-ci : "
+                                              "ne refaites la vente que si elle vient d'une autre caisse."),
+                               QStringLiteral("%1 sent at %2 got no clear answer from the server. An identical sale is recorded there%3, "
+                                              "but nothing tells it comes from this till rather than another. Check the history. Until "
+                                              "you know, it is taken as this one: sell again only if it comes from another till."))
+                    : l.choose(QStringLiteral("%1 envoyé à %2 n'a reçu aucune réponse claire du serveur. Une vente identique y est "
+                                              "enregistrée%3, mais rien ne dit qu'elle vient de cette caisse plutôt que d'une autre. "
+                                              "Vérifiez dans l'historique. Tant que vous ne savez pas, elle est prise pour celle-ci : "
+                                              "ne refaites la vente que si elle vient d'une autre caisse."),
+                               QStringLiteral("%1 sent at %2 got no clear answer from the server. An identical sale is recorded there%3, "
+                                              "but nothing tells it comes from this till rather than another. Check the history. Until "
+                                              "you know, it is taken as this one: sell again only if it comes from another till.")))
+            .arg(name.shown, sent, found);
     }
-    return AppLocalizations::of().choose(
-        QStringLiteral("%1 envoyé%2 à %3 n'a reçu aucune réponse claire du serveur, qui l'a peut-être enregistré%2. "
-                       "Vérifiez dans l'historique. Tant que vous ne savez pas, considérez-l%4 comme enregistré%2 : "
-                       "ne l%4 refaites que si %5 n'y figure pas.")
-            .arg(name.french, e, sent, name.feminine ? QStringLiteral("a") : QStringLiteral("e"),
-                 name.feminine ? QStringLiteral("elle") : QStringLiteral("il")),
-        QStringLiteral("%1 sent at %2 got no clear answer from the server, which may have recorded it. Check the history. "
-                       "Until you know, take it as recorded: do it again only if it is not there.")
-            .arg(name.english, sent));
+    return (name.feminine
+                ? l.choose(QStringLiteral("%1 envoyée à %2 n'a reçu aucune réponse claire du serveur, qui l'a peut-être enregistrée. "
+                                          "Vérifiez dans l'historique. Tant que vous ne savez pas, considérez-la comme enregistrée : "
+                                          "ne la refaites que si elle n'y figure pas."),
+                           QStringLiteral("%1 sent at %2 got no clear answer from the server, which may have recorded it. Check the "
+                                          "history. Until you know, take it as recorded: do it again only if it is not there."))
+                : l.choose(QStringLiteral("%1 envoyé à %2 n'a reçu aucune réponse claire du serveur, qui l'a peut-être enregistré. "
+                                          "Vérifiez dans l'historique. Tant que vous ne savez pas, considérez-le comme enregistré : "
+                                          "ne le refaites que s'il n'y figure pas."),
+                           QStringLiteral("%1 sent at %2 got no clear answer from the server, which may have recorded it. Check the "
+                                          "history. Until you know, take it as recorded: do it again only if it is not there.")))
+        .arg(name.shown, sent);
 }
 
 QString writeResultText(const WriteResult& result, const QString& kind, const QString& doneText)

@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/share_notice.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/network_image.h"
@@ -29,17 +30,22 @@
 
 namespace {
 
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    }
+};
+
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 constexpr int kThumb = 67;
 
-bool french(const QString& language)
-{
-    return language == QStringLiteral("fr");
-}
-
 QString showLabel(const QString& language)
 {
-    return french(language) ? QStringLiteral("Voir") : QStringLiteral("Show");
+    const LanguageTexts texts{language};
+    return texts.pick("Voir", "Show");
 }
 
 // The ticket's QR code, dots in the icon colour at 90 %, on its own light paper: in the dark
@@ -125,7 +131,8 @@ QString BoughtTicketTile::amountText(const TicketOrderDetailItemModel& ticket)
 
 QString BoughtTicketTile::soldOnText(const TicketOrderDetailItemModel& ticket, const QString& language)
 {
-    return (french(language) ? QStringLiteral("Vendu le") : QStringLiteral("Sold on")) + QStringLiteral(": ")
+    const LanguageTexts texts{language};
+    return texts.pick("Vendu le", "Sold on") + QStringLiteral(": ")
            + eventDateText(ticket.date, QStringLiteral("yMMMEd"), language) + QStringLiteral(" (") + ticket.status + QLatin1Char(')');
 }
 
@@ -233,7 +240,6 @@ QCoro::Task<> showBoughtTicketQrDialog(QWidget* context, TicketOrderDetailItemMo
     if (!navigator)
         co_return;
     const QString language = AppLocalizations::of().languageCode();
-    const bool fr = french(language);
     auto* body = new QWidget;
     body->setMinimumWidth(360);
     auto* column = new QVBoxLayout(body);
@@ -241,24 +247,24 @@ QCoro::Task<> showBoughtTicketQrDialog(QWidget* context, TicketOrderDetailItemMo
     column->addWidget(new TicketQrView(ticket.reference), 0, Qt::AlignHCenter);
     column->addWidget(centred(QStringLiteral("qrDialogName"), ticket.name, 26, QFont::Bold));
     column->addWidget(centred(QStringLiteral("qrDialogSoldOn"),
-                              (fr ? QStringLiteral("Vendu le") : QStringLiteral("Sold on")) + QStringLiteral(" : ")
+                              AppLocalizations::of().choose(QStringLiteral("Vendu le"), QStringLiteral("Sold on")) + QStringLiteral(" : ")
                                   + eventDateText(ticket.date, QStringLiteral("yMMMEd"), language, QStringLiteral("jms")),
                               14, QFont::Normal));
     QString eventDate = eventDateText(ticket.eventDateStart, QStringLiteral("yMMMEd"), language);
     if (!sameEventDay(ticket.eventDateStart, ticket.eventDateEnd))
         eventDate += QStringLiteral(" - ") + eventDateText(ticket.eventDateEnd, QStringLiteral("yMMMd"), language);
     column->addWidget(centred(QStringLiteral("qrDialogEventDate"),
-                              (fr ? QStringLiteral("Date événement") : QStringLiteral("Event date")) + QStringLiteral(" : ") + eventDate,
+                              AppLocalizations::of().choose(QStringLiteral("Date événement"), QStringLiteral("Event date")) + QStringLiteral(" : ") + eventDate,
                               14, QFont::Normal));
 
     auto* box = new AlertDialogBox(std::nullopt, body);
     box->setObjectName(QStringLiteral("boughtTicketQrDialog"));
     auto* row = new QHBoxLayout;
-    QToolButton* print = outlinedButton(QStringLiteral("qrDialogPrintButton"), AccountIcon::print, fr ? QStringLiteral("Imprimer") : QStringLiteral("Print"));
+    QToolButton* print = outlinedButton(QStringLiteral("qrDialogPrintButton"), AccountIcon::print, AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")));
     auto* close = new CustomTextButton({.width = 130, .onPressed = [navigator, box] { navigator->popRoute(box); },
-                                        .text = fr ? QStringLiteral("Fermer") : QStringLiteral("Close")});
+                                        .text = AppLocalizations::of().choose(QStringLiteral("Fermer"), QStringLiteral("Close"))});
     close->setObjectName(QStringLiteral("qrDialogCloseButton"));
-    QToolButton* share = outlinedButton(QStringLiteral("qrDialogShareButton"), AccountIcon::share, fr ? QStringLiteral("Partager") : QStringLiteral("Share"));
+    QToolButton* share = outlinedButton(QStringLiteral("qrDialogShareButton"), AccountIcon::share, AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")));
     row->addStretch(1);
     row->addWidget(print);
     row->addWidget(close);

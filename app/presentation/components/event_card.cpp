@@ -31,10 +31,17 @@ void EventCard::paint(QPainter& painter, const QRect& rect, const EventModel& ev
     painter.setClipPath(outline);
     const QRect picture(card.left(), card.top(), card.width(), kPictureHeight);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (const auto pixmap = NetworkImageLoader::instance().picture(event.image, picture.size() * ratio))
+    NetworkImageLoader& pictures = NetworkImageLoader::instance();
+    const QSize pixels = picture.size() * ratio;
+    const std::optional<QPixmap> pixmap = pictures.picture(event.image, pixels);
+    if (pixmap && !pictures.gaveFallback(event.image, pixels)) {
         painter.drawPixmap(picture, *pixmap);
-    else
-        paintNetworkImagePlaceholder(painter, picture, palette.color(QPalette::PlaceholderText));
+    } else {
+        // No picture of its own: the application's, at its own size, on the banner's band.
+        painter.fillRect(picture, palette.color(QPalette::AlternateBase));
+        if (!pixmap || !paintFallbackPicture(painter, picture, ratio, kPictureHeight - 22))
+            paintNetworkImagePlaceholder(painter, picture, palette.color(QPalette::PlaceholderText));
+    }
     painter.restore();
 
     const QString language = AppLocalizations::of().languageCode();

@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -159,6 +160,20 @@ void NetworkImageRows::note(const QString& address, const QSize& size, int row)
         m_waiting[key].insert(row);
 }
 
+bool paintFallbackPicture(QPainter& painter, const QRect& box, qreal devicePixelRatio, int largestSide)
+{
+    const qreal ratio = std::max<qreal>(1, devicePixelRatio);
+    const int side = std::min({largestSide, box.width(), box.height(), int(NetworkImageLoader::kFallbackPixels / ratio)});
+    if (side <= 0)
+        return false;
+    const QSize size(side, side);
+    const std::optional<QPixmap> own = NetworkImageLoader::instance().picture(QString(), (QSizeF(size) * ratio).toSize());
+    if (!own)
+        return false;
+    painter.drawPixmap(QRect(box.center() - QPoint(side / 2, side / 2), size), *own);
+    return true;
+}
+
 void paintNetworkImagePlaceholder(QPainter& painter, const QRectF& box, const QColor& color)
 {
     // A framed landscape: a sun and two hills.
@@ -229,11 +244,8 @@ void NetworkImageView::paintEvent(QPaintEvent*)
             painter.drawPixmap(rect(), *pixmap);
             return;
         }
-        const QSize side(m_fallbackSide, m_fallbackSide);
-        if (const std::optional<QPixmap> own = NetworkImageLoader::instance().picture(QString(), side * devicePixelRatioF())) {
-            painter.drawPixmap(QRect(rect().center() - QPoint(side.width() / 2, side.height() / 2), side), *own);
+        if (paintFallbackPicture(painter, rect(), devicePixelRatioF(), m_fallbackSide))
             return;
-        }
     }
     QColor symbol = palette().color(QPalette::WindowText);
     symbol.setAlphaF(0.4);

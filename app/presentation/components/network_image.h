@@ -43,6 +43,8 @@ class NetworkImageLoader : public QObject {
     Q_OBJECT
 public:
     static inline const QString kFallbackAsset = QStringLiteral("assets/images/marchant.png");
+    // The side of the application's picture in pixels: drawn larger, it blurs.
+    static constexpr int kFallbackPixels = 128;
 
     static NetworkImageLoader& instance();
 
@@ -86,6 +88,11 @@ private:
 
 // What a picture box shows while its picture loads: a picture symbol in its centre.
 void paintNetworkImagePlaceholder(QPainter& painter, const QRectF& box, const QColor& color);
+
+// The application's picture standing in for one that cannot be had, in box's centre at a size its
+// pixels hold (at most largestSide, at most kFallbackPixels device pixels), never blown up to the
+// box. False while it is not decoded yet (it is being loaded then: ready() follows).
+bool paintFallbackPicture(QPainter& painter, const QRect& box, qreal devicePixelRatio, int largestSide);
 
 // A picture view: the picture of an address filling the view (covered and cropped), with rounded
 // corners, the placeholder while it loads and the application's picture when it cannot be had.

@@ -4,6 +4,7 @@
 #include "app/utils/num_format.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/tile_painting.h"
@@ -18,10 +19,14 @@
 
 namespace {
 
-bool french(const QString& language)
-{
-    return language != QLatin1String("en");
-}
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language != QLatin1String("en") ? french : english));
+    }
+};
 
 } // namespace
 
@@ -42,14 +47,16 @@ QString OrderDetailTile::quantityText(const OrderProductModel& line)
 
 std::optional<QString> OrderDetailTile::variantText(const OrderProductModel& line, const QString& language)
 {
+    const LanguageTexts texts{language};
     if (!line.variant || line.variant->isEmpty())
         return std::nullopt;
-    return (french(language) ? QStringLiteral("Variante(s)") : QStringLiteral("Variant(s)")) + QStringLiteral(": ") + *line.variant;
+    return texts.pick("Variante(s)", "Variant(s)") + QStringLiteral(": ") + *line.variant;
 }
 
 QString OrderDetailTile::supplementsTitle(const QString& language)
 {
-    return (french(language) ? QStringLiteral("Supplément(s)") : QStringLiteral("Supplement(s)")) + QStringLiteral(":");
+    const LanguageTexts texts{language};
+    return texts.pick("Supplément(s)", "Supplement(s)") + QStringLiteral(":");
 }
 
 QStringList OrderDetailTile::supplementChips(const OrderProductModel& line)
@@ -62,15 +69,17 @@ QStringList OrderDetailTile::supplementChips(const OrderProductModel& line)
 
 std::optional<QString> OrderDetailTile::commentTitle(const OrderProductModel& line, const QString& language)
 {
+    const LanguageTexts texts{language};
     // No comment box for a line without one.
     if (line.productComment.trimmed().isEmpty() || line.productComment == QLatin1String("Pas de commentaire"))
         return std::nullopt;
-    return (french(language) ? QStringLiteral("Commentaire") : QStringLiteral("Comment")) + QStringLiteral(":");
+    return texts.pick("Commentaire", "Comment") + QStringLiteral(":");
 }
 
 QString OrderDetailTile::totalText(const OrderProductModel& line, const QString& language)
 {
-    return (french(language) ? QStringLiteral("Prix total") : QStringLiteral("Total price")) + QStringLiteral(": ")
+    const LanguageTexts texts{language};
+    return texts.pick("Prix total", "Total price") + QStringLiteral(": ")
          + NumFormat::money(double(rounded(line.productAmount.toDouble())));
 }
 

@@ -1,6 +1,7 @@
 #include "app/presentation/components/order_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/data/server_settings.h"
 #include "app/utils/date_helpers.h"
@@ -9,11 +10,19 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language != QLatin1String("en") ? french : english));
+    }
+};
 
 bool french(const QString& language)
 {
@@ -47,6 +56,7 @@ void paintDeliveryIcon(QPainter& painter, const QRectF& box, const QColor& color
 
 QString OrderTile::timeText(const OrderModel& order, const QDate& today, const QString& language)
 {
+    const LanguageTexts texts{language};
     QDateTime moment;
     try {
         const QDateTime parsed = parseDateTimeText(order.date);
@@ -55,7 +65,7 @@ QString OrderTile::timeText(const OrderModel& order, const QDate& today, const Q
         return order.date;
     }
     if (moment.date() == today)
-        return (french(language) ? QStringLiteral("Aujourd'hui à") : QStringLiteral("Today at")) + QStringLiteral(": ")
+        return texts.pick("Aujourd'hui à", "Today at") + QStringLiteral(": ")
              + LocaleFormat::date(moment, QStringLiteral("jm"), language);
     return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"), language);
 }
@@ -69,17 +79,40 @@ QString OrderTile::statusText(const OrderModel& order, const QString& language)
 {
     if (french(language))
         return order.status;
-    static const QHash<QString, QString> english = {
-        {QStringLiteral("en attente"), QStringLiteral("Pending")},     {QStringLiteral("nouvelle"), QStringLiteral("New")},
-        {QStringLiteral("acceptée"), QStringLiteral("Accepted")},      {QStringLiteral("réservée"), QStringLiteral("Reserved")},
-        {QStringLiteral("en cours"), QStringLiteral("In progress")},   {QStringLiteral("en préparation"), QStringLiteral("Being prepared")},
-        {QStringLiteral("prête"), QStringLiteral("Ready")},            {QStringLiteral("prêt"), QStringLiteral("Ready")},
-        {QStringLiteral("en livraison"), QStringLiteral("Out for delivery")}, {QStringLiteral("livrée"), QStringLiteral("Delivered")},
-        {QStringLiteral("récupérée"), QStringLiteral("Collected")},    {QStringLiteral("terminée"), QStringLiteral("Completed")},
-        {QStringLiteral("annulée"), QStringLiteral("Canceled")},       {QStringLiteral("refusée"), QStringLiteral("Refused")},
-        {QStringLiteral("rejetée"), QStringLiteral("Rejected")},
-    };
-    return english.value(order.status.trimmed().toLower(), order.status);
+    // The backend's states, which it words in French, as they read in English.
+    const LanguageTexts texts{language};
+    const QString state = order.status.trimmed().toLower();
+    if (state == QStringLiteral("en attente"))
+        return texts.pick("En attente", "Pending");
+    if (state == QStringLiteral("nouvelle"))
+        return texts.pick("Nouvelle", "New");
+    if (state == QStringLiteral("acceptée"))
+        return texts.pick("Acceptée", "Accepted");
+    if (state == QStringLiteral("réservée"))
+        return texts.pick("Réservée", "Reserved");
+    if (state == QStringLiteral("en cours"))
+        return texts.pick("En cours", "In progress");
+    if (state == QStringLiteral("en préparation"))
+        return texts.pick("En préparation", "Being prepared");
+    if (state == QStringLiteral("prête"))
+        return texts.pick("Prête", "Ready");
+    if (state == QStringLiteral("prêt"))
+        return texts.pick("Prêt", "Ready");
+    if (state == QStringLiteral("en livraison"))
+        return texts.pick("En livraison", "Out for delivery");
+    if (state == QStringLiteral("livrée"))
+        return texts.pick("Livrée", "Delivered");
+    if (state == QStringLiteral("récupérée"))
+        return texts.pick("Récupérée", "Collected");
+    if (state == QStringLiteral("terminée"))
+        return texts.pick("Terminée", "Completed");
+    if (state == QStringLiteral("annulée"))
+        return texts.pick("Annulée", "Canceled");
+    if (state == QStringLiteral("refusée"))
+        return texts.pick("Refusée", "Refused");
+    if (state == QStringLiteral("rejetée"))
+        return texts.pick("Rejetée", "Rejected");
+    return order.status;
 }
 
 QColor OrderTile::badgeColor(const QString& code)
@@ -121,15 +154,17 @@ QString OrderTile::productsText(const OrderModel& order)
 
 QString OrderTile::collectorText(const OrderModel& order, const QString& language)
 {
-    return (french(language) ? QStringLiteral("À récuperer par") : QStringLiteral("Collect by")) + QStringLiteral(": ")
+    const LanguageTexts texts{language};
+    return texts.pick("À récuperer par", "Collect by") + QStringLiteral(": ")
          + order.orderCollectsBy;
 }
 
 std::optional<QString> OrderTile::reservedText(const OrderModel& order, const QString& language)
 {
+    const LanguageTexts texts{language};
     if (!order.isForLater)
         return std::nullopt;
-    return french(language) ? QStringLiteral("Réservée") : QStringLiteral("Reserved");
+    return texts.pick("Réservée", "Reserved");
 }
 
 std::optional<QString> OrderTile::driverText(const OrderModel& order)

@@ -1,6 +1,7 @@
 #include "app/presentation/components/sold_ticket_block.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/utils/event_dates.h"
 #include "app/utils/qr_code.h"
@@ -10,13 +11,23 @@
 
 namespace {
 
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    }
+};
+
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 
 } // namespace
 
 QString SoldTicketBlock::eventDateText(const TicketOrderDetailItemModel& ticket, const QString& language)
 {
-    return (language == QStringLiteral("fr") ? QStringLiteral("Date événement") : QStringLiteral("Event date"))
+    const LanguageTexts texts{language};
+    return texts.pick("Date événement", "Event date")
            + QStringLiteral(": ") + eventDatesText(ticket.eventDateStart, ticket.eventDateEnd, language);
 }
 

@@ -1,12 +1,22 @@
 #include "app/presentation/components/stats_ticket_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/tile_painting.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    }
+};
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 
@@ -22,21 +32,23 @@ QFont pillFont(const QFont& font)
 
 QString showText(const QString& language)
 {
-    return language == QStringLiteral("fr") ? QStringLiteral("Voir") : QStringLiteral("Show");
+    const LanguageTexts texts{language};
+    return texts.pick("Voir", "Show");
 }
 
 } // namespace
 
 QString StatsTicketTile::soldText(const StatisticsTicketModel& ticket, const QString& language)
 {
-    return labelled(language == QStringLiteral("fr") ? QStringLiteral("Quantité vendue") : QStringLiteral("Sold quantity"),
+    const LanguageTexts texts{language};
+    return labelled(texts.pick("Quantité vendue", "Sold quantity"),
                     ticket.totalQuantity);
 }
 
 QString StatsTicketTile::remainingText(const StatisticsTicketModel& ticket, const QString& language)
 {
-    return labelled(language == QStringLiteral("fr") ? QStringLiteral("Quantité restante")
-                                                     : QStringLiteral("Remaining quantity"),
+    const LanguageTexts texts{language};
+    return labelled(texts.pick("Quantité restante", "Remaining quantity"),
                     ticket.remainingQuantity);
 }
 

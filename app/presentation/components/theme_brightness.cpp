@@ -5,6 +5,10 @@
 
 bool isNightTheme(const QWidget* widget)
 {
-    const QPalette palette = widget ? widget->palette() : QApplication::palette();
+    return isNightTheme(widget ? widget->palette() : QApplication::palette());
+}
+
+bool isNightTheme(const QPalette& palette)
+{
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }

@@ -1,7 +1,9 @@
 #include "app/presentation/components/ticket_cart_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/network_image.h"
+#include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
@@ -14,6 +16,15 @@
 #include <cmath>
 
 namespace {
+
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    }
+};
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 const QColor kStepper = QColor::fromRgba(0xFFBDBDBD);
@@ -43,8 +54,8 @@ QString TicketCartTile::priceText(const TicketModel& ticket)
 
 QString TicketCartTile::remainingText(const TicketModel& ticket, const QString& language)
 {
-    const QString label = language == QStringLiteral("fr") ? QStringLiteral("Quantité restante")
-                                                           : QStringLiteral("Remaining quantity");
+    const LanguageTexts texts{language};
+    const QString label = texts.pick("Quantité restante", "Remaining quantity");
     return label + QStringLiteral(" : ") + QString::number(ticket.remainingQuantity);
 }
 
@@ -98,8 +109,14 @@ void TicketCartTile::paint(QPainter& painter, const QRect& rect, const TicketMod
 
     QPainterPath pill;
     pill.addRoundedRect(QRectF(stepper), 15, 15);
-    painter.fillPath(pill, kStepper);
-    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+    // Light grey in the day theme; in the night theme a surface raised from the card, its marks in
+    // the text's colour.
+    const bool night = isNightTheme(palette);
+    const QColor marks = night ? text : QColor(Qt::black);
+    QColor raised = text;
+    raised.setAlphaF(0.16);
+    painter.fillPath(pill, night ? raised : kStepper);
+    painter.setPen(QPen(marks, 2, Qt::SolidLine, Qt::RoundCap));
     const QRect minus = minusRect(rect);
     const QRect plus = plusRect(rect);
     if (count > 0)
@@ -107,7 +124,7 @@ void TicketCartTile::paint(QPainter& painter, const QRect& rect, const TicketMod
     painter.drawLine(plus.center() - QPoint(6, 0), plus.center() + QPoint(6, 0));
     painter.drawLine(plus.center() - QPoint(0, 6), plus.center() + QPoint(0, 6));
     painter.setFont(TilePainting::font(font, 14, QFont::Bold));
-    painter.setPen(Qt::black);
+    painter.setPen(marks);
     painter.drawText(QRect(minus.right(), stepper.top(), plus.left() - minus.right(), stepper.height()), Qt::AlignCenter,
                      QString::number(count));
     painter.restore();

@@ -1,6 +1,7 @@
 #include "app/presentation/components/ticket_invitation.h"
 
 #include "app/config/app_settings.h"
+#include "app/config/app_texts.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/work_pool.h"
 
@@ -41,11 +42,12 @@ QString ticketMapLink(const TicketOrderDetailItemModel& ticket)
 
 QString ticketInvitationLead(const QString& language)
 {
-    const bool french = language == QStringLiteral("fr");
-    return (french ? QStringLiteral("Salut, utilises ce code QR pour participer à l'événement.")
-                   : QStringLiteral("Hi, use this QR code to participate in the event."))
-           + QLatin1Char('\n') + (french ? QStringLiteral("Adresse") : QStringLiteral("Address")) + QStringLiteral(" (")
-           + (french ? QStringLiteral("Localisation") : QStringLiteral("Location")) + QStringLiteral("): ");
+    const auto pick = [&language](const char* french, const char* english) {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    };
+    return pick("Salut, utilises ce code QR pour participer à l'événement.", "Hi, use this QR code to participate in the event.")
+           + QLatin1Char('\n') + pick("Adresse", "Address") + QStringLiteral(" (") + pick("Localisation", "Location")
+           + QStringLiteral("): ");
 }
 
 QCoro::Task<QStringList> saveSharePictures(std::function<std::vector<QImage>()> draw)

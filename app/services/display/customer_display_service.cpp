@@ -1,5 +1,6 @@
 #include "app/services/display/customer_display_service.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
@@ -25,6 +26,12 @@ constexpr char kEndOfLine = 0x0D;
 constexpr int kWriteLimitBaseMs = 1000;
 constexpr int kWriteLimitPerByteMs = 10;
 
+// The display speaks French in both languages.
+QString welcomeText()
+{
+    return AppLocalizations::of().choose(QStringLiteral("Bienvenue !"), QStringLiteral("Bienvenue !"));
+}
+
 } // namespace
 
 CustomerDisplayService& CustomerDisplayService::instance()
@@ -42,12 +49,13 @@ QString CustomerDisplayService::merchantName()
 
 QCoro::Task<bool> CustomerDisplayService::showWelcome()
 {
-    co_return co_await send(frame(merchantName().left(kLineWidth), QStringLiteral("Bienvenue !")));
+    co_return co_await send(frame(merchantName().left(kLineWidth), welcomeText()));
 }
 
 QCoro::Task<bool> CustomerDisplayService::showWelcomeWithCustomer(QString customerName)
 {
-    co_return co_await send(frame((QStringLiteral("Bonjour ") + customerName).left(kLineWidth), QStringLiteral("Bienvenue !")));
+    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("Bonjour %1"), QStringLiteral("Bonjour %1")).arg(customerName).left(kLineWidth),
+                                  welcomeText()));
 }
 
 QCoro::Task<bool> CustomerDisplayService::showAddedItemDetails(QString productName, int quantity, double unitPrice)
@@ -70,17 +78,17 @@ QCoro::Task<bool> CustomerDisplayService::showAddedItemDetails(QString productNa
 
 QCoro::Task<bool> CustomerDisplayService::showCartTotal(double total)
 {
-    co_return co_await send(frame(QStringLiteral("TOTAL"), NumFormat::printable(total) + QStringLiteral(" FCFA")));
+    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("TOTAL"), QStringLiteral("TOTAL")), NumFormat::printable(total) + QStringLiteral(" FCFA")));
 }
 
 QCoro::Task<bool> CustomerDisplayService::showThankYou()
 {
-    co_return co_await send(frame(QStringLiteral("Merci !"), merchantName()));
+    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("Merci !"), QStringLiteral("Merci !")), merchantName()));
 }
 
 QCoro::Task<bool> CustomerDisplayService::sendRawText()
 {
-    co_return co_await send(frame(QStringLiteral("TEST AFFICHEUR"), QStringLiteral("Brivo Dezidu")));
+    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("TEST AFFICHEUR"), QStringLiteral("TEST AFFICHEUR")), QStringLiteral("Brivo Dezidu")));
 }
 
 QCoro::Task<bool> CustomerDisplayService::clear()

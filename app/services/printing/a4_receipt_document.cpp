@@ -193,7 +193,7 @@ private:
         QStringList contents; // package contents, under the text
     };
 
-    QString tr(const char* french, const char* english) const { return receiptText(m_language, french, english); }
+    QString tr(const char* french, const char* english) const { return QString::fromUtf8(m_language == ReceiptLanguage::french ? french : english); }
 
     void centredLine(const QString& text, const TextStyle& style)
     {

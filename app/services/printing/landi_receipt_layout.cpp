@@ -173,7 +173,7 @@ public:
     }
 
 private:
-    QString tr(const char* french, const char* english) const { return receiptText(m_language, french, english); }
+    QString tr(const char* french, const char* english) const { return QString::fromUtf8(m_language == ReceiptLanguage::french ? french : english); }
     void add(LandiLineText line) { lines.push_back(std::move(line)); }
     void breakUnlessZcs()
     {

@@ -98,7 +98,7 @@ public:
 
     void saleDate(const TicketOrderDetailItemModel& ticket, int linesAfter = 0)
     {
-        const QString label = french(m_settings) ? QStringLiteral("Vendu le") : QStringLiteral("Sold on");
+        const QString label = tr("Vendu le", "Sold on");
         if (!m_formatted.contains(ticket.date))
             m_formatted.insert(ticket.date, LocaleFormat::dateTime(parseDateTimeText(ticket.date), QStringLiteral("yMMMEd"),
                                                                    QStringLiteral("jms"), m_language));
@@ -108,11 +108,9 @@ public:
 
     QByteArray closing()
     {
-        const bool fr = french(m_settings);
-        text((fr ? QStringLiteral("Vendeur") : QStringLiteral("Seller")) + QStringLiteral(": ") + m_settings.login, kLarge);
+        text(tr("Vendeur", "Seller") + QStringLiteral(": ") + m_settings.login, kLarge);
         if (!m_settings.beneficiaryName.isEmpty())
-            text((fr ? QStringLiteral("PdV") : QStringLiteral("PoS")) + QStringLiteral(": ") + m_settings.beneficiaryName,
-                 kLarge);
+            text(tr("PdV", "PoS") + QStringLiteral(": ") + m_settings.beneficiaryName, kLarge);
         text(QStringLiteral("Powered by: Tessaly"), kLarge);
         m_out.feed(m_settings.bottomFeedLines);
         m_out.cut(true);
@@ -120,6 +118,11 @@ public:
     }
 
 private:
+    QString tr(const char* french, const char* english) const
+    {
+        return QString::fromUtf8(m_language == QLatin1String("fr") ? french : english);
+    }
+
     // The text in as many lines as its size needs on this paper, the feeds after the last.
     void text(const QString& value, const EscPosStyles& styles, int linesAfter = 0)
     {

@@ -303,7 +303,7 @@ void RegisterScreen::retranslate()
     m_step1Title->setText(signUp);
     m_step1Subtitle->setText(choose("Vous n'avez pas de compte ?", "Don't have an account ?"));
     m_companyName->setLabel(choose("Nom de l'entreprise", "Company name") + QStringLiteral(" *"));
-    m_email->setLabel(QStringLiteral("Email *"));
+    m_email->setLabel(choose("Email *", "Email *"));
     m_mobile->setLabel(choose("Téléphone mobile", "Mobile phone number") + QStringLiteral(" *"));
     m_address->setLabel(choose("Adresse", "Address") + QStringLiteral(" *"));
     m_country->setLabel(choose("Pays de votre activité", "Country of your business") + QStringLiteral(" *"));

@@ -167,7 +167,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect button = buttonRect(card);
     p->setFont(sized(option.font, 12, QFont::Normal));
     p->setPen(faded);
-    p->drawText(QRect(card.left() + kPad, button.top() - 2, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Total"));
+    p->drawText(QRect(card.left() + kPad, button.top() - 2, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")));
     p->setFont(sized(option.font, 17, QFont::Bold));
     p->setPen(text);
     p->drawText(QRect(card.left() + kPad, button.top() + 16, button.left() - card.left() - 2 * kPad, 24),

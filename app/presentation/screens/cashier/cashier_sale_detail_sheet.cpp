@@ -67,7 +67,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     QVBoxLayout* column = content();
     column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
     column->addWidget(row(QStringLiteral("Date"), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
-    column->addWidget(row(QStringLiteral("Total"), NumFormat::money(m_sale.totalAmount.toDouble()),
+    column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")), NumFormat::money(m_sale.totalAmount.toDouble()),
                           QStringLiteral("cashierSheetTotal")));
     column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Statut"), QStringLiteral("Status")), m_sale.isCashedIn ? AppLocalizations::of().choose(QStringLiteral("Encaissé"), QStringLiteral("Cashed in")) : AppLocalizations::of().choose(QStringLiteral("En attente"), QStringLiteral("Pending")),
                           QStringLiteral("cashierSheetStatus")));

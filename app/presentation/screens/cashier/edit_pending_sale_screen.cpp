@@ -356,7 +356,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock
     connect(add, &QPushButton::clicked, this, [this] { unawaited(_openProductPicker()); });
     bottomColumn->addWidget(add);
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(styledLabel(QStringLiteral("editPendingSaleTotalLabel"), 15, QFont::Medium, std::nullopt, QStringLiteral("Total")));
+    totalRow->addWidget(styledLabel(QStringLiteral("editPendingSaleTotalLabel"), 15, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total"))));
     totalRow->addStretch();
     m_total = styledLabel(QStringLiteral("editPendingSaleTotal"), 18, QFont::Bold);
     totalRow->addWidget(m_total);

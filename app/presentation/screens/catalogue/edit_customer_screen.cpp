@@ -79,7 +79,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     connect(m_gender, &QComboBox::activated, this, [this](int index) { _selectedGender = m_gender->itemData(index).toString(); });
     m_phone = line(QStringLiteral("editCustomerPhone"), choose("Numéro de téléphone", "Phone number") + star, m_customer.tel1);
     m_phone->line()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = line(QStringLiteral("editCustomerEmail"), QStringLiteral("Email *"), m_customer.email1.value_or(QString()),
+    m_email = line(QStringLiteral("editCustomerEmail"), choose("Email *", "Email *"), m_customer.email1.value_or(QString()),
                    &CustomerFormRules::checkRequiredEmail);
     m_email->line()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_address = line(QStringLiteral("editCustomerAddress"), choose("Adresse", "Address") + star, m_customer.address.value_or(QString()));

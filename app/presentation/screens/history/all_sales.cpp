@@ -364,7 +364,7 @@ void AllSales::present()
     const QString unit = l.choose(QStringLiteral("ventes"), QStringLiteral("sales"));
     const SaleSummary& summary = m_totals;
     m_count->setText(QString::number(_sales->size()) + QLatin1Char(' ') + unit);
-    m_total->setText(QStringLiteral("Total: ") + saleAmountText(summary.total));
+    m_total->setText(AppLocalizations::of().choose(QStringLiteral("Total: "), QStringLiteral("Total: ")) + saleAmountText(summary.total));
     m_validatedLabel->setText(l.choose(QStringLiteral("Validé(e)"), QStringLiteral("Validated")) + QStringLiteral(" · ")
                               + QString::number(summary.validatedCount) + QLatin1Char(' ') + unit);
     m_validatedAmount->setText(saleAmountText(summary.validated));

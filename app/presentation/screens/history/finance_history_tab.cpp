@@ -223,14 +223,14 @@ void FinanceHistoryTab::present()
     m_count->setText(QString::number(_finances.size()) + QStringLiteral(" transactions"));
     m_balance->setVisible(_summary.has_value() || m_summaryFailed);
     if (_summary)
-        m_balance->setText(QStringLiteral("Balance: ") + NumFormat::money(_summary->balance.toDouble())
+        m_balance->setText(AppLocalizations::of().choose(QStringLiteral("Balance: "), QStringLiteral("Balance: ")) + NumFormat::money(_summary->balance.toDouble())
                            + (m_summaryFailed ? l.choose(QStringLiteral(" (non actualisée)"), QStringLiteral(" (not refreshed)")) : QString()));
     else if (m_summaryFailed)
-        m_balance->setText(QStringLiteral("Balance: ") + l.choose(QStringLiteral("non lue"), QStringLiteral("not read")));
+        m_balance->setText(AppLocalizations::of().choose(QStringLiteral("Balance: "), QStringLiteral("Balance: ")) + l.choose(QStringLiteral("non lue"), QStringLiteral("not read")));
     // Raised to the next franc away from zero, as a sum of revenues is: a net expense of 299.6
     // shows as -300.
     const double net = netTotal(_finances);
-    m_total->setText(QStringLiteral("Total: ") + NumFormat::money(net < 0 ? -roundedUpAmount(-net) : roundedUpAmount(net)));
+    m_total->setText(AppLocalizations::of().choose(QStringLiteral("Total: "), QStringLiteral("Total: ")) + NumFormat::money(net < 0 ? -roundedUpAmount(-net) : roundedUpAmount(net)));
     m_refreshMark->setVisible(m_refreshing);
     switch (keptListView(m_read, m_notice, m_error)) {
     case KeptListView::loading:

@@ -313,7 +313,7 @@ void SalesBySeller::present()
     m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ")
                        + historyShortDate(_dateFin));
     m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + l.choose(QStringLiteral("ventes"), QStringLiteral("sales")));
-    m_total->setText(QStringLiteral("Total: ") + saleAmountText(total()));
+    m_total->setText(AppLocalizations::of().choose(QStringLiteral("Total: "), QStringLiteral("Total: ")) + saleAmountText(total()));
     m_empty->setText(m_loadFailed ? HistoryTexts::loadError()
                                    : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
     m_summary->setVisible(!_isLoading && !_sales.empty());

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/orders/order_details_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/writes/order_action_look_up.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -30,6 +31,15 @@
 #include <cmath>
 
 namespace {
+
+// The texts in the language given (not necessarily the one in force).
+struct LanguageTexts {
+    QString language;
+    QString pick(const char* french, const char* english) const
+    {
+        return TextCatalogue::marked(QString::fromUtf8(language != QLatin1String("en") ? french : english));
+    }
+};
 
 constexpr int kButtonWidth = 150;
 
@@ -185,6 +195,7 @@ QStringList OrderDetailsScreen::actionsFor(OrderStatus status, bool readyMarked,
 
 QString OrderDetailsScreen::reservedForText(const QString& date, const QDate& today, const QString& language)
 {
+    const LanguageTexts texts{language};
     QDateTime moment;
     try {
         const QDateTime parsed = parseDateTimeText(date);
@@ -193,7 +204,7 @@ QString OrderDetailsScreen::reservedForText(const QString& date, const QDate& to
         return date;
     }
     if (moment.date() == today) {
-        const QString words = language == QLatin1String("en") ? QStringLiteral("Today at") : QStringLiteral("Aujourd'hui à");
+        const QString words = texts.pick("Aujourd'hui à", "Today at");
         return words.toLower() + QStringLiteral(": ") + LocaleFormat::date(moment, QStringLiteral("jm"), language);
     }
     return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"), language);
@@ -201,7 +212,8 @@ QString OrderDetailsScreen::reservedForText(const QString& date, const QDate& to
 
 QString OrderDetailsScreen::totalText(const OrderModel& order, const QString& language)
 {
-    const QString label = language == QLatin1String("en") ? QStringLiteral("Total order") : QStringLiteral("Total commande");
+    const LanguageTexts texts{language};
+    const QString label = texts.pick("Total commande", "Total order");
     const double total = order.totalAmount.toDouble();
     return label.toUpper() + QStringLiteral(": ") + NumFormat::money(std::isfinite(total) ? total : 0);
 }

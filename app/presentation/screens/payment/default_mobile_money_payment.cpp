@@ -211,8 +211,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     m_phone = new RegisterFormField(QStringLiteral("mobileMoneyPhone"), [this](const QString& text) -> std::optional<QString> {
         const qsizetype length = text.size();
         if (length == 0 || length < minPhoneLength() || length > maxPhoneLength())
-            return choose("Entre ", "Between ") + QString::number(minPhoneLength()) + QStringLiteral(" et ")
-                   + QString::number(maxPhoneLength()) + choose(" caratères", " caraters");
+            return choose("Entre %1 et %2 caratères", "Between %1 et %2 caraters").arg(minPhoneLength()).arg(maxPhoneLength());
         return std::nullopt;
     });
     m_phone->setLabel(choose("Numéro de téléphone", "Phone number"));

@@ -166,7 +166,7 @@ void DirectCardPayment::retranslate()
     m_firstName->setLabel(tr2("Prénom", "Firstname") + star);
     m_address->setLabel(tr2("Adresse", "Address") + star);
     m_city->setLabel(tr2("Ville", "City") + star);
-    m_email->setLabel(QStringLiteral("Email *"));
+    m_email->setLabel(tr2("Email *", "Email *"));
     m_phone->setLabel(tr2("Numéro de téléphone", "Phone number") + star);
     m_zipCode->setLabel(tr2("Code postal", "Zip code"));
     m_amountLabel->setText(tr2("Montant", "Amount"));

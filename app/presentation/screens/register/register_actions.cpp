@@ -149,7 +149,7 @@ QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
     auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
     auto* sheet = new SessionAmountSheet(
         {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close cash register session"),
-         tr2("Montant compté en caisse", "Counted cash amount"), QStringLiteral("Notes")},
+         tr2("Montant compté en caisse", "Counted cash amount"), tr2("Notes", "Notes")},
         &SessionAmountSheet::checkCountedAmount,
         [self, running, closed](double amount, std::optional<QString> notes) -> QCoro::Task<WriteOutcome> {
             if (!self)

@@ -60,11 +60,6 @@ QString figure(double amount)
     return NumFormat::fmtPrice(amount, NumFormat::Rounding::up);
 }
 
-QString pick(bool french, const char* fr, const char* en)
-{
-    return QString::fromUtf8(french ? fr : en);
-}
-
 } // namespace
 
 ReceiptLinesTable::ReceiptLinesTable(QStringList header, std::vector<QStringList> rows, QWidget* parent)
@@ -146,6 +141,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     const auto centred = [&](const char* name, const QString& text, qreal points, int weight) {
         column->addWidget(pictureText(QString::fromLatin1(name), text, points, weight, Qt::AlignHCenter));
     };
+    const auto pick = [&in](const char* french, const char* english) { return QString::fromUtf8(in.french ? french : english); };
     const auto left = [&](const char* name, const QString& text) {
         column->addWidget(pictureText(QString::fromLatin1(name), text, 11.5, QFont::Normal, Qt::AlignLeft));
     };
@@ -157,13 +153,13 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
         centred("receiptPictureTelephone", QStringLiteral("Tel : ") + in.telephone, 11.5, QFont::Normal);
     column->addSpacing(3);
     if (in.notCashedIn)
-        centred("receiptPictureNotCashedIn", pick(in.french, "NON ENCAISSÉ", "NOT CASHED IN"), 15.5, QFont::ExtraBold);
+        centred("receiptPictureNotCashedIn", pick("NON ENCAISSÉ", "NOT CASHED IN"), 15.5, QFont::ExtraBold);
     if (in.isGift)
-        centred("receiptPictureGift", pick(in.french, "Offert (gift)", "Gift").toUpper(), 15.5, QFont::DemiBold);
+        centred("receiptPictureGift", pick("Offert (gift)", "Gift").toUpper(), 15.5, QFont::DemiBold);
     if (!in.reference.isEmpty())
-        left("receiptPictureReference", pick(in.french, "No Ticket", "Ticket no") + QStringLiteral(" : ") + in.reference);
+        left("receiptPictureReference", pick("No Ticket", "Ticket no") + QStringLiteral(" : ") + in.reference);
     if (!in.login.isEmpty())
-        left("receiptPictureSeller", pick(in.french, "Vendeur", "Seller") + QStringLiteral(" : ") + in.login);
+        left("receiptPictureSeller", pick("Vendeur", "Seller") + QStringLiteral(" : ") + in.login);
     const QString language = in.french ? QStringLiteral("fr") : QStringLiteral("en");
     left("receiptPictureDate", QStringLiteral("Date: ") + LocaleFormat::dateTime(in.date, QStringLiteral("yMd"), QStringLiteral("Hms"), language));
 
@@ -173,8 +169,8 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
         const double unit = reprintUnitPrice(line);
         rows.push_back({line.name, trimZero(quantity), figure(unit), figure(quantity * unit)});
     }
-    m_table = new ReceiptLinesTable({QStringLiteral("DESIGNATION"), pick(in.french, "QTE", "QTY"), pick(in.french, "PU", "UP"),
-                                     pick(in.french, "MONTANT", "AMOUNT")},
+    m_table = new ReceiptLinesTable({pick("DESIGNATION", "DESIGNATION"), pick("QTE", "QTY"), pick("PU", "UP"),
+                                     pick("MONTANT", "AMOUNT")},
                                     std::move(rows));
     column->addWidget(m_table);
 
@@ -185,8 +181,8 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     totals->setColumnStretch(2, 1);
     const std::tuple<const char*, QString, double> amounts[] = {
         {"receiptPictureTotal", QStringLiteral("Total : "), in.total},
-        {"receiptPicturePaid", pick(in.french, "Payé", "Paid") + QStringLiteral(" : "), in.paid},
-        {"receiptPictureRemaining", pick(in.french, "Reste a payer", "Remaing to pay") + QStringLiteral(" : "), in.remaining},
+        {"receiptPicturePaid", pick("Payé", "Paid") + QStringLiteral(" : "), in.paid},
+        {"receiptPictureRemaining", pick("Reste a payer", "Remaing to pay") + QStringLiteral(" : "), in.remaining},
     };
     int row = 0;
     for (const auto& [name, label, amount] : amounts) {

@@ -446,7 +446,7 @@ QWidget* SaleDetailsScreen::buildContent()
         auto* table = new QTableView;
         table->setObjectName(QStringLiteral("saleDetailsProducts"));
         auto* model = new QStandardItemModel(int(m_lines.size()), 4, table);
-        model->setHorizontalHeaderLabels({QStringLiteral("DESIGNATION"), choose("Qte", "Qty").toUpper(), choose("PU", "UP").toUpper(),
+        model->setHorizontalHeaderLabels({choose("DESIGNATION", "DESIGNATION"), choose("Qte", "Qty").toUpper(), choose("PU", "UP").toUpper(),
                                           choose("Montant", "Amount").toUpper()});
         for (int i = 0; i < int(m_lines.size()); ++i) {
             const SoldProductModel& line = m_lines[size_t(i)];

@@ -278,7 +278,7 @@ void SellCataloguePanel::refreshPills()
     const bool products = !view.showsPackages() && !view.showsServicePackages();
     m_categoriesPill->setText(tr2("Catégories", "Categories"));
     m_packagesPill->setText(AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")));
-    m_servicesPill->setText(QStringLiteral("Services"));
+    m_servicesPill->setText(tr2("Services", "Services"));
     m_categoriesPill->setChecked(products);
     m_packagesPill->setChecked(view.showsPackages());
     m_servicesPill->setChecked(view.showsServicePackages());

@@ -246,7 +246,7 @@ public:
         const std::optional<platform::BluetoothPrinterDevice>& selected = printers.bluetoothDevice();
         m_connected->setVisible(printers.bluetoothConnected() && selected);
         if (selected)
-            m_connected->setText(QStringLiteral("✔ Appareil connecte\n") + selected->name
+            m_connected->setText(QStringLiteral("✔ ") + tr2("Appareil connecte", "Appareil connecte") + QLatin1Char('\n') + selected->name
                                  + (selected->address.isEmpty() ? QString() : QStringLiteral(" - ") + selected->address));
         m_devices->clear();
         if (printers.bluetooth())
@@ -599,7 +599,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
         dialog->setObjectName(QStringLiteral("windowsPrinterChoice"));
         auto* column = new QVBoxLayout(dialog);
         column->addWidget(styledLabel(QStringLiteral("windowsPrinterChoiceTitle"), 17, QFont::Bold));
-        static_cast<QLabel*>(column->itemAt(0)->widget())->setText(QStringLiteral("Selectionner une imprimante"));
+        static_cast<QLabel*>(column->itemAt(0)->widget())->setText(tr2("Selectionner une imprimante", "Selectionner une imprimante"));
         auto* model = new QStandardItemModel(dialog);
         for (const QString& name : names)
             model->appendRow(new QStandardItem(name));

@@ -28,14 +28,14 @@ namespace {
 
 QString genericError()
 {
-    return AppLocalizations::of().isFrench() ? QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")
-                                        : QStringLiteral("Something went wrong. Please try again.");
+    return AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                         QStringLiteral("Something went wrong. Please try again."));
 }
 
 QString finalReceiptNotPrinted()
 {
-    return AppLocalizations::of().isFrench() ? QStringLiteral("Impression échouée. Vérifiez la configuration imprimante.")
-                                             : QStringLiteral("Printing failed. Check the printer settings.");
+    return AppLocalizations::of().choose(QStringLiteral("Impression échouée. Vérifiez la configuration imprimante."),
+                                         QStringLiteral("Printing failed. Check the printer settings."));
 }
 
 } // namespace

@@ -48,8 +48,8 @@ constexpr const char* kDefaultCartId = "active_cart";
 
 QString genericError()
 {
-    return AppLocalizations::of().isFrench() ? QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît.")
-                                        : QStringLiteral("Something went wrong. Please try again.");
+    return AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
+                                         QStringLiteral("Something went wrong. Please try again."));
 }
 
 QString checkingSale()
@@ -74,7 +74,8 @@ QString notStoredText(bool diskFull, bool online)
 
 QString paymentInitialized()
 {
-    return AppLocalizations::of().isFrench() ? QStringLiteral("Paiement initialisé") : QStringLiteral("Payment initialized");
+    return AppLocalizations::of().choose(QStringLiteral("Paiement initialisé"),
+                                         QStringLiteral("Payment initialized"));
 }
 
 } // namespace

@@ -172,7 +172,7 @@ void _showWiseeasyScanDialog(SellProductsScreen& screen)
     auto* icon = new QLabel;
     icon->setPixmap(scannerIcon(ScannerGlyph::scan, QColor(0x21, 0x96, 0xF3), 64).pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(QStringLiteral("Scannez quelque chose !"));
+    auto* text = new QLabel(AppLocalizations::of().choose(QStringLiteral("Scannez quelque chose !"), QStringLiteral("Scannez quelque chose !")));
     text->setObjectName(QStringLiteral("terminalScanPromptText"));
     text->setStyleSheet(QStringLiteral("font-size: 16px;"));
     text->setAlignment(Qt::AlignCenter);

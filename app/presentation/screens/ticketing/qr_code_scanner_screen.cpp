@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 #include "app/data/writes/unsettled_writes.h"
@@ -167,7 +168,7 @@ void QrCodeScannerScreen::build()
     // Made for codes: a keyboard-wedge scanner types the ticket's code here, its Enter checks it.
     WedgeScanRouter::markScanField(m_field);
     m_field->setMinimumHeight(44);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: #F5F5F5; color: black; border: 1px solid transparent;"
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: palette(base); color: palette(text); border: 1px solid transparent;"
                                           " border-radius: 10px; padding: 0 10px; font-size: 16px; }"
                                           "QLineEdit:focus { border: 2px solid %1; }")
                                .arg(kBrand.name()));
@@ -177,7 +178,7 @@ void QrCodeScannerScreen::build()
     m_validateTyped->setCursor(Qt::PointingHandCursor);
     m_validateTyped->setFixedSize(48, 44);
     m_validateTyped->setText(QStringLiteral("\u2713\u2713"));
-    m_validateTyped->setStyleSheet(QStringLiteral("QToolButton { background: white; color: %1; border: none; border-radius: 10px;"
+    m_validateTyped->setStyleSheet(QStringLiteral("QToolButton { background: palette(base); color: %1; border: none; border-radius: 10px;"
                                                   " font-size: 18px; font-weight: bold; }"
                                                   "QToolButton:disabled { color: #9E9E9E; }")
                                        .arg(kBrand.name()));
@@ -248,19 +249,21 @@ void QrCodeScannerScreen::build()
 
 QString QrCodeScannerScreen::resultDetails(const ScanTicketResponseModel& answer, const QString& language)
 {
-    const bool french = language == QStringLiteral("fr");
+    const auto pick = [&language](const char* french, const char* english) {
+        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
+    };
     QString text;
     if (answer.ticket)
-        text += QStringLiteral("Tickets: ") + *answer.ticket;
+        text += pick("Tickets: ", "Tickets: ") + *answer.ticket;
     if (answer.sellingPrice)
-        text += QLatin1Char('\n') + (french ? QStringLiteral("Prix") : QStringLiteral("Price")) + QStringLiteral(": ")
-                + NumFormat::fmtPrice(answer.sellingPrice->toDouble()) + QStringLiteral(" XOF");
+        text += QLatin1Char('\n') + pick("Prix", "Price") + QStringLiteral(": ") + NumFormat::fmtPrice(answer.sellingPrice->toDouble())
+                + QStringLiteral(" XOF");
     if (answer.firstValidationDate)
-        text += QLatin1Char('\n') + (french ? QStringLiteral("Première validation le: ") : QStringLiteral("First validation on: "))
-                + QLatin1Char(' ') + eventDateText(*answer.firstValidationDate, QStringLiteral("yMEd"), language, QStringLiteral("jm"));
+        text += QLatin1Char('\n') + pick("Première validation le: ", "First validation on: ") + QLatin1Char(' ')
+                + eventDateText(*answer.firstValidationDate, QStringLiteral("yMEd"), language, QStringLiteral("jm"));
     if (answer.validationCount)
-        text += QLatin1Char('\n') + (french ? QStringLiteral("Nombre de validation: ") : QStringLiteral("Number of validations: "))
-                + QLatin1Char(' ') + QString::number(*answer.validationCount);
+        text += QLatin1Char('\n') + pick("Nombre de validation: ", "Number of validations: ") + QLatin1Char(' ')
+                + QString::number(*answer.validationCount);
     while (text.startsWith(QLatin1Char('\n')))
         text.remove(0, 1);
     return text;

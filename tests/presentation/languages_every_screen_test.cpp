@@ -1,0 +1,249 @@
+// Every screen in French, in English and in the test run's pseudo-language, opened as a merchant
+// opens it: each tab of the point of sale, the ticketing and the restaurant (the history and its
+// inner tabs, the check-in, the statistics, the order desk and its products), the sign-in, the
+// register's sheets, the card and mobile-money pages, the cashier's desk, an order's details and
+// the printer wizard. In a language no text of the other one is shown; in the pseudo-language
+// every word shown comes from the catalogue or is data (the backend's, the merchant's).
+#include "app/config/app_localizations.h"
+#include "app/data/models/numeric_payment/operator_model.h"
+#include "app/main/root_registry.h"
+#include "app/presentation/components/full_screen_loader.h"
+#include "app/presentation/components/loader.h"
+#include "app/presentation/screens/auth/login_screen.h"
+#include "app/presentation/screens/cashier/cashier_screen.h"
+#include "app/presentation/screens/history/history_tabs.h"
+#include "app/presentation/screens/history/sale_history_screen.h"
+#include "app/presentation/screens/orders/order_details_screen.h"
+#include "app/presentation/screens/payment/default_mobile_money_payment.h"
+#include "app/presentation/screens/payment/direct_card_payment.h"
+#include "app/presentation/screens/register/cash_count_sheet.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/screens/selling/printer_setup_wizard.h"
+#include "app/presentation/screens/shell/main_screen.h"
+#include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
+#include "app/presentation/screens/shell/tab_screens.h"
+#include "app/presentation/state/automatic_cash_register_provider.h"
+#include "app/presentation/state/cash_register_session_provider.h"
+#include "app/services/printing/windows_raw_printer_service.h"
+#include "app/utils/unawaited.h"
+
+#include "support/language_walk.h"
+#include "support/main_screen_root.h"
+#include "support/sale_history_samples.h"
+#include "support/signed_in_edit.h"
+#include "support/wait_until.h"
+
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
+const QString kSales = kApi + QStringLiteral("BeneficiarySales/");
+
+// A sale of the day, a pending cashier sale, an event, an order waiting: what the lists show.
+void serveTheShop(TestBackend& backend)
+{
+    using SaleSamples::sale;
+    backend.on("POST", QString::fromLatin1(SaleSamples::kReportAddress))
+        .reply(200, SaleSamples::report(rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500),
+                                                          sale("S-2", "10000002", "2026-12-16T11:40:00", 2000, "02")})));
+    backend.on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession"))
+        .reply(200, R"({"id":"CS-1","deviceId":"DEV-1","openingAmount":21500,"openingDate":"2026-12-16T08:00:00","status":"Open"})");
+    backend.on("GET", kApi + QStringLiteral("BeneficiaryFinance/GetFinances")).reply(200, "[]");
+    backend.on("GET", kSales + QStringLiteral("BeneficiaryBalances")).reply(200, "125000");
+    backend.on("GET", kSales + QStringLiteral("GetBeneficiaryEvents"))
+        .reply(200, R"([{"id":"EV-1","name":"Jazz Night","lieu":"Town Hall","imagesUrls":[],"eventHour":"20:00",)"
+                    R"("dateStart":"2026-12-20T20:00:00","dateEnd":"2026-12-21T02:00:00","image":""}])");
+    const QByteArray order = R"([{"saleid":"O-1","reference":"CMD-1","date":"2026-12-16T12:30:00","status":"En attente","code":"02",)"
+                             R"("orderComment":"Extra spicy","orderCollectsBy":"Client","totalAmount":5000,"isForLater":false,)"
+                             R"("salesProducts":[{"productName":"Grilled fish","quantity":2,"sellingprice":2500,"productAmount":5000,)"
+                             R"("productComment":"No onions","image":"","supplements":[]}]}])";
+    backend.on("GET", kSales + QStringLiteral("GetAllSalesStatusOrderByDescDate")).reply(200, order);
+    for (const char* list : {"GetAllLaterSalesStatusByDescDate", "GetAllSalesStatusOrderBeingProcessesByDescDate",
+                             "GetAllSalesStatusOrderReadyByDescDate", "GetAllOtherSalesStatusByDescDate", "GetAllSalesByDescDate",
+                             "GetAllTicketValidated"})
+        backend.on("GET", kSales + QString::fromLatin1(list)).reply(200, "[]");
+    backend.on("GET", kApi + QStringLiteral("BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100"))
+        .reply(200, R"([{"saleId":"S-7","saleReference":"R-7","date":"2026-12-16T09:07:00","totalAmount":3000,"isCashedIn":false}])");
+}
+
+class EveryScreenLanguageTest : public LanguageWalk {
+protected:
+    void SetUp() override
+    {
+        LanguageWalk::SetUp();
+        editSignedIn([&](ResultModel& record) {
+            record.firstName = QStringLiteral("Ama");
+            record.beneficiaryName = QStringLiteral("Demo Shop");
+            record.deviceId = QStringLiteral("DEV-1");
+            record.isAutomaticCashRegister = false;
+            record.permissions = std::make_shared<const QStringList>(
+                QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print"), QStringLiteral("MOB.Sale.Cancel"),
+                            QStringLiteral("MOB.Finance.Create"), QStringLiteral("MOB.Catalog.Dezidu")});
+        });
+        serveCatalogue(rec::Json::array({rec::Json{{"productid", "P-1"}, {"name", "Rice"}, {"reference", "REF-1"},
+                                                   {"sellingprice", 1500}, {"quantity", 10}, {"isSellable", true},
+                                                   {"isservice", false}, {"HasVariants", false}}}));
+        serveTheShop(*backend);
+    }
+    void TearDown() override
+    {
+        TabScreens::factory(TabScreen::cashier) = nullptr;
+        LanguageWalk::TearDown();
+    }
+
+    // The data of the test's own: the carrier, the order's variant, the ticket codes' prefix.
+    void expectOnlyTheLanguage(const char* step, QWidget* top = nullptr)
+    {
+        LanguageWalk::expectOnlyTheLanguage(step, top, {}, {QStringLiteral("Moov Large"), QrCodeScannerScreen::kPrefix});
+    }
+
+    // Whether every request was answered and nothing under top still shows a loader.
+    bool settled(QWidget* top)
+    {
+        if (backend->replyBodies().size() < backend->requests().size())
+            return false;
+        for (QWidget* loader : top->findChildren<QWidget*>())
+            if ((qobject_cast<FullScreenLoader*>(loader) || qobject_cast<WaveLoader*>(loader)) && loader->isVisibleTo(top))
+                return false;
+        return true;
+    }
+    MainScreen* openMain(BeneficiaryType type)
+    {
+        RootRegistry::of(root.get())->get<AutomaticCashRegisterProvider>().initialize(false);
+        main = new MainScreen(type);
+        root->navigator().pushAndRemoveAll(main);
+        EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
+        return main;
+    }
+    // Each tab of the main screen, and each tab of the history's groups, looked at once loaded.
+    void walkTheTabs(const char* kind)
+    {
+        for (int i = 0; i < int(main->tabs().size()); ++i) {
+            main->selectTab(i);
+            QWidget* tab = main->currentTab();
+            ASSERT_TRUE(tab && waitUntil([&] { return tab->isVisible() && settled(tab); })) << kind << " tab " << i;
+            const std::string step = std::string(kind) + "_tab_" + std::to_string(i);
+            expectOnlyTheLanguage(step.c_str());
+            for (HistoryTabs* group : tab->findChildren<HistoryTabs*>()) {
+                for (int inner = 1; group->isVisible() && inner < group->count(); ++inner) {
+                    group->tabBar()->setCurrentIndex(inner);
+                    ASSERT_TRUE(waitUntil([&] { return group->content() && group->content()->isVisible() && settled(tab); }));
+                    const std::string innerStep = step + "_" + group->objectName().toStdString() + "_" + std::to_string(inner);
+                    expectOnlyTheLanguage(innerStep.c_str());
+                }
+            }
+        }
+    }
+    template <typename Sheet>
+    void walkSheetOf(const char* button, const char* step)
+    {
+        QAbstractButton* opener = find(button);
+        ASSERT_TRUE(opener && opener->isVisible()) << button;
+        opener->click();
+        Sheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = root->findChild<Sheet*>()) && sheet->isVisible(); })) << step;
+        expectOnlyTheLanguage(step, sheet);
+        root->navigator().popRoute(sheet);
+        ASSERT_TRUE(waitUntil([&] { return root->findChild<Sheet*>() == nullptr; })) << step;
+    }
+};
+
+} // namespace
+
+TEST_P(EveryScreenLanguageTest, ThePointOfSalesTabsAndTheRegistersSheets)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRoot());
+    openMain(BeneficiaryType::pos);
+    ASSERT_NO_FATAL_FAILURE(walkTheTabs("pos"));
+
+    // The register's sheets, from the history's band of the open session.
+    auto* history = qobject_cast<SaleHistoryScreen*>(showTabScreen(*main, TabScreen::saleHistory));
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown("cashRegisterDeposit"); }));
+    ASSERT_NO_FATAL_FAILURE(walkSheetOf<SessionAmountSheet>("cashRegisterDeposit", "register_deposit"));
+    ASSERT_NO_FATAL_FAILURE(walkSheetOf<SessionAmountSheet>("cashRegisterWithdrawal", "register_withdrawal"));
+    ASSERT_NO_FATAL_FAILURE(walkSheetOf<SessionAmountSheet>("cashRegisterClose", "register_close"));
+    // Once no read of the open session is under way, the session is found closed.
+    CashRegisterSessionProvider& sessions = root->registry().get<CashRegisterSessionProvider>();
+    ASSERT_TRUE(waitUntil([&] { return !sessions.isLoading(); }));
+    backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).reply(404, "");
+    QCoro::waitFor(sessions.loadSession());
+    ASSERT_TRUE(waitUntil([&] { return shown("cashRegisterOpen"); }));
+    ASSERT_NO_FATAL_FAILURE(walkSheetOf<CashCountSheet>("cashRegisterOpen", "register_opening"));
+}
+
+TEST_P(EveryScreenLanguageTest, TheTicketingAndTheRestaurantTabs)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRoot());
+    openMain(BeneficiaryType::event);
+    ASSERT_NO_FATAL_FAILURE(walkTheTabs("ticketing"));
+    openMain(BeneficiaryType::restaurant);
+    ASSERT_NO_FATAL_FAILURE(walkTheTabs("restaurant"));
+
+    // An order's details.
+    const OrderModel order = OrderModel::fromMap(rec::Json{
+        {"saleid", "O-1"}, {"reference", "CMD-1"}, {"date", "2026-12-16T12:30:00"}, {"status", "En attente"}, {"code", "02"},
+        {"orderComment", "Extra spicy"}, {"orderCollectsBy", "Client"}, {"totalAmount", 5000}, {"isForLater", true},
+        {"salesProducts", rec::Json::array({{{"productName", "Grilled fish"}, {"quantity", 2}, {"sellingprice", 2500},
+                                             {"productAmount", 5000}, {"productComment", "No onions"}, {"variant", "Large"},
+                                             {"image", ""}, {"supplements", rec::Json::array()}}})}});
+    auto* details = new OrderDetailsScreen(order, OrderStatus::pending);
+    unawaited(root->navigator().push(details));
+    ASSERT_TRUE(waitUntil([&] { return details->isVisible(); }));
+    expectOnlyTheLanguage("order_details");
+}
+
+TEST_P(EveryScreenLanguageTest, TheSignInThePaymentPagesTheCashiersDeskAndThePrinterWizard)
+{
+    ASSERT_NO_FATAL_FAILURE(makeRoot());
+
+    auto* login = new LoginScreen;
+    root->navigator().pushAndRemoveAll(login);
+    ASSERT_TRUE(waitUntil([&] { return login->isVisible(); }));
+    expectOnlyTheLanguage("sign_in");
+
+    // The cashier's desk, in cashier mode.
+    editSignedIn([&](ResultModel& record) {
+        record.isCashierMode = true;
+        record.tpeRole = QStringLiteral("Caissier");
+    });
+    TabScreens::factory(TabScreen::cashier) = [this] { return new CashierScreen(clock); };
+    openMain(BeneficiaryType::pos);
+    auto* desk = main->findChild<CashierScreen*>();
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return desk->sales().has_value() && settled(desk); }));
+    expectOnlyTheLanguage("cashier_desk");
+    editSignedIn([&](ResultModel& record) { record.isCashierMode = false; });
+
+    // The card page and the mobile-money page (a carrier that asks for a code).
+    auto* card = new DirectCardPayment(1500, CardPaymentContext::sale);
+    unawaited(root->navigator().push(card));
+    ASSERT_TRUE(waitUntil([&] { return card->isVisible() && settled(card); }));
+    expectOnlyTheLanguage("card_payment");
+    root->navigator().popRoute(card);
+    OperatorModel carrier;
+    carrier.name = QStringLiteral("Moov");
+    carrier.serviceProviderId = 12;
+    carrier.otpRequired = true;
+    carrier.otpLength = 4;
+    auto* mobileMoney = new DefaultMobileMoneyPayment({carrier}, 1500);
+    unawaited(root->navigator().push(mobileMoney));
+    ASSERT_TRUE(waitUntil([&] { return mobileMoney->isVisible(); }));
+    expectOnlyTheLanguage("mobile_money_payment");
+    root->navigator().popRoute(mobileMoney);
+
+    // The printer wizard.
+    auto* wizard = new PrinterSetupWizardSheet(nullptr, clock, WindowsRawPrinterService());
+    ModalOptions options;
+    options.sheetHeight = 0.6;
+    unawaited(root->navigator().showModal(wizard, RouteKind::bottomSheet, options));
+    ASSERT_TRUE(waitUntil([&] { return wizard->isVisible(); }));
+    expectOnlyTheLanguage("printer_wizard", wizard);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguagesAndThePseudoLanguage, EveryScreenLanguageTest, ::testing::Values("fr", "en", "pseudo"));
+
