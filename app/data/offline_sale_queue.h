@@ -4,9 +4,22 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
 #include <vector>
 
 class QObject;
+
+// What the seller was shown of a queued sale: the total with its taxes (kept in the queued sale
+// under totalKey, beside its request) and what its request carried ("Amount", what was paid).
+// A sale queued by an earlier version keeps no total: what it carried stands for it.
+struct QueuedSaleShown {
+    static constexpr const char* totalKey = "shownTotal";
+    double total = 0;
+    double carried = 0;
+
+    // None when the queued sale holds no request, or an amount that is no amount.
+    static std::optional<QueuedSaleShown> of(const rec::Json& queued);
+};
 
 // The queue of cash sales waiting for upload as its uploader works on it: the queued sales as
 // last read from their store, a fresh read, and the removal of one sale. Each sale is its JSON

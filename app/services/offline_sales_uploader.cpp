@@ -25,6 +25,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -98,14 +99,15 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
     // A held sale settled by the record's look-ups (found: it leaves the queue; not found once
     // the settle time has passed: it is sent again) is taken up at once.
     try {
-        connect(&record(), &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome) {
+        connect(&record(), &UnsettledWrites::settled, this,
+                [this](const UnsettledWrite& write, WriteOutcome outcome, const Json& found) {
             if (m_ownSettle || write.kind != QLatin1String(UnsettledKind::offlineSale)
                 || m_sendingTargets.contains(write.target))
                 return;
             // What the look-up found is what the run acts on, without asking the backend again.
             const QString saleKey = write.target.mid(unsettledTarget({}).size());
             if (outcome == WriteOutcome::done)
-                m_confirmedKeys.insert(saleKey);
+                m_foundByLookUp.insert(saleKey, saleOfLookUp(found));
             else
                 m_knownNotDone.insert(saleKey);
             if (m_uploading)
@@ -527,6 +529,14 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
             m_refused.insert(saleKey, entry.fingerprint);
             co_return RowResult::kept;
         }
+        if (const auto found = m_foundByLookUp.constFind(saleKey); found != m_foundByLookUp.cend()) {
+            // The record's look-ups found it held by the backend (after a restart, or while its
+            // answer was lost): confirmed as by its answer, and held against what was shown.
+            const std::optional<SaleHistoryModel> sale = *found;
+            m_foundByLookUp.erase(found);
+            co_await confirmRow(row, saleKey, sale, localSaleId, std::nullopt);
+            co_return RowResult::confirmed;
+        }
         if (m_confirmedKeys.contains(saleKey) || note == OfflineSaleSendLog::Note::confirmed) {
             // The backend holds this sale already: a row back after a failed deletion, or a copy.
             qCInfo(appLog).noquote() << "[SYNC] already confirmed ref=" + localReference + " sid=" + localSaleId;
@@ -569,7 +579,9 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         if (!self || sessionEnded())
             co_return RowResult::kept;
         if (answer.outcome == WriteOutcome::done) {
-            co_await confirmRow(row, saleKey, std::nullopt, localSaleId, std::nullopt);
+            m_foundByLookUp.remove(saleKey);
+            const std::optional<SaleHistoryModel> found = saleOfLookUp(answer.record.value_or(Json()));
+            co_await confirmRow(row, saleKey, found, localSaleId, std::nullopt);
             co_return RowResult::confirmed;
         }
         if (answer.outcome == WriteOutcome::notDone)
@@ -788,8 +800,16 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     if (!self)
         co_return;
     step(Step::rowDeleted);
+    if (!sale && isValidServerSaleId(saleId)) {
+        // Found by its reference alone: what the backend recorded (its total, what is left to
+        // pay) is read by its id, so that the seller is held to it.
+        const WriteLookUp<SaleHistoryModel> read = co_await ApiRequests::lookUpSaleById(saleId.trimmed());
+        if (!self)
+            co_return;
+        sale = read.record;
+    }
     if (!saleKey.isEmpty())
-        emit saleConfirmed(saleKey, sale);
+        announceConfirmed(saleKey, sale, QueuedSaleShown::of(row.payload));
     if (!self)
         co_return;
     // Best effort: the sale is on the backend and out of the queue whatever happens here.
@@ -798,6 +818,30 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
                                                               std::move(serverDate));
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "[SYNC] today's sales not written: " + QString::fromUtf8(error.what());
+    }
+}
+
+void OfflineSalesUploader::announceConfirmed(const QString& saleKey, const std::optional<SaleHistoryModel>& sale,
+                                             const std::optional<QueuedSaleShown>& shown)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&OfflineSalesUploader::saleConfirmed))) {
+        // Nothing follows yet (the selling screen comes later): kept for the screen that will.
+        if (sale && shown)
+            m_unfollowed.push_back(Confirmation{saleKey, *sale, *shown});
+        return;
+    }
+    emit saleConfirmed(saleKey, sale, shown);
+}
+
+std::optional<SaleHistoryModel> OfflineSalesUploader::saleOfLookUp(const Json& found)
+{
+    if (!found.is_object() || found.empty())
+        return std::nullopt;
+    try {
+        return SaleHistoryModel::fromMap(found);
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "[SYNC] the sale found does not read: " + QString::fromUtf8(error.what());
+        return std::nullopt;
     }
 }
 

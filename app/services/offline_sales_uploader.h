@@ -3,6 +3,7 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
+#include "app/data/offline_sale_queue.h"
 #include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/unsettled_writes.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -156,6 +158,15 @@ public:
     // local reference; empty for a row that is no sale or has neither.
     static QString sendLogKeyOf(const rec::Json& row);
 
+    // A queued sale confirmed while nothing followed the confirmations (a run at sign-in, before
+    // the selling screen): kept until a screen takes them (takeUnfollowedConfirmations).
+    struct Confirmation {
+        QString saleKey;
+        SaleHistoryModel recorded;
+        QueuedSaleShown shown;
+    };
+    std::vector<Confirmation> takeUnfollowedConfirmations() { return std::exchange(m_unfollowed, {}); }
+
     // norm(v) not empty, not "0" and not the zero UUID.
     static bool isValidServerSaleId(const QString& id) { return OfflineSaleWrite::isValidServerSaleId(id); }
 
@@ -163,9 +174,11 @@ signals:
     void uploadingChanged(bool uploading);
     // A pass over the queue or the legacy list ended.
     void passFinished();
-    // A queued sale is on the backend and out of the queue: its key (saleKeyOf) and the sale as
-    // the backend recorded it, when its answer or look-up gave it.
-    void saleConfirmed(const QString& saleKey, const std::optional<SaleHistoryModel>& recorded);
+    // A queued sale is on the backend and out of the queue: its key (saleKeyOf), the sale as the
+    // backend recorded it (when its answer, a look-up or a read by its id gives it) and what the
+    // seller was shown of it (none when the queued sale did not keep it readably).
+    void saleConfirmed(const QString& saleKey, const std::optional<SaleHistoryModel>& recorded,
+                       const std::optional<QueuedSaleShown>& shown);
     // The backend refused the queued sale (its words are in the send log): it waits for the
     // merchant's retry.
     void refused(const QString& saleKey);
@@ -205,6 +218,11 @@ private:
     bool hasRowsNotHeld() const;
     QCoro::Task<> confirmRow(const Row& row, const QString& saleKey, std::optional<SaleHistoryModel> sale,
                              QString saleId, std::optional<QString> serverDate);
+    // Tells whoever follows the confirmations (saleConfirmed), else keeps it for them.
+    void announceConfirmed(const QString& saleKey, const std::optional<SaleHistoryModel>& sale,
+                           const std::optional<QueuedSaleShown>& shown);
+    // The sale a look-up found, when what it found reads as one.
+    static std::optional<SaleHistoryModel> saleOfLookUp(const rec::Json& found);
     QCoro::Task<> removeRow(const Row& row);
     // Takes the legacy rows confirmed in this pass out of the stored list.
     QCoro::Task<> dropConfirmedLegacyRows();
@@ -223,6 +241,10 @@ private:
     // Sales seen confirmed by this process (the send log keeps them across restarts; this keeps
     // them when the log cannot be written).
     QSet<QString> m_confirmedKeys;
+    // Sales the record's look-ups found held by the backend (with what they found, when it reads
+    // as a sale), not yet taken out of the queue.
+    QHash<QString, std::optional<SaleHistoryModel>> m_foundByLookUp;
+    std::vector<Confirmation> m_unfollowed;
     // Sales the record's look-up found absent once their settle time had passed: not recorded.
     QSet<QString> m_knownNotDone;
     // The signed-in session's scope the current run (or single upload) serves.

@@ -28,3 +28,8 @@ bool isSaneQuantity(double quantity)
 {
     return std::isfinite(quantity) && quantity >= 0 && quantity <= kLargestAmount;
 }
+
+bool isSoldQuantity(double quantity)
+{
+    return isSaneQuantity(quantity) && quantity > 0;
+}

@@ -28,3 +28,6 @@ bool isSaneAmount(double amount);
 // The quantity is a real one: finite, not negative, at most kLargestAmount (any fraction: a
 // weight, a volume).
 bool isSaneQuantity(double quantity);
+// The quantity can be sold on a line: a real one (isSaneQuantity) above 0. A line of no units,
+// or of fewer than none, sells nothing.
+bool isSoldQuantity(double quantity);

@@ -74,6 +74,8 @@ QString fieldText(double value);
 inline constexpr Rules positive{.negativeAllowed = false, .zeroAllowed = false};
 // A quantity of goods, 0 or more, in decimals where the product is sold by weight or volume.
 inline constexpr Rules quantity{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = true, .money = false};
+// A quantity of goods put on a sale's line: above 0 (a line of no units sells nothing).
+inline constexpr Rules soldQuantity{.negativeAllowed = false, .zeroAllowed = false, .decimalsAllowed = true, .money = false};
 // A count (notes, uses, units): a whole number, 0 or more.
 inline constexpr Rules count{.negativeAllowed = false, .zeroAllowed = true, .decimalsAllowed = false, .money = false};
 

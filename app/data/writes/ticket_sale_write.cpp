@@ -84,11 +84,14 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write)
     if (!attempt)
         co_return WriteLookUp<rec::Json>::noAnswer();
     const Result found = co_await find(*attempt);
+    // Nothing the backend records of a ticket sale (no till, no seller, no reference of the
+    // till's) tells it from another till's sale of the same tickets made meanwhile, whose claim is
+    // that till's own: a sale found is never taken as this one by itself; the merchant tells.
     switch (found.outcome) {
     case Outcome::recorded:
-        co_return WriteLookUp<rec::Json>::found(found.sale->toMap());
+        co_return WriteLookUp<rec::Json>::lookAlike(found.sale->toMap());
     case Outcome::several:
-        co_return WriteLookUp<rec::Json>::found(rec::Json{{"several", true}});
+        co_return WriteLookUp<rec::Json>::lookAlike(rec::Json{{"several", true}});
     case Outcome::notRecorded:
         co_return WriteLookUp<rec::Json>::absent();
     case Outcome::unknown:

@@ -5,8 +5,9 @@
 // pipeline's "before": their ids). A sale whose reply told nothing is looked up among the sales
 // listed afterwards that were not listed before, by what it is: its event, its tickets (so many
 // of each type) and its total. A sale of another seller with the same total but other tickets is
-// never taken for it, nor a sale listed before it was sent (an earlier identical sale); two new
-// sales alike cannot be told apart, and the seller checks the history.
+// never taken for it, nor a sale listed before it was sent (an earlier identical sale). Nothing the
+// backend records of a ticket sale tells which till sold it, so a sale found (one, or several
+// alike) is a look-alike: the merchant is asked at once rather than told it was recorded.
 
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/ticketing/sell_response_model.h"
@@ -68,8 +69,9 @@ struct Result {
 // Asks the backend for the ticket sales, then for the tickets of each that may be this one.
 QCoro::Task<Result> find(TicketSaleAttempt attempt);
 
-// The look-up of a recorded ticket sale: found with the sale (its map) when recorded, or with
-// {"several": true} when more than one recorded sale may be it (the seller checks the history).
+// The look-up of a recorded ticket sale: a look-alike with the sale (its map) when one recorded
+// sale may be it, or with {"several": true} when more than one may be (the merchant tells; taken
+// as recorded, the seller checks the history).
 QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write);
 
 } // namespace TicketSaleLookUp

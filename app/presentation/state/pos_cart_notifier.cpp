@@ -226,7 +226,7 @@ int PosCartNotifier::itemsCount() const
 
 bool PosCartNotifier::isSaneLine(const SaleProduct& line)
 {
-    return isSaneQuantity(line.quantity.toDouble()) && isSaneAmount(line.productAmount)
+    return isSoldQuantity(line.quantity.toDouble()) && isSaneAmount(line.productAmount)
            && (!line.promoPrice || isSaneAmount(*line.promoPrice)) && (!line.unitDeposit || isSaneAmount(*line.unitDeposit));
 }
 

@@ -80,7 +80,7 @@ public:
     int itemsCount() const;
 
     static double unitPrice(const SaleProduct& line);
-    // The amounts of a line are real ones: its quantity (isSaneQuantity), and its amount,
+    // The amounts of a line are real ones: its quantity (isSoldQuantity: above 0), and its amount,
     // promotional price and deposit (isSaneAmount: 0 or one franc at least, up to kLargestAmount).
     // Only such lines make a sale.
     static bool isSaneLine(const SaleProduct& line);

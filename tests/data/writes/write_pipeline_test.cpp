@@ -457,6 +457,7 @@ std::vector<KindRow> kinds()
             cash.paidMode = PaidMode::cash;
             return TicketSaleWrite::order(attempt, ticketOrder, rec::Number(10000), cash);
         },
+        true,
     });
     rows.push_back({
         "a payout, an earlier one alike pending before it",
@@ -909,50 +910,56 @@ TEST(CartSaleIdentity, KeepsTheAmountHandedOverAsAnAmount)
     EXPECT_EQ(CartSaleSent::fromIdentity(none).amountGiven, std::nullopt);
 }
 
-// Two tills of one shop, signed in under one seller, sell the same cart a few seconds apart: the
-// first till's request is never recorded, the second's is stored and then answered 500. Nothing
-// the backend records of a sale tells which till sold it, so no look-up takes that one record
-// for either till's by itself: each merchant is asked (the record is as many as customers only
-// by their answers).
-TEST_F(WritePipelineTest, TwoTillsSellingTheSameCartAreNeverBothToldRecordedByOneRecord)
+// Two tills of one shop, signed in under one seller, make the same sale a few seconds apart (the
+// same cart, the same tickets): the first till's request is never recorded, the second's is stored
+// and then answered 500. Nothing the backend records of such a sale tells which till made it, so
+// no look-up takes that one record for either till's by itself: each merchant is asked (the
+// records are as many as the customers only by their answers).
+TEST_F(WritePipelineTest, TwoTillsMakingTheSameSaleAreNeverBothToldRecordedByOneRecord)
 {
-    start(300s); // the second till
-    UnsettledWrites firstTill(storeDir() + QStringLiteral("/first-till.sqlite"));
-    firstTill.setAccount(QStringLiteral("ACC-1"));
-    firstTill.setSettleTime(300s);
-    UnsettledWriteChecker firstChecker(firstTill, Clock::system());
-    registerUnsettledWriteLookUps(firstChecker);
-    firstChecker.setPauses({500ms, 1s});
-    firstChecker.start();
-    WritePipeline firstPipeline(firstTill, firstChecker, Clock::system());
+    for (const KindRow& sale : kinds()) {
+        if (!sale.askedWhenFound)
+            continue;
+        SCOPED_TRACE(sale.name);
+        start(300s); // the second till
+        UnsettledWrites firstTill(storeDir() + QStringLiteral("/first-till.sqlite"));
+        firstTill.setAccount(QStringLiteral("ACC-1"));
+        firstTill.removeAll();
+        firstTill.setSettleTime(300s);
+        UnsettledWriteChecker firstChecker(firstTill, Clock::system());
+        registerUnsettledWriteLookUps(firstChecker);
+        firstChecker.setPauses({500ms, 1s});
+        firstChecker.start();
+        WritePipeline firstPipeline(firstTill, firstChecker, Clock::system());
 
-    const KindRow sale = kinds()[0];
-    auto shop = std::make_shared<Shop>();
-    sale.readRoutes(*backend, shop);
-    TestBackend* server = backend.get();
-    int creates = 0;
-    backend->on(sale.method, sale.address).answerWith([&creates, server, shop, store = sale.store](const RecordedRequest&) {
-        if (++creates == 1)
-            return Route().closeWithoutAnswer(); // the first till's: never recorded
-        store(*server, *shop);
-        ++shop->recorded;
-        return Route().reply(500, R"({"message":"Internal error"})");
-    });
-    QSignalSpy firstAsked(&firstChecker, &UnsettledWriteChecker::undecided);
-    QSignalSpy secondAsked(checker.get(), &UnsettledWriteChecker::undecided);
+        auto shop = std::make_shared<Shop>();
+        sale.readRoutes(*backend, shop);
+        TestBackend* server = backend.get();
+        auto creates = std::make_shared<int>(0);
+        backend->on(sale.method, sale.address).answerWith([creates, server, shop, store = sale.store](const RecordedRequest&) {
+            if (++*creates == 1)
+                return Route().closeWithoutAnswer(); // the first till's: never recorded
+            store(*server, *shop);
+            ++shop->recorded;
+            return Route().reply(500, R"({"message":"Internal error"})");
+        });
+        QSignalSpy firstAsked(&firstChecker, &UnsettledWriteChecker::undecided);
+        QSignalSpy secondAsked(checker.get(), &UnsettledWriteChecker::undecided);
 
-    const WriteResult first = QCoro::waitFor(firstPipeline.send(sale.order()));
-    const WriteResult second = QCoro::waitFor(pipeline->send(sale.order()));
-    EXPECT_NE(first.outcome, WriteResult::Outcome::done);
-    EXPECT_NE(second.outcome, WriteResult::Outcome::done);
-    ASSERT_TRUE(waitUntil([&] { return firstAsked.size() > 0 && secondAsked.size() > 0; }, 60000))
-        << "one record for two customers: both merchants are asked";
-    EXPECT_EQ(shop->recorded, 1);
-    const QString target = sale.order().target;
-    EXPECT_TRUE(firstTill.on(target)) << "not taken as done by the look-up";
-    EXPECT_TRUE(record->on(target));
-    EXPECT_FALSE(firstTill.lastDoneOn(target));
-    EXPECT_FALSE(record->lastDoneOn(target));
+        const WriteResult first = QCoro::waitFor(firstPipeline.send(sale.order()));
+        const WriteResult second = QCoro::waitFor(pipeline->send(sale.order()));
+        EXPECT_NE(first.outcome, WriteResult::Outcome::done);
+        EXPECT_NE(second.outcome, WriteResult::Outcome::done);
+        ASSERT_TRUE(waitUntil([&] { return firstAsked.size() > 0 && secondAsked.size() > 0; }, 60000))
+            << "one record for two customers: both merchants are asked";
+        EXPECT_EQ(shop->recorded, 1);
+        const QString target = sale.order().target;
+        EXPECT_TRUE(firstTill.on(target)) << "not taken as done by the look-up";
+        EXPECT_TRUE(record->on(target));
+        EXPECT_FALSE(firstTill.lastDoneOn(target));
+        EXPECT_FALSE(record->lastDoneOn(target));
+        firstChecker.stop();
+    }
 }
 
 // The product editor's save of one field, its reply lost and the backend not holding it yet: the

@@ -5,6 +5,7 @@
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/utils/globals.h"
+#include "app/utils/typed_amount.h"
 #include "support/cart_lines.h"
 #include "support/log_capture.h"
 #include "support/temp_store.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -187,6 +189,58 @@ TEST_F(PosCartTotalsTest, AmountsThatAreNotRealNeverMakeALine)
     }
 }
 
+// A cart line sells at least something: whatever way a quantity reaches the cart (a line added, the
+// line's minus, a quantity typed, a cart stored earlier), one of no units or fewer never makes a
+// line, and the line keeps what it held.
+TEST_F(PosCartTotalsTest, ALineNeverHoldsNoUnitsWhateverTheEntry)
+{
+    using Entry = std::function<void(PosCartNotifier&)>;
+    // The typed quantity as the cart line's dialog reads it (decimals where the product takes them).
+    const auto typed = [](const char* text) -> Entry {
+        return [text](PosCartNotifier& cart) {
+            if (const std::optional<double> value = TypedAmount::value(QString::fromUtf8(text), TypedAmount::soldQuantity))
+                cart.updateProduct(0, rec::Number(*value));
+        };
+    };
+    const auto stored = [](const char* quantity) -> Entry {
+        return [quantity](PosCartNotifier& cart) {
+            const rec::Json map = rec::Json::parse(std::string(R"({"products":[{"Productid":"A","ProductAmount":250)") + quantity + "}]}");
+            std::unique_ptr<PosCartNotifier> restored(PosCartNotifier::fromMap(map));
+            cart.setProducts(restored->products());
+        };
+    };
+    const struct {
+        const char* name;
+        Entry entry;
+        double held; // the line's quantity afterwards; 0: no line
+    } cases[] = {
+        {"a line of no units added", [](PosCartNotifier& cart) { cart.clearProducts(); cart.addProduct(cartLine("A", 0, 250)); }, 0},
+        {"a line of -1 added", [](PosCartNotifier& cart) { cart.clearProducts(); cart.addProduct(cartLine("A", -1, 250)); }, 0},
+        {"the line set to 0", [](PosCartNotifier& cart) { cart.updateProduct(0, rec::Number(0)); }, 2},
+        {"the line set to -2", [](PosCartNotifier& cart) { cart.updateProduct(0, rec::Number(-2)); }, 2},
+        {"minus on a line of one unit", [](PosCartNotifier& cart) { cart.updateProduct(0, rec::Number(1)); cart.removeQuantity(0, rec::Number(1)); }, 0},
+        {"minus on a line of half a unit", [](PosCartNotifier& cart) { cart.updateProduct(0, rec::Number(0.5)); cart.removeQuantity(0, rec::Number(0.5)); }, 0},
+        {"0 typed", typed("0"), 2},
+        {"0,0 typed", typed("0,0"), 2},
+        {"-1 typed", typed("-1"), 2},
+        {"0,5 typed", typed("0,5"), 0.5},
+        {"a stored cart's line of 0", stored(R"(,"Quantity":0)"), 0},
+        {"a stored cart's line without a quantity", stored(""), 0},
+        {"a stored cart's line of 3", stored(R"(,"Quantity":3)"), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PosCartNotifier cart(QStringLiteral("active_cart"), QStringLiteral("Active Cart"), {cartLine("A", 2, 250)});
+        c.entry(cart);
+        if (c.held == 0) {
+            EXPECT_TRUE(cart.products().empty());
+            continue;
+        }
+        ASSERT_EQ(cart.products().size(), 1u);
+        EXPECT_DOUBLE_EQ(cart.products().front().quantity.toDouble(), c.held);
+    }
+}
+
 // A unit is sold at the price shown where it was picked: the line of the product at those prices
 // takes it, a line at other prices (set by the seller, or kept from an earlier catalogue) stays.
 TEST_F(PosCartTotalsTest, AUnitIsAddedAtThePriceItIsOfferedAt)
@@ -291,7 +345,7 @@ TEST_F(PosCartManagerTest, SavedCartsComeBackInOrderWithAnEmptyActiveCart)
 TEST_F(PosCartManagerTest, AnUnreadableCartIsSkippedAndTheOthersStay)
 {
     storeCarts(R"({"activeCart":{"id":"active_cart","name":"Active Cart","products":[{"Productid":"X","Quantity":1}]},
-                   "savedCarts":{"c1":{"id":"c1","name":"Un","products":[{"Productid":"P1","PromoPrice":800,"ProductAmount":1000}]},
+                   "savedCarts":{"c1":{"id":"c1","name":"Un","products":[{"Productid":"P1","Quantity":1,"PromoPrice":800,"ProductAmount":1000}]},
                                  "c2":{"id":"c2","name":"Deux","products":[{"Name":"sans id"}]},
                                  "c3":{"id":"c3","name":"Trois","products":[]},
                                  "c4":"not a cart"}})");
@@ -302,7 +356,7 @@ TEST_F(PosCartManagerTest, AnUnreadableCartIsSkippedAndTheOthersStay)
     const SaleProduct& read = manager.savedCart(QStringLiteral("c1"))->products().at(0);
     EXPECT_DOUBLE_EQ(read.productAmount, 800);
     EXPECT_EQ(read.promoPrice, 800.0);
-    EXPECT_EQ(read.quantity, rec::Number(0));
+    EXPECT_EQ(read.quantity, rec::Number(1));
     EXPECT_TRUE(read.isFromPos);
     EXPECT_FALSE(read.withConsigne);
     EXPECT_TRUE(manager.activeCart().products().empty());

@@ -34,8 +34,7 @@ QString tr2(const char* french, const char* english)
 // A quantity above 0, in decimals only where the product takes them.
 TypedAmount::Rules quantityRules(bool decimal)
 {
-    TypedAmount::Rules rules = TypedAmount::quantity;
-    rules.zeroAllowed = false;
+    TypedAmount::Rules rules = TypedAmount::soldQuantity;
     rules.decimalsAllowed = decimal;
     return rules;
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/offline_sale_queue.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/sqlite/sqlite_statement.h"
@@ -214,11 +215,14 @@ QCoro::Task<bool> CashSaleQueue::attempt(rec::Json record, bool waitForPersist, 
 }
 
 QCoro::Task<TransactionResponseModel> CashSaleQueue::enqueueCashOffline(CreateTransactionModel request,
-                                                                        DirectPaymentModel payment)
+                                                                        DirectPaymentModel payment, double shownTotal)
 {
     const QString salesId = newTimeUuid();
     const QString reference = _generateUniqueOfflineReference8(m_holder.state());
-    const rec::Json record = buildRecord(request, payment, salesId, reference, QDateTime::currentDateTime());
+    rec::Json record = buildRecord(request, payment, salesId, reference, QDateTime::currentDateTime());
+    // What the seller was shown: the backend's record of the sale is held to it once uploaded,
+    // also after a restart.
+    record[QueuedSaleShown::totalKey] = shownTotal;
 
     bool stored = co_await attempt(record, true, firstAttemptLimit);
     if (!stored) {

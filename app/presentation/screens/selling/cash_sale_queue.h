@@ -55,10 +55,11 @@ public:
 
     CashSaleQueue(PosOfflineCashSaleCubit& holder, Clock& clock);
 
-    // Queues the sale (request and payment as they would have been sent) under a new sale id and
-    // offline reference, and gives the local answer. Throws OfflinePersistFailed when no place
-    // holds it (the caller tells the seller notStoredMessage).
-    QCoro::Task<TransactionResponseModel> enqueueCashOffline(CreateTransactionModel request, DirectPaymentModel payment);
+    // Queues the sale (request and payment as they would have been sent, and the total the seller
+    // was shown) under a new sale id and offline reference, and gives the local answer. Throws
+    // OfflinePersistFailed when no place holds it (the caller tells the seller notStoredMessage).
+    QCoro::Task<TransactionResponseModel> enqueueCashOffline(CreateTransactionModel request, DirectPaymentModel payment,
+                                                             double shownTotal);
 
     // The queued record: "transaction" (the request marked offline, with the sale id and the
     // offline reference), "payment" (its map) and "createdAt" (local time, no zone).

@@ -230,7 +230,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 throw std::runtime_error("no offline sale queue");
             CashSaleQueue cashQueue(*queue, m_clock);
             try {
-                TransactionResponseModel local = co_await cashQueue.enqueueCashOffline(sent, sentPayment);
+                TransactionResponseModel local = co_await cashQueue.enqueueCashOffline(sent, sentPayment, cartTotal);
                 answer = local;
             } catch (const OfflinePersistFailed& failure) {
                 if (self)
@@ -354,8 +354,8 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     if (!toldRecorded)
         tell(push ? paymentInitialized() : answer.message, MessageKind::success);
     // A queued sale's record is told by its upload's answer.
-    if (sale.queued && !sale.late && sale.saleType != PosSaleType::gift)
-        followQueuedSale(answer, sale.cartTotal, sale.request.amount);
+    if (sale.queued)
+        followUploads();
     if (push) {
         const QString pendingId = answer.salesId;
         setState([this, pendingId] {

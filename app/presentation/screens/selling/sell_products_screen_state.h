@@ -214,9 +214,10 @@ public:
     // success message is then not shown).
     bool _tellRecordedTotal(double shownTotal, double carried, const SaleHistoryModel& recorded, const QString& salesId,
                             bool offerRemainder = true);
-    // A sale queued on this screen is followed until its upload: the recorded sale the uploader
-    // confirms is held against what the seller was shown (_tellRecordedTotal).
-    void followQueuedSale(const TransactionResponseModel& localAnswer, double shownTotal, double carried);
+    // The queued sales the uploader confirms (made on this screen, or queued before a restart)
+    // are held against what their seller was shown (_tellRecordedTotal), from now on and for
+    // those confirmed before any screen followed them.
+    void followUploads();
 
     // ---- sale request lines -----------------------------------------------------------------
     // The request lines ("SalesProducts") of the cart's lines: a package becomes its contents,
@@ -455,12 +456,5 @@ private:
     int m_providerReads = 0; // reads of the payment operators on their way
     // The catalogue lists whose last read failed, read again when the backend answers again.
     bool m_catalogueReadFailed = false;
-    // The sales queued on this screen whose upload is awaited, by the queue's key: the total the
-    // seller was shown and what the sale carried.
-    struct QueuedShown {
-        double shownTotal = 0;
-        double carried = 0;
-    };
-    std::map<QString, QueuedShown> m_queuedShown;
     bool m_followsUploads = false;
 };

@@ -345,6 +345,7 @@ QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
 
 QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
 {
+    followUploads();
     if (OfflineSalesUploader* uploader = saleUploader())
         co_await uploader->_uploadOfflineSales();
 }

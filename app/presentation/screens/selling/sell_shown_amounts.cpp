@@ -159,24 +159,24 @@ bool SellProductsScreenState::_tellRecordedTotal(double shownTotal, double carri
     return true;
 }
 
-void SellProductsScreenState::followQueuedSale(const TransactionResponseModel& localAnswer, double shownTotal, double carried)
+void SellProductsScreenState::followUploads()
 {
     OfflineSalesUploader* uploader = saleUploader();
-    const QString key = OfflineSalesUploader::saleKeyOf(localAnswer.salesId.trimmed(), localAnswer.reference.value_or(QString()));
-    if (!uploader || key.isEmpty())
+    if (!uploader)
         return;
-    m_queuedShown[key] = QueuedShown{shownTotal, carried};
-    if (m_followsUploads)
+    if (!m_followsUploads) {
+        m_followsUploads = true;
+        // Every queued sale the uploader confirms, made on this screen or before a restart, is
+        // held against what its seller was shown.
+        connect(uploader, &OfflineSalesUploader::saleConfirmed, this,
+                [this](const QString&, const std::optional<SaleHistoryModel>& recorded, const std::optional<QueuedSaleShown>& shown) {
+                    if (recorded && shown && mounted())
+                        _tellRecordedTotal(shown->total, shown->carried, *recorded, recorded->saleId);
+                });
+    }
+    // Those confirmed before this screen followed them (a run at sign-in), once it is shown.
+    if (!mounted())
         return;
-    m_followsUploads = true;
-    connect(uploader, &OfflineSalesUploader::saleConfirmed, this,
-            [this](const QString& saleKey, const std::optional<SaleHistoryModel>& recorded) {
-                const auto followed = m_queuedShown.find(saleKey);
-                if (followed == m_queuedShown.end())
-                    return;
-                const QueuedShown shown = followed->second;
-                m_queuedShown.erase(followed);
-                if (recorded && mounted())
-                    _tellRecordedTotal(shown.shownTotal, shown.carried, *recorded, recorded->saleId);
-            });
+    for (const OfflineSalesUploader::Confirmation& confirmed : uploader->takeUnfollowedConfirmations())
+        _tellRecordedTotal(confirmed.shown.total, confirmed.shown.carried, confirmed.recorded, confirmed.recorded.saleId);
 }

@@ -38,6 +38,7 @@
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/file_faults.h"
+#include "support/look_alike_answers.h"
 #include "support/manual_clock.h"
 #include "support/socat_pty_pair.h"
 #include "support/wait_until.h"
@@ -196,14 +197,7 @@ protected:
 
     // A sale found that nothing tells from another till's same sale is the merchant's to tell: the
     // merchant answers with the default (it is this sale), as Enter does.
-    void answerWithTheDefault()
-    {
-        for (const UnsettledWrite& write : UnsettledWrites::instance().all()) {
-            if (write.lookAlike)
-                UnsettledWrites::instance().decide(write.id, WriteOutcome::done);
-        }
-        QCoreApplication::processEvents();
-    }
+    void answerWithTheDefault() { (void)answerLookAlikesWithTheDefault(); }
 
     // The checker's look-up of the write, then the merchant's default answer to its question when
     // the sale found cannot be told from another till's: what the write became.
@@ -303,6 +297,7 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
                     .match(salesId).hasMatch()) << salesId.toStdString();
     EXPECT_FALSE(tx.contains("Transactiondate"));
     EXPECT_EQ(stored[0]["payment"], Json::object());
+    EXPECT_EQ(stored[0]["shownTotal"], 1200.0) << "what the backend's record is held to once uploaded";
     const QString createdAt = rec::fromStd(stored[0]["createdAt"].get<std::string>());
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$").match(createdAt).hasMatch())
         << createdAt.toStdString();

@@ -8,6 +8,7 @@
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/offline_data_manager.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_catalogue.h"
@@ -407,4 +408,55 @@ TEST_F(SoldAsShownTest, ARecordedTotalOtherThanTheOneShownIsToldWithItsRemainder
         << shownMessage(root->navigator()).toStdString();
     EXPECT_TRUE(waitUntil([&] { return shown("multiPaymentDialog"); })) << "the remainder is offered";
     saveScreenshots(*root, QStringLiteral("sold_as_shown_recorded_total_differs"));
+}
+
+// A queued cash sale's upload loses its answer and the backend, slow to commit, shows the sale
+// only after the till was restarted, recorded at a total other than the one shown: once the
+// record's look-up finds it, the seller is told and offered the remainder, not left with the
+// sale's success alone.
+TEST_F(SoldAsShownTest, AQueuedSaleFoundAfterARestartAtAnotherTotalIsToldWithItsRemainder)
+{
+    backend->on("GET", kTaxes).reply(200, kShopTaxes);
+    // The sale as the backend holds it once it shows it: at 12 544, 12 300 paid.
+    auto held = std::make_shared<Json>();
+    auto shows = std::make_shared<bool>(false);
+    backend->on("POST", kCreate).answerWith([held](const RecordedRequest& request) {
+        const Json body = request.json();
+        *held = Json{{"saleId", body.value("SalesId", "")}, {"reference", body.value("Reference", "")},
+                     {"referenceTicket", body.value("Referenceticket", "")}, {"date", rec::toStd(QDateTime::currentDateTime().toString(Qt::ISODate))},
+                     {"totalAmount", 12544}, {"totalPaid", 12300}, {"remainingAmount", 244}, {"isFullyPaid", false},
+                     {"statusCode", "01"}};
+        return Route().closeWithoutAnswer();
+    });
+    backend->onAnyBelow("GET", kApi + "TransactionsDays/GetSaleTransaction").answerWith([held, shows](const RecordedRequest&) {
+        return *shows ? Route().reply(200, rec::dumpUtf8(*held)) : Route().reply(404, "");
+    });
+    backend->onAnyBelow("GET", kApi + "BeneficiaireTransaction/SearchSaleByReference").reply(404, "");
+    backend->on("POST", kApi + "TransactionsDays/GetSalesReport").reply(200, R"({"sales":[]})");
+    open();
+    tap(QStringLiteral("P-1"));
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
+    click("paymentCash");
+    const auto heldUpload = [] {
+        for (const UnsettledWrite& write : UnsettledWrites::instance().all())
+            if (write.kind == QLatin1String(UnsettledKind::offlineSale) && !write.inFlight)
+                return std::optional<qint64>(write.id);
+        return std::optional<qint64>();
+    };
+    ASSERT_TRUE(waitUntil([&] { return heldUpload().has_value(); })) << "the upload's answer is lost: held";
+    EXPECT_FALSE(RootRegistry::of(main)->get<PosOfflineCashSaleCubit>().state().empty()) << "still queued";
+
+    // A restart; the backend now shows the sale, and the record's look-up finds it.
+    root.reset();
+    *shows = true;
+    open();
+    ASSERT_TRUE(heldUpload());
+    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(*heldUpload()));
+    EXPECT_TRUE(told(QStringLiteral("La vente a été enregistrée à ") + money("12 544") + QStringLiteral(" au lieu de ") + money("12 300")));
+    EXPECT_TRUE(shownMessage(root->navigator()).endsWith(QStringLiteral("il reste ") + money("244") + QStringLiteral(" à payer.")))
+        << shownMessage(root->navigator()).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shown("multiPaymentDialog"); })) << "the remainder is offered";
+    EXPECT_TRUE(waitUntil([&] { return RootRegistry::of(main)->get<PosOfflineCashSaleCubit>().state().empty(); }));
+    EXPECT_EQ(requestCount(*backend, "POST", kCreate), 1);
 }

@@ -38,6 +38,7 @@
 #include "support/share_fakes.h"
 #include "support/socat_pty_pair.h"
 #include "support/layout_faults.h"
+#include "support/look_alike_answers.h"
 #include "support/wait_until.h"
 #include "support/signed_in_edit.h"
 
@@ -342,6 +343,8 @@ TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSe
         openEvent();
         plus(0, 2);
         QTest::mouseClick(sellButton(), Qt::LeftButton);
+        // Nothing the backend records tells it from another till's same sale: the merchant tells.
+        ASSERT_TRUE(waitUntil([] { return answerLookAlikesWithTheDefault(); }));
         ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
         EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
         auto* sold = child<QListView>(screen, "soldTicketList");
@@ -354,7 +357,8 @@ TEST_F(SellTicketsScreenTest, ASaleWhoseReplyIsLostIsFoundByItsTicketsAndNeverSe
 
 // The sales listed before this one was sent are never taken for it: the same cart sold to an
 // earlier customer is not this customer's sale. A sale is taken as recorded only when it alone
-// may be this one and every candidate could be read.
+// may be this one, every candidate could be read and the merchant says it is this till's (nothing
+// the backend records tells it from another till's same sale).
 TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReplyIsLost)
 {
     // Not found yet: the backend may still be recording it; nothing is offered until it settles.
@@ -398,8 +402,12 @@ TEST_F(SellTicketsScreenTest, AnEarlierIdenticalSaleIsNeverTakenForOneWhoseReply
         openEvent();
         plus(0, 2);
         QTest::mouseClick(sellButton(), Qt::LeftButton);
+        const bool found = c.message == recorded || c.message == several;
+        if (found) {
+            ASSERT_TRUE(waitUntil([] { return answerLookAlikesWithTheDefault(); })) << "the merchant is asked";
+        }
         ASSERT_TRUE(waitUntil([&] {
-            return !screen->isCheckingSale() && !shownMessage().isEmpty();
+            return !screen->isCheckingSale() && (found ? shownMessage().startsWith(c.message) : !shownMessage().isEmpty());
         }));
         EXPECT_TRUE(shownMessage().startsWith(c.message)) << shownMessage().toStdString();
         EXPECT_EQ(screen->isSaleUnknown(), c.message == notYet);
@@ -422,6 +430,7 @@ TEST_F(SellTicketsScreenTest, ALostSaleFoundRecordedIsNotSaidToHaveGoneUnanswere
     openEvent();
     plus(0, 2);
     QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return answerLookAlikesWithTheDefault(); }));
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown() && !screen->isSaleUnknown(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
 
@@ -538,6 +547,7 @@ TEST_F(SellTicketsScreenTest, ALateSaleIsHeldBackOnAScreenOpenedSinceUntilFoundA
 
     *recorded = true;
     QTest::mouseClick(sellButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return answerLookAlikesWithTheDefault(); }));
     ASSERT_TRUE(waitUntil([&] { return screen->isResultPanelShown(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("La vente a bien été enregistrée."));
     EXPECT_EQ(child<QListView>(screen, "soldTicketList")->model()->rowCount(), 2);
@@ -608,6 +618,9 @@ TEST_F(SellTicketsScreenTest, ACardPageSaleWhoseReplyIsLostIsLookedUpAndNeverOff
         QAbstractButton* ok = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (ok = root->findChild<QAbstractButton*>(QStringLiteral("cardPaymentResultOk"))); }));
         QTest::mouseClick(ok, Qt::LeftButton);
+        if (c.message == recorded) {
+            ASSERT_TRUE(waitUntil([] { return answerLookAlikesWithTheDefault(); }));
+        }
 
         ASSERT_TRUE(waitUntil([&] { return shownMessage() == recorded || shownMessage().startsWith(unknown); }))
             << shownMessage().toStdString();
