@@ -651,10 +651,13 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("TreatedOrdersLoadingState"), 1);
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
-    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
-                            [](const RecordedRequest& r) { return r.address == kNewOrders; }),
-              1)
-        << "ten minutes, still the one request of the new orders";
+    const auto newOrderRequests = [&] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address == kNewOrders; });
+    };
+    // The one request started reaches the backend (on a busy machine, after a while).
+    ASSERT_TRUE(waitUntil([&] { return newOrderRequests() >= 1; }));
+    EXPECT_EQ(newOrderRequests(), 1) << "ten minutes, still the one request of the new orders";
     // The one request of each list ends before the next test asks for it.
     backend->on("GET", kNewOrders).reply(200, "[]");
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");
