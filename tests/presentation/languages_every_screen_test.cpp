@@ -21,6 +21,8 @@
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
+#include "app/presentation/screens/ticketing/statistics_ticket_details.h"
+#include "app/presentation/screens/ticketing/stats_event_details.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
@@ -33,6 +35,7 @@
 #include "support/signed_in_edit.h"
 #include "support/wait_until.h"
 
+#include <QListView>
 #include <QTabBar>
 #include <QTest>
 
@@ -181,6 +184,22 @@ TEST_P(EveryScreenLanguageTest, TheTicketingAndTheRestaurantTabs)
     ASSERT_NO_FATAL_FAILURE(makeRoot());
     openMain(BeneficiaryType::event);
     ASSERT_NO_FATAL_FAILURE(walkTheTabs("ticketing"));
+    // An event's statistics, then a ticket type's, opened from the statistics tab.
+    backend->on("GET", kSales + QStringLiteral("GetAllTicketDetailsByEvent/EV-1"))
+        .reply(200, R"([{"name":"Standard","preventeprice":2500,"sellingprice":1500,"ticketAmount":3000,"totalQuantity":12,)"
+                    R"("quantity":100,"remainingQuantity":88}])");
+    ASSERT_NE(showTabScreen(*main, TabScreen::statistics), nullptr);
+    auto* events = find<QListView>("statisticsEventList");
+    ASSERT_TRUE(events && waitUntil([&] { return events->isVisible() && events->model()->rowCount() == 1; }));
+    QTest::mouseClick(events->viewport(), Qt::LeftButton, {}, events->visualRect(events->model()->index(0, 0)).center());
+    QWidget* eventPage = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (eventPage = qobject_cast<StatsEventDetails*>(root->navigator().currentPage())) && settled(eventPage); }));
+    expectOnlyTheLanguage("statistics_event");
+    auto* ticketTypes = find<QListView>("statsTicketList");
+    ASSERT_TRUE(ticketTypes && waitUntil([&] { return ticketTypes->isVisible() && ticketTypes->model()->rowCount() == 1; }));
+    QTest::mouseClick(ticketTypes->viewport(), Qt::LeftButton, {}, ticketTypes->visualRect(ticketTypes->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StatisticsTicketDetails*>(root->navigator().currentPage()) != nullptr; }));
+    expectOnlyTheLanguage("statistics_ticket_type");
     openMain(BeneficiaryType::restaurant);
     ASSERT_NO_FATAL_FAILURE(walkTheTabs("restaurant"));
 

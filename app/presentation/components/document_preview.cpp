@@ -70,7 +70,7 @@ DocumentPreview::DocumentPreview(Options options, QWidget* parent) : QWidget(par
     m_format = new QComboBox;
     m_format->setObjectName(QStringLiteral("previewPageFormat"));
     m_format->addItem(QStringLiteral("A4"), int(QPageSize::A4));
-    m_format->addItem(QStringLiteral("Letter"), int(QPageSize::Letter));
+    m_format->addItem(AppLocalizations::of().choose(QStringLiteral("Lettre"), QStringLiteral("Letter")), int(QPageSize::Letter));
     connect(m_format, &QComboBox::currentIndexChanged, this, &DocumentPreview::refresh);
     m_orientation = roundGlyphButton(QStringLiteral("previewOrientationButton"), QStringLiteral("\u21BB"), Qt::transparent, kBrand, 38);
     m_orientation->setCheckable(true);

@@ -187,7 +187,7 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    m_ticketsHeading = styledLabel(QStringLiteral("ticketsHeading"), 19, QFont::Bold, {}, QStringLiteral("Tickets"));
+    m_ticketsHeading = styledLabel(QStringLiteral("ticketsHeading"), 19, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Tickets"), QStringLiteral("Tickets")));
     QToolButton* close = closeButton(QStringLiteral("closeTicketsPanelButton"));
     connect(close, &QToolButton::clicked, this, &SellTicketsScreen::resetAll);
     column->addLayout(headingRow(m_ticketsHeading, close));
@@ -225,7 +225,7 @@ QWidget* SellTicketsScreen::buildResultPanel()
     QToolButton* close = closeButton(QStringLiteral("closeResultPanelButton"));
     connect(close, &QToolButton::clicked, this, &SellTicketsScreen::resetAll);
     column->addLayout(headingRow(m_resultHeading, close));
-    m_resultTicketsHeading = styledLabel(QStringLiteral("resultTicketsHeading"), 17, QFont::Bold, {}, QStringLiteral("Tickets"));
+    m_resultTicketsHeading = styledLabel(QStringLiteral("resultTicketsHeading"), 17, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Tickets"), QStringLiteral("Tickets")));
     column->addWidget(m_resultTicketsHeading);
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);

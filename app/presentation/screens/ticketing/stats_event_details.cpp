@@ -100,7 +100,7 @@ StatsEventDetails::StatsEventDetails(EventModel event, QWidget* parent) : QWidge
     m_ticketsRule = new QFrame;
     m_ticketsRule->setFrameShape(QFrame::HLine);
     content->addWidget(m_ticketsRule);
-    m_ticketsHeading = styledLabel(QStringLiteral("statsTicketsHeading"), 15, QFont::Bold, {}, QStringLiteral("Tickets"));
+    m_ticketsHeading = styledLabel(QStringLiteral("statsTicketsHeading"), 15, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Tickets"), QStringLiteral("Tickets")));
     content->addWidget(m_ticketsHeading);
 
     auto* tickets = new QWidget;
