@@ -346,7 +346,7 @@ QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
 QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
 {
     if (OfflineSalesUploader* uploader = saleUploader())
-        co_await uploader->_uploadOfflineSales();
+        co_await uploader->uploadQueuedSales();
 }
 
 OfflineSalesUploader* SellProductsScreenState::saleUploader() const
