@@ -163,7 +163,7 @@ struct Open {
 Open openHistory(RootView& root, int expectedRows)
 {
     bench::signInWithoutPrinting();
-    auto* main = new MainScreen(BeneficiaryType::pos);
+    auto* main = new MainScreen(appOwners(), BeneficiaryType::pos);
     root.navigator().pushAndRemoveAll(main);
     auto* selling = main->findChild<SellProductsScreen*>();
     // The catalogue the selling tab holds (whichever chip it shows).

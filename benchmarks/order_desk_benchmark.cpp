@@ -167,7 +167,7 @@ struct Open {
 Open openTheDesk(RootView& root, int products)
 {
     bench::signInWithoutPrinting();
-    root.navigator().pushAndRemoveAll(new MenuChoice);
+    root.navigator().pushAndRemoveAll(new MenuChoice(root.owners()));
     letItRest();
     Open open;
     open.beforeKb = bench::residentKb();
@@ -212,7 +212,7 @@ Open openTheDesk(RootView& root, int products)
     open.peakKb = peakKnown ? bench::peakResidentKb() : -1;
     QObject::disconnect(counted);
     // Left for the chooser again, as the account tab's module change does.
-    root.navigator().pushAndRemoveAll(new MenuChoice);
+    root.navigator().pushAndRemoveAll(new MenuChoice(root.owners()));
     letItRest();
     open.leftKb = bench::residentKb();
     return open;

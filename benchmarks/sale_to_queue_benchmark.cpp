@@ -219,7 +219,7 @@ public:
     void openSession()
     {
         QCoro::waitFor(LocalStorage(StorageKeys::printerSetupWizardDismissed).removeData());
-        auto* screen = new SellProductsScreen(Clock::system(), &m_carts);
+        auto* screen = new SellProductsScreen(m_sells.owners(), Clock::system(), &m_carts);
         screen->state().setSaleParts({.queue = &m_queue, .connectivity = &m_connectivity});
         m_navigator.pushAndRemoveAll(screen);
         m_screen = screen;

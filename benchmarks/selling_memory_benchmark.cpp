@@ -178,7 +178,7 @@ int measure(int argc, char** argv)
     PosCatalogue::instance().putNow(makeProductList(catalogue(port)));
     SellingRegister sells; // selling is open
     PosCartManager cart;
-    SellProductsScreen screen(Clock::system(), &cart);
+    SellProductsScreen screen(sells.owners(), Clock::system(), &cart);
     screen.resize(1920, 1040);
     screen.showMaximized();
     settle();

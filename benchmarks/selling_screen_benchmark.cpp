@@ -45,7 +45,7 @@ struct Screen {
     Screen()
     {
         PosCatalogue::instance().putNow(makeProductList(bench::groceryCatalogue(kProducts)));
-        screen = std::make_unique<SellProductsScreen>(Clock::system(), cart.get());
+        screen = std::make_unique<SellProductsScreen>(sells.owners(), Clock::system(), cart.get());
         screen->resize(1920, 1040);
         screen->showMaximized();
         field = screen->findChild<QLineEdit*>(QStringLiteral("productSearchField"));

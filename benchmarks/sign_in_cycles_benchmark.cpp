@@ -305,7 +305,7 @@ int main(int argc, char** argv)
         });
         QElapsedTimer signingIn;
         signingIn.start();
-        auto* main = new MainScreen(BeneficiaryType::pos);
+        auto* main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root.navigator().pushAndRemoveAll(main);
         auto* screen = main->findChild<SellProductsScreen*>();
         sinceLastTurn.start();

@@ -13,7 +13,7 @@
 //
 //   OfflineSaleUploadClaim claim(OfflineSaleUploadGuard::keyOf(row));
 //   if (!claim.granted()) co_return;   // another upload of this sale is under way
-//   ... co_await ApiRequests::createTransaction(...);
+//   ... co_await pipeline.send(OfflineSaleWrite::order(...));
 class OfflineSaleUploadGuard {
 public:
     // The key of a queued sale: "queue:" + its "__queueId" when it has one, else "sale:" + its

@@ -1,7 +1,7 @@
 #include "app/data/today_sales_cache.h"
 
 #include "app/data/local_cache_store.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
 
@@ -214,7 +214,7 @@ QCoro::Task<> TodaySalesCache::_cacheSyncedSaleForToday(std::optional<SaleHistor
 {
     try {
         if (!sale && !saleId.isEmpty())
-            sale = co_await ApiRequests::getSaleById(saleId);
+            sale = co_await SaleRequests::getSaleById(saleId);
         if (sale)
             sale = alignedWithRow(*sale, saleId, offlinePayload, serverDate);
         if ((!sale || !hasUsableResolvedSale(*sale)) && offlinePayload)

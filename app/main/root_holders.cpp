@@ -1,7 +1,7 @@
 #include "app/main/root_holders.h"
 
 #include "app/data/local_cache_store.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/register_requests.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -58,17 +58,17 @@ QCoro::Task<> keepRegisterSession(QString account, std::optional<CashRegisterSes
 CashRegisterSessionProvider::Backend cashRegisterBackend()
 {
     CashRegisterSessionProvider::Backend backend;
-    backend.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    backend.getCurrentSession = [] { return RegisterRequests::lookUpCurrentCashRegisterSession(); };
     backend.openSession = [](CashRegisterSessionProvider::OpenRequest request) {
         std::vector<rec::Json> denominations(request.denominations.begin(), request.denominations.end());
-        return ApiRequests::sendSessionOpening(request.createdBy, std::move(denominations), request.deviceId, request.notes,
+        return RegisterRequests::sendSessionOpening(request.createdBy, std::move(denominations), request.deviceId, request.notes,
                                                request.openingAmount);
     };
     backend.closeSession = [](double closingAmount, std::optional<QString> notes) {
-        return ApiRequests::sendSessionClosing(CashRegisterSessionProvider::amountOnTheWire(closingAmount), std::move(notes));
+        return RegisterRequests::sendSessionClosing(CashRegisterSessionProvider::amountOnTheWire(closingAmount), std::move(notes));
     };
     backend.addMovement = [](double amount, std::optional<QString> description, QString type) {
-        return ApiRequests::sendCashMovement(CashRegisterSessionProvider::amountOnTheWire(amount), std::move(description),
+        return RegisterRequests::sendCashMovement(CashRegisterSessionProvider::amountOnTheWire(amount), std::move(description),
                                              std::move(type));
     };
     backend.keptSession = &keptRegisterSession;
@@ -100,7 +100,7 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
     registry.registerLazy<PosCartManager>(RootHolder::posCartManager, [] { return std::make_unique<PosCartManager>(); });
     registry.registerLazy<DoublePrintProvider>(RootHolder::doublePrintProvider, [] {
         return std::make_unique<DoublePrintProvider>(
-            DoublePrintSetting{&ApiRequests::getAllowedDoublePrintValue, &ApiRequests::updateAllowedDoublePrint});
+            DoublePrintSetting{&RegisterRequests::getAllowedDoublePrintValue, &RegisterRequests::updateAllowedDoublePrint});
     });
     registry.registerLazy<CashRegisterSessionProvider>(RootHolder::cashRegisterSessionProvider, [&registry] {
         std::unique_ptr<CashRegisterSessionProvider> holder = CashRegisterSessionProvider::createApplicationHolder(cashRegisterBackend());
@@ -112,7 +112,7 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
         return holder;
     });
     registry.registerLazy<AutomaticCashRegisterProvider>(RootHolder::automaticCashRegisterProvider, [] {
-        return std::make_unique<AutomaticCashRegisterProvider>(&ApiRequests::updateAutomaticCashRegister);
+        return std::make_unique<AutomaticCashRegisterProvider>(&RegisterRequests::updateAutomaticCashRegister);
     });
 
     registry.registerInstance(RootHolder::appColorCubit, appColorCubit());
@@ -137,4 +137,31 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
     registry.registerLazy<MerchantBloc>(RootHolder::merchantBloc, [] { return std::make_unique<MerchantBloc>(); });
     registry.registerLazy<PosOfflineCashSaleCubit>(RootHolder::posOfflineCashSaleCubit,
                                                    [] { return PosOfflineCashSaleCubit::createApplicationHolder(); });
+}
+
+namespace {
+
+template <typename T>
+OwnerRef<T> ownerIn(RootRegistry& registry, RootHolder slot)
+{
+    QPointer<RootRegistry> held(&registry);
+    return OwnerRef<T>([held, slot]() -> T* { return held && held->isRegistered(slot) ? &held->get<T>() : nullptr; },
+                       [held, slot]() -> T* { return held && held->isMade(slot) ? &held->get<T>() : nullptr; });
+}
+
+} // namespace
+
+AppOwners appOwnersOf(RootRegistry& registry)
+{
+    AppOwners owners;
+    owners.posCart = ownerIn<PosCartManager>(registry, RootHolder::posCartManager);
+    owners.doublePrint = ownerIn<DoublePrintProvider>(registry, RootHolder::doublePrintProvider);
+    owners.cashRegisterSession = ownerIn<CashRegisterSessionProvider>(registry, RootHolder::cashRegisterSessionProvider);
+    owners.automaticCashRegister = ownerIn<AutomaticCashRegisterProvider>(registry, RootHolder::automaticCashRegisterProvider);
+    owners.themeMode = ownerIn<ThemeModeCubit>(registry, RootHolder::themeModeCubit);
+    owners.language = ownerIn<LanguageCubit>(registry, RootHolder::languageCubit);
+    owners.connectivity = ownerIn<ConnectivityCubit>(registry, RootHolder::connectivityCubit);
+    owners.merchantBloc = ownerIn<MerchantBloc>(registry, RootHolder::merchantBloc);
+    owners.offlineCashSales = ownerIn<PosOfflineCashSaleCubit>(registry, RootHolder::posOfflineCashSaleCubit);
+    return owners;
 }

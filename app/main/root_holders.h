@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
+
 #include <functional>
 #include <memory>
 
@@ -15,3 +17,7 @@ class RootRegistry;
 // network services (tests drive their own network).
 void registerRootHolders(RootRegistry& registry,
                          std::function<std::unique_ptr<ConnectivityCubit>()> makeConnectivity = {});
+
+// The registry's holders as the screens receive them: each asked of the registry when a screen
+// first uses it, nothing once the registry is gone or for a holder it does not hold.
+AppOwners appOwnersOf(RootRegistry& registry);

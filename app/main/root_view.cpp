@@ -4,6 +4,7 @@
 #include "app/config/app_themes.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/enter_activation.h"
@@ -49,6 +50,7 @@ QCoro::Task<> runGuarded(std::function<QCoro::Task<>()> service, QString failure
 RootView::RootView(RootRegistry* registry, AppServices services, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
+    , m_owners(appOwnersOf(*registry))
     , m_services(std::move(services))
     , m_navigator(new Navigator(this))
 {
@@ -127,8 +129,8 @@ void RootView::applyLanguage()
 QWidget* RootView::firstScreen() const
 {
     if (isAuth && ScreenRoutes::homeDecider())
-        return ScreenRoutes::homeDecider()();
-    return new WelcomeScreen;
+        return ScreenRoutes::homeDecider()(m_owners);
+    return new WelcomeScreen(m_owners);
 }
 
 void RootView::paintEvent(QPaintEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main/app_services.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QColor>
 #include <QString>
@@ -26,6 +27,9 @@ public:
 
     Navigator& navigator() const { return *m_navigator; }
     RootRegistry& registry() const { return *m_registry; }
+    // The registry's holders as the screens receive them: the first screen is made with them,
+    // and each screen hands them on to the screens it makes.
+    const AppOwners& owners() const { return m_owners; }
     // Whether the night theme is the one applied.
     bool isNightTheme() const { return m_appliedNight.value_or(false); }
 
@@ -42,6 +46,7 @@ private:
     void initDeferredServices();
 
     RootRegistry* m_registry;
+    AppOwners m_owners;
     AppServices m_services;
     Navigator* m_navigator;
     bool m_firstFrameSeen = false;

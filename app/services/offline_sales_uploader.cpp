@@ -6,7 +6,7 @@
 #include "app/data/offline_sale_queue.h"
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sale_upload_guard.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/requests/backend_answers.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
@@ -80,21 +80,21 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
 {
     m_parts.connectivity->onChange(this, [this] {
         if (m_parts.connectivity->isOnline())
-            unawaited(_uploadOfflineSales());
+            unawaited(uploadQueuedSales());
     });
     // The backend answers again after an outage: the sales known not sent go at once.
     connect(&BackendAnswers::instance(), &BackendAnswers::reachableAgain, this, [this] {
         if (m_uploading)
             m_retry = true;
         else
-            unawaited(_uploadOfflineSales());
+            unawaited(uploadQueuedSales());
     });
     // A session that begins may be the one of a shop whose sales wait.
     connect(&SignedInSession::instance(), &SignedInSession::scopeChanged, this, [this] {
         if (m_uploading)
             m_retry = true;
         else
-            unawaited(_uploadOfflineSales());
+            unawaited(uploadQueuedSales());
     });
     // A held sale settled by the record's look-ups (found: it leaves the queue; not found once
     // the settle time has passed: it is sent again) is taken up at once.
@@ -113,7 +113,7 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
             if (m_uploading)
                 m_retry = true;
             else
-                unawaited(_uploadOfflineSales());
+                unawaited(uploadQueuedSales());
         });
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "[SYNC] the record of unsettled writes cannot be read: " + QString::fromUtf8(error.what());
@@ -275,7 +275,7 @@ void OfflineSalesUploader::planRetry()
         if (!self || self->m_retryGeneration != generation)
             return;
         ++self->m_retryGeneration; // one shot: later ticks of this timer do nothing
-        unawaited(self->_uploadOfflineSales());
+        unawaited(self->uploadQueuedSales());
     });
 }
 
@@ -319,7 +319,7 @@ bool OfflineSalesUploader::sessionEnded() const
     return SignedInSession::instance().scope() != m_scope || !OfflineSaleOwner::ofSession();
 }
 
-QCoro::Task<> OfflineSalesUploader::_uploadOfflineSales()
+QCoro::Task<> OfflineSalesUploader::uploadQueuedSales()
 {
     if (m_uploading)
         co_return;
@@ -346,7 +346,7 @@ QCoro::Task<> OfflineSalesUploader::_uploadOfflineSales()
         // The session this run served ended: the next one runs for its own shop.
         m_retry = false;
         if (OfflineSaleOwner::ofSession())
-            unawaited(_uploadOfflineSales());
+            unawaited(uploadQueuedSales());
         co_return;
     }
     if (retry)
@@ -608,7 +608,7 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
         WriteLookUp<SaleHistoryModel> byId = WriteLookUp<SaleHistoryModel>::absent();
         const QString serverId = m_serverIds.value(saleKey);
         if (!serverId.isEmpty()) {
-            byId = co_await ApiRequests::lookUpSaleById(serverId);
+            byId = co_await SaleRequests::lookUpSaleById(serverId);
             if (!self || sessionEnded())
                 co_return RowResult::kept;
             if (byId.outcome == WriteOutcome::done) {
@@ -617,7 +617,7 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
             }
         }
         if (byId.outcome != WriteOutcome::unknown && isValidServerSaleId(localSaleId))
-            byId = co_await ApiRequests::lookUpSaleById(localSaleId.trimmed());
+            byId = co_await SaleRequests::lookUpSaleById(localSaleId.trimmed());
         if (!self || sessionEnded())
             co_return RowResult::kept;
         if (byId.outcome == WriteOutcome::done) {

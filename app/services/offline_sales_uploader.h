@@ -120,7 +120,7 @@ public:
     static OfflineSalesUploader& shared(OfflineSaleQueue& queue, OnlineStatus& connectivity);
 
     // One run over the queue; completes when it ends, never fails, returns at once during a run.
-    QCoro::Task<> _uploadOfflineSales();
+    QCoro::Task<> uploadQueuedSales();
     bool _isUploading() const { return m_uploading; }
     // A retry is planned (12 s after the end of the last run).
     bool retryPlanned() const { return static_cast<bool>(_uploadRetryTimer); }

@@ -8,3 +8,8 @@ SellingRegister::SellingRegister()
     registerRootHolders(m_registry);
     m_registry.get<AutomaticCashRegisterProvider>().initialize(true);
 }
+
+AppOwners SellingRegister::owners()
+{
+    return appOwnersOf(m_registry);
+}

@@ -163,7 +163,7 @@ TEST_F(AppStartupTest, AStoredSessionThatCannotServeIsDroppedOrKeptAsThePartSays
 TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartRouter)
 {
     const ScreenRoutes::Factory startRouter = ScreenRoutes::homeDecider();
-    ScreenRoutes::homeDecider() = [] {
+    ScreenRoutes::homeDecider() = [](const AppOwners&) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("homeDecider"));
         return page;

@@ -77,6 +77,28 @@ TEST_F(RootRegistryTest, TheRootRegistersItsHoldersInOrderAndLendsTheProcessWide
     appColorCubit().applyBrandingColor(QStringLiteral("#DC5D2A"));
 }
 
+// What start-up hands to the screens: the registry's own holders, each made when a screen first
+// uses it; a screen that outlives the root, or one made without owners, finds none.
+TEST_F(RootRegistryTest, TheOwnersHandedToScreensAreTheRegistrysHoldersMadeAtTheirFirstUse)
+{
+    auto registry = std::make_unique<RootRegistry>();
+    registerRootHolders(*registry);
+    const AppOwners owners = appOwnersOf(*registry);
+    EXPECT_EQ(owners.merchantBloc.ifMade(), nullptr);
+    EXPECT_FALSE(registry->isMade(RootHolder::merchantBloc)) << "handing the owners, or asking whether one is made, makes none";
+    MerchantBloc* bloc = owners.merchantBloc.get();
+    EXPECT_EQ(bloc, &registry->get<MerchantBloc>());
+    EXPECT_EQ(owners.merchantBloc.ifMade(), bloc);
+    EXPECT_EQ(owners.language.get(), &registry->get<LanguageCubit>());
+    registry.reset();
+    EXPECT_EQ(owners.merchantBloc.get(), nullptr);
+    EXPECT_EQ(owners.merchantBloc.ifMade(), nullptr);
+
+    RootRegistry bare; // holds nothing
+    EXPECT_EQ(appOwnersOf(bare).connectivity.get(), nullptr);
+    EXPECT_EQ(AppOwners().merchantBloc.get(), nullptr);
+}
+
 TEST_F(RootRegistryTest, AViewFindsTheRegistryOfTheRootAboveIt)
 {
     QWidget root;

@@ -156,7 +156,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
          report(rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500),
                                   sale("S-2", "10000002", "2026-12-16T10:15:00", 2500)})),
          {},
-         [](RootView&) { return new AllSales; },
+         [](RootView& root) { return new AllSales(root.owners()); },
          [](QWidget* w) { return !as<AllSales>(w)->isLoading() && as<AllSales>(w)->sales().size() == 2; },
          [](QWidget* w) { as<AllSales>(w)->reloadData(); }, "allSalesNotice",
          [](QWidget* w) { return as<AllSales>(w)->sales().size() == 2 && as<AllSales>(w)->listView()->isVisible(); }, false},
@@ -177,12 +177,12 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
         {"ticket sales", "GET", kApi + QStringLiteral("BeneficiarySales/GetAllSalesByDescDate"),
          QByteArrayLiteral(R"([{"eventTicketSaleId":"V-1","eventName":"Concert","status":"Validé","code":"02","date":"2026-12-16T10:00:00"}])"),
          {},
-         [](RootView&) { return new TicketOrdersHistoryScreen; },
+         [](RootView& root) { return new TicketOrdersHistoryScreen(root.owners()); },
          [](QWidget* w) { return shows(w, "ticketSalesList", 1); },
          [](QWidget* w) { as<TicketOrdersHistoryScreen>(w)->_getOrders(); }, "ticketSalesNotice",
          [](QWidget* w) { return shows(w, "ticketSalesList", 1); }},
         {"events", "GET", kApi + QStringLiteral("BeneficiarySales/GetBeneficiaryEvents"), filled(kEvents, "0"), filled(kEvents, "-5"),
-         [](RootView&) { return new StatisticsScreen; },
+         [](RootView& root) { return new StatisticsScreen(root.owners()); },
          [](QWidget* w) { return shows(w, "statisticsEventList", 1); },
          [](QWidget* w) { as<StatisticsScreen>(w)->_getEvents(); }, "statisticsEventsNotice",
          [](QWidget* w) { return shows(w, "statisticsEventList", 1); }},
@@ -191,7 +191,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
                            R"("loyaltyCardAssignment":[{"balance":1500}]}])"),
          QByteArrayLiteral(R"([{"customerId":"C-1","firstname":"Ama","name":"Mensah","tel1":"90000001",)"
                            R"("loyaltyCardAssignment":[{"balance":1e308}]}])"),
-         [](RootView&) { return new CustomersManagementScreen; },
+         [](RootView& root) { return new CustomersManagementScreen(root.owners()); },
          [](QWidget* w) { return shows(w, "customersList", 1); },
          [](QWidget* w) { as<CustomersManagementScreen>(w)->requestCustomers(); }, "customersNotice",
          [](QWidget* w) { return shows(w, "customersList", 1); }},
@@ -232,7 +232,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
         {"finance operations", "GET", kApi + QStringLiteral("BeneficiaryFinance/GetFinances"),
          QByteArrayLiteral(R"([{"beneficiaryFinanceId":"F-1","date":"2026-12-16T09:00:00","amount":1500,"type":"Recette"}])"),
          QByteArrayLiteral(R"([{"beneficiaryFinanceId":"F-1","date":"2026-12-16T09:00:00","amount":-9223372036854775808,"type":"Recette"}])"),
-         [](RootView&) { return new FinanceHistoryTab; },
+         [](RootView& root) { return new FinanceHistoryTab(root.owners()); },
          [](QWidget* w) { return !as<FinanceHistoryTab>(w)->isLoading() && shows(w, "financeList", 1); },
          [](QWidget* w) { unawaited(as<FinanceHistoryTab>(w)->_loadData()); }, "financeNotice",
          [](QWidget* w) { return shows(w, "financeList", 1); }},
@@ -302,7 +302,7 @@ TEST_F(FailedRefreshTest, AnEmptyListIsNeverToldEmptyWhenItCouldNotBeRead)
     // read is not told as one without sales (no copy of the day is kept here).
     QCoro::waitFor(LocalCacheStore::instance().write(StorageKeys::todaySalesCacheDateV2, QStringLiteral("2026-12-15")));
     backend->on("POST", QString::fromLatin1(kReportAddress)).reply(500, "<html>Internal error</html>", "text/html");
-    auto* history = new AllSales;
+    auto* history = new AllSales(appOwners());
     root->navigator().pushAndRemoveAll(history);
     auto* notice = history->findChild<QLabel*>(QStringLiteral("allSalesNotice"));
     ASSERT_TRUE(waitUntil([&] { return !history->isLoading() && notice->isVisible(); }));

@@ -51,6 +51,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
+#include "support/app_root.h"
 #include "support/register_owner.h"
 #include "support/main_screen_root.h"
 #include "support/language_walk.h"
@@ -158,7 +159,7 @@ protected:
         editSignedIn([&](ResultModel& record) { record.isAutomaticCashRegister = automaticRegister; });
         // The flag's one owner, which every screen follows.
         RootRegistry::of(root.get())->get<AutomaticCashRegisterProvider>().initialize(automaticRegister);
-        main = new MainScreen(BeneficiaryType::pos);
+        main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
         EXPECT_NE(screen, nullptr);
@@ -172,7 +173,7 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
 {
     ASSERT_NO_FATAL_FAILURE(makeRoot());
 
-    root->navigator().pushAndRemoveAll(new MenuChoice);
+    root->navigator().pushAndRemoveAll(new MenuChoice(appOwners()));
     ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<QWidget*>(QStringLiteral("menuTile_pos")) != nullptr; }));
     expectOnlyTheLanguage("chooser");
 
@@ -371,11 +372,11 @@ TEST_P(LanguagesTest, TheManagersScreensSpeakOnlyTheChosenLanguage)
     auto* details = new SaleDetailsScreen(SaleHistoryModel::fromMap(sale), clock);
     ASSERT_NO_FATAL_FAILURE(openPage(details, "sale_details", [&] { return shown("saleDetailsInfoTitle"); }));
 
-    auto* orders = new OrdersScreen(0, clock);
+    auto* orders = new OrdersScreen(appOwners(), 0, clock);
     ASSERT_NO_FATAL_FAILURE(openPage(orders, "order_desk", [&] { return shown("ordersTitle"); }));
     auto* tickets = new SellTicketsScreen;
     ASSERT_NO_FATAL_FAILURE(openPage(tickets, "sell_tickets", [&] { return shown("sellTicketsTitle"); }));
-    auto* ticketHistory = new TicketOrdersHistoryScreen(clock);
+    auto* ticketHistory = new TicketOrdersHistoryScreen(appOwners(), clock);
     ASSERT_NO_FATAL_FAILURE(openPage(ticketHistory, "ticket_history", [&] { return shown("ticketHistoryTitle"); }));
 }
 

@@ -30,6 +30,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include "support/app_root.h"
 #include "support/keyboard_wedge.h"
 #include "support/layout_faults.h"
 #include "support/main_screen_root.h"
@@ -148,7 +149,7 @@ protected:
         makeRoot();
         if (::testing::Test::HasFatalFailure())
             return nullptr;
-        main = new MainScreen(BeneficiaryType::pos);
+        main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
         EXPECT_TRUE(screen && waitUntil([&] { return PosCatalogue::instance().products().size() == 12 && !screen->state().isLoading() && shown("allProductsChip"); }));
@@ -266,10 +267,10 @@ TEST_P(ScreenWalkTest, TheOrderDeskAndALongOrder)
                              "GetAllOtherSalesStatusByDescDate"})
         backend->on("GET", kSales + QString::fromLatin1(list)).reply(200, "[]");
     backend->on("GET", kApi + "Products/GetAllProducts").reply(200, "[]");
-    TabScreens::factory(TabScreen::orders) = [this] { return new OrdersScreen(0, clock); };
+    TabScreens::factory(TabScreen::orders) = [this](const AppOwners& owners) { return new OrdersScreen(owners, 0, clock); };
     makeRoot();
     ASSERT_FALSE(HasFatalFailure());
-    main = new MainScreen(BeneficiaryType::restaurant);
+    main = new MainScreen(appOwners(), BeneficiaryType::restaurant);
     root->navigator().pushAndRemoveAll(main);
     ASSERT_TRUE(waitUntil([&] { return shown("ordersTabBar") && main->isVisible(); }));
     root->activateWindow();
@@ -311,7 +312,7 @@ TEST_P(ScreenWalkTest, TheProductForm)
     serveCatalogue(rec::Json::array());
     makeRoot();
     ASSERT_FALSE(HasFatalFailure());
-    main = new MainScreen(BeneficiaryType::pos);
+    main = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* create = qobject_cast<CreateItemScreen*>(showTabScreen(*main, TabScreen::createItem));
     ASSERT_NE(create, nullptr);

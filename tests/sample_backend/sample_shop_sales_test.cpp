@@ -1,7 +1,7 @@
 // The sample shop keeps a sale as the till sent it: a queued sale under the reference its receipt
 // printed, found again by that number; and a sale paid in several parts takes each further
 // payment until nothing is owed.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/write_reply.h"
 
 #include "support/backend_fixture.h"
@@ -47,7 +47,7 @@ protected:
     }
     static std::optional<SaleHistoryModel> sold(const QString& reference)
     {
-        const std::optional<TransactionResponseModel> found = QCoro::waitFor(ApiRequests::searchSaleByReference(reference));
+        const std::optional<TransactionResponseModel> found = QCoro::waitFor(SaleRequests::searchSaleByReference(reference));
         return found ? found->saleHistoryDetail : std::nullopt;
     }
 };
@@ -61,7 +61,7 @@ TEST_F(SampleShopSalesTest, AQueuedSaleKeepsTheReferenceItsReceiptPrinted)
     queued.referenceTicket = QStringLiteral("17714468");
     queued.salesId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     queued.isOffline = true;
-    const SentWrite sent = QCoro::waitFor(ApiRequests::sendSale(queued, DirectPaymentModel{}));
+    const SentWrite sent = QCoro::waitFor(SaleRequests::sendSale(queued, DirectPaymentModel{}));
     ASSERT_EQ(sent.verdict, SentWrite::Verdict::done) << sent.reason.toStdString();
 
     const std::optional<SaleHistoryModel> found = sold(QStringLiteral("17714468"));
@@ -73,7 +73,7 @@ TEST_F(SampleShopSalesTest, AQueuedSaleKeepsTheReferenceItsReceiptPrinted)
 
 TEST_F(SampleShopSalesTest, ASaleIsPaidInPartsUntilNothingIsOwed)
 {
-    const SentWrite first = QCoro::waitFor(ApiRequests::sendSale(sale(500), DirectPaymentModel{}));
+    const SentWrite first = QCoro::waitFor(SaleRequests::sendSale(sale(500), DirectPaymentModel{}));
     ASSERT_EQ(first.verdict, SentWrite::Verdict::done) << first.reason.toStdString();
     const QString saleId = QString::fromStdString(first.record.value("salesId", std::string()));
     const QString reference = QString::fromStdString(first.record.value("reference", std::string()));
@@ -91,7 +91,7 @@ TEST_F(SampleShopSalesTest, ASaleIsPaidInPartsUntilNothingIsOwed)
         further.method = QStringLiteral("Cash");
         further.amount = step.paid;
         further.salesId = saleId;
-        const SentWrite sent = QCoro::waitFor(ApiRequests::sendSale(further, DirectPaymentModel{}));
+        const SentWrite sent = QCoro::waitFor(SaleRequests::sendSale(further, DirectPaymentModel{}));
         ASSERT_EQ(sent.verdict, SentWrite::Verdict::done) << sent.reason.toStdString();
         const std::optional<SaleHistoryModel> found = sold(reference);
         ASSERT_TRUE(found);
@@ -103,6 +103,6 @@ TEST_F(SampleShopSalesTest, ASaleIsPaidInPartsUntilNothingIsOwed)
     extra.transactionTypeCode = QStringLiteral("03");
     extra.amount = 100;
     extra.salesId = saleId;
-    EXPECT_EQ(QCoro::waitFor(ApiRequests::sendSale(extra, DirectPaymentModel{})).verdict, SentWrite::Verdict::refused);
+    EXPECT_EQ(QCoro::waitFor(SaleRequests::sendSale(extra, DirectPaymentModel{})).verdict, SentWrite::Verdict::refused);
     EXPECT_EQ(sold(reference)->beneficiaryTransactions.size(), 3u);
 }

@@ -38,18 +38,24 @@ QString screenshotFolder()
     return folder.path();
 }
 
+AppOwners appOwners()
+{
+    RootRegistry* registry = RootRegistry::of(nullptr);
+    return registry ? appOwnersOf(*registry) : AppOwners();
+}
+
 StandInLoginRoutes::StandInLoginRoutes()
     : m_login(ScreenRoutes::loginScreen())
     , m_renewal(ScreenRoutes::sessionRenewalScreen())
     , m_loginWithMessage(ScreenRoutes::loginScreenWithMessage())
 {
-    ScreenRoutes::loginScreen() = [] {
+    ScreenRoutes::loginScreen() = [](const AppOwners&) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("loginScreen"));
         return page;
     };
     ScreenRoutes::sessionRenewalScreen() = ScreenRoutes::loginScreen();
-    ScreenRoutes::loginScreenWithMessage() = [](const QString& message) {
+    ScreenRoutes::loginScreenWithMessage() = [](const AppOwners&, const QString& message) {
         auto* page = new QLabel(message);
         page->setObjectName(QStringLiteral("loginScreenWithMessage"));
         return page;

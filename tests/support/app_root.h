@@ -10,6 +10,7 @@
 //   network.setOnline(false);   // the holder probes and turns offline
 
 #include "app/main/root_view.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "platform/host_lookup.h"
 #include "platform/network_connections.h"
@@ -33,6 +34,10 @@ private:
 // The root view, 1280 × 720 and shown, with its first screen; its connectivity holder is already
 // made (online). Make the screens under test after it, as the application does.
 std::unique_ptr<RootView> makeAppRoot(SimulatedNetwork& network);
+
+// The owners of the root view made last and still alive, as start-up hands them to its first
+// screen: what a screen a test makes receives (none while no root lives).
+AppOwners appOwners();
 
 // The folder for screenshots: "screenshots" in the build folder (made when missing).
 QString screenshotFolder();

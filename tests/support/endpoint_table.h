@@ -7,7 +7,7 @@
 //
 //   std::vector<EndpointCase> endpoints() {
 //       return {{"getFinances", "GET", api + "BeneficiaryFinance/GetFinances",
-//                [] { return awaitedText(ApiRequests::getFinances()); }}};
+//                [] { return awaitedText(ReportRequests::getFinances()); }}};
 //   }
 //   class FinanceRequestsTest : public EndpointTableTest {
 //   protected:

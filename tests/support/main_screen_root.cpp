@@ -10,7 +10,7 @@ MainScreen* openMainScreen(std::unique_ptr<RootView>& root, SimulatedNetwork& ne
 {
     root.reset();
     root = makeAppRoot(network);
-    auto* main = new MainScreen(type);
+    auto* main = new MainScreen(appOwners(), type);
     root->navigator().pushAndRemoveAll(main);
     EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
     return main;

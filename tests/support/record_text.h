@@ -3,7 +3,14 @@
 // How the backend's records read in the endpoint tables (support/result_text.h): one short text
 // per record kind, the field that tells one record from another.
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/requests/register_requests.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 
 #include <QLatin1Char>
 #include <QString>

@@ -1,3 +1,4 @@
+#include "support/app_root.h"
 #include "support/sell_screen_fixture.h"
 
 #include "app/presentation/navigation/navigator.h"
@@ -22,7 +23,7 @@ void SellScreenFixture::SetUp()
     PosCatalogue::instance().clear();
     PosTaxes::instance().clear();
     backend->on("GET", QStringLiteral("https://tg.merchant-backend.test/api/setting/GetAllSettings")).reply(200, "[]");
-    TabScreens::factory(TabScreen::sellProducts) = [this] { return new SellProductsScreen(clock); };
+    TabScreens::factory(TabScreen::sellProducts) = [this](const AppOwners& owners) { return new SellProductsScreen(owners, clock); };
 }
 
 void SellScreenFixture::TearDown()
@@ -48,7 +49,7 @@ void SellScreenFixture::serveCatalogue(const rec::Json& products)
 SellProductsScreen* SellScreenFixture::openSellScreen(const std::function<bool(SellProductsScreen&)>& loaded)
 {
     root = makeAppRoot(network);
-    main = new MainScreen(BeneficiaryType::pos);
+    main = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     SellProductsScreen* screen = main->findChild<SellProductsScreen*>();
     EXPECT_NE(screen, nullptr);

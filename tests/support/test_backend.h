@@ -7,7 +7,7 @@
 //   backend.on("POST", "https://tg.merchant-backend.test/api/authentication/Login")
 //       .reply(200, R"({"isSuccess": true, "token": "t"})");
 //   backend.on("GET", "https://hub.merchant-services.test/api/x").reply(500, "<html>").after(50ms);
-//   auto result = QCoro::waitFor(ApiRequests::loginRequest(...));
+//   auto result = QCoro::waitFor(AccountRequests::loginRequest(...));
 //   const RecordedRequest& sent = backend.lastRequest();  // method, address, headers, body
 //
 // Adding a route maps its host to this server through the settings' host overrides, so the

@@ -39,4 +39,10 @@ QCoro::Task<DecodedReply> callDecodingFirst(const Endpoint& endpoint, QString pa
     co_return out;
 }
 
+void putWhenNotEmpty(rec::Json& body, const char* key, const std::optional<QString>& value)
+{
+    if (value && !value->isEmpty())
+        body[key] = rec::json(*value);
+}
+
 } // namespace RequestSteps

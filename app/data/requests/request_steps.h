@@ -76,6 +76,24 @@ readBareList(const Endpoint& endpoint, Reader read, ReplyReading::PathSuffix suf
     return ReplyReading::readReply(endpoint, readList, std::nullopt, std::move(suffix), errorLine);
 }
 
+// Writes a text entry only when it holds something.
+void putWhenNotEmpty(rec::Json& body, const char* key, const std::optional<QString>& value);
+
+// The reply's declared JSON as one object, read by `read`; anything else throws.
+template <typename Record>
+Record declaredObject(const HttpReply& reply, Record (*read)(const rec::Json&))
+{
+    const rec::Json object = ReplyDecoder::declaredJson(reply);
+    return read(RequestFrame::expectObject(object));
+}
+
+// Reads a reply as one object (see declaredObject).
+template <typename Record>
+auto declaredObjectOf(Record (*read)(const rec::Json&))
+{
+    return [read](const HttpReply& reply) { return declaredObject(reply, read); };
+}
+
 // A reply decoded before its status is looked at.
 struct DecodedReply {
     FrameReply frame;

@@ -1,7 +1,7 @@
 #include "app/presentation/components/pos_package_mini_tile.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -269,7 +269,7 @@ QCoro::Task<std::optional<PackageDetails>> PosPackageMiniTile::_loadPackageDetai
         unawaited(refreshFromBackend());
         co_return cached;
     }
-    std::optional<PackageDetails> answer = co_await fetchWithinLimit(ApiRequests::getPackageDetails(m_summary.code), m_clock);
+    std::optional<PackageDetails> answer = co_await fetchWithinLimit(CatalogueRequests::getPackageDetails(m_summary.code), m_clock);
     if (!self)
         co_return std::nullopt;
     if (!answer) {
@@ -289,7 +289,7 @@ QCoro::Task<> PosPackageMiniTile::refreshFromBackend()
     const QString code = m_summary.code;
     std::optional<PackageDetails> fresh;
     try {
-        fresh = co_await ApiRequests::getPackageDetails(code);
+        fresh = co_await CatalogueRequests::getPackageDetails(code);
     } catch (...) {
         co_return;
     }
@@ -369,7 +369,7 @@ QCoro::Task<std::optional<ServicePackageDetails>> PosServicePackageMiniTile::_lo
     QPointer<PosServicePackageMiniTile> self(this);
     setLoading(true);
     std::optional<ServicePackageDetails> answer =
-        co_await fetchWithinLimit(ApiRequests::getServicePackageDetails(m_summary.id), m_clock);
+        co_await fetchWithinLimit(CatalogueRequests::getServicePackageDetails(m_summary.id), m_clock);
     if (!self)
         co_return std::nullopt;
     setLoading(false);

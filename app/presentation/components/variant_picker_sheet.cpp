@@ -1,7 +1,7 @@
 #include "app/presentation/components/variant_picker_sheet.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/record_list_model.h"
@@ -158,7 +158,7 @@ bool VariantPickerSheet::isLoading() const
 
 QCoro::Task<> VariantPickerSheet::load(QPointer<VariantPickerSheet> self, QString productId)
 {
-    const std::optional<std::vector<ProductModel>> variants = co_await ApiRequests::getVariants(productId);
+    const std::optional<std::vector<ProductModel>> variants = co_await CatalogueRequests::getVariants(productId);
     if (self)
         self->present(variants);
 }

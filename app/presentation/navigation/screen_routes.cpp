@@ -9,30 +9,30 @@ namespace ScreenRoutes {
 
 Factory& homeDecider()
 {
-    static Factory factory = [] { return new HomeDecider; };
+    static Factory factory = [](const AppOwners& owners) { return new HomeDecider(owners); };
     return factory;
 }
 
 Factory& loginScreen()
 {
-    static Factory factory = [] { return static_cast<QWidget*>(new LoginScreen); };
+    static Factory factory = [](const AppOwners& owners) { return static_cast<QWidget*>(new LoginScreen(owners)); };
     return factory;
 }
 
 MessageFactory& loginScreenWithMessage()
 {
-    static MessageFactory factory = [](const QString& message) {
+    static MessageFactory factory = [](const AppOwners& owners, const QString& message) {
         LoginScreen::Inputs inputs;
         inputs.message = message;
-        return static_cast<QWidget*>(new LoginScreen(inputs));
+        return static_cast<QWidget*>(new LoginScreen(owners, inputs));
     };
     return factory;
 }
 
 Factory& sessionRenewalScreen()
 {
-    static Factory factory = [] {
-        auto* screen = new LoginScreen;
+    static Factory factory = [](const AppOwners& owners) {
+        auto* screen = new LoginScreen(owners);
         screen->renewSession();
         return static_cast<QWidget*>(screen);
     };
@@ -41,21 +41,21 @@ Factory& sessionRenewalScreen()
 
 Factory& registerScreen()
 {
-    static Factory factory = [] { return new RegisterScreen; };
+    static Factory factory = [](const AppOwners& owners) { return new RegisterScreen(owners); };
     return factory;
 }
 
 Factory& tpeManagementScreen()
 {
-    static Factory factory = [] { return new TpeManagementScreen; };
+    static Factory factory = [](const AppOwners&) { return new TpeManagementScreen; };
     return factory;
 }
 
-QWidget* signInScreen()
+QWidget* signInScreen(const AppOwners& owners)
 {
     if (const Factory& login = loginScreen())
-        return login();
-    return new LoginScreen;
+        return login(owners);
+    return new LoginScreen(owners);
 }
 
 } // namespace ScreenRoutes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,12 +10,13 @@ class QWidget;
 
 // Screens that are opened from places built before them: the start router shown first when a
 // session was restored, and the sign-in and sign-up screens the welcome screen opens. Each is
-// set in screen_routes.cpp once its screen exists; an unset route opens nothing.
+// set in screen_routes.cpp once its screen exists; an unset route opens nothing. A route makes its
+// screen with the owners the screen that opens it hands on.
 namespace ScreenRoutes {
 
-using Factory = std::function<QWidget*()>;
+using Factory = std::function<QWidget*(const AppOwners& owners)>;
 // A screen opened with a message it shows once it is up.
-using MessageFactory = std::function<QWidget*(const QString& message)>;
+using MessageFactory = std::function<QWidget*(const AppOwners& owners, const QString& message)>;
 
 Factory& homeDecider();
 Factory& loginScreen();
@@ -24,7 +27,7 @@ MessageFactory& loginScreenWithMessage();
 Factory& tpeManagementScreen();
 
 // A fresh login screen, through its route.
-QWidget* signInScreen();
+QWidget* signInScreen(const AppOwners& owners);
 
 // The sign-in opened over the merchant's pages when the backend refused the session (a 401): a
 // sign-in of the same user takes it off again with sessionRenewed as its result, so that the

@@ -1,6 +1,6 @@
 #include "app/presentation/state/account_balance_holder.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/presentation/state/session_read_run.h"
 #include "app/utils/unawaited.h"
@@ -53,7 +53,7 @@ QCoro::Task<> AccountBalanceHolder::readUntilNoneIsAsked(std::shared_ptr<Session
 {
     do {
         reading->again = false;
-        const std::optional<rec::Number> read = co_await ApiRequests::accountBalanceRequest();
+        const std::optional<rec::Number> read = co_await AccountRequests::accountBalanceRequest();
         // A read of an ended session lands nowhere (its reply is dropped on the way).
         if (m_reading != reading)
             break;

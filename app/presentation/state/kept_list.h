@@ -12,7 +12,7 @@
 //
 // A list that the screen reads itself hands its read to KeptList<T>:
 //
-//   KeptList<TpeModel> m_tpes{[] { return ApiRequests::readAllTpe(); }, this};
+//   KeptList<TpeModel> m_tpes{[] { return CustomerRequests::readAllTpe(); }, this};
 //   connect(&m_tpes, &KeptListState::changed, this, &Screen::showState);
 //   m_tpes.reload();
 //

@@ -1,6 +1,6 @@
 #include "app/presentation/state/pos_catalogue.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/requests/one_request_at_a_time.h"
 #include "app/data/offline_data_manager.h"
 #include "app/utils/pool_job.h"
@@ -45,7 +45,7 @@ QCoro::Task<PosCatalogue::ReadOutcome> readFromBackend()
     const quint64 read = ++reads().sent;
     const quint64 session = reads().clears;
     PosCatalogue::ReadOutcome outcome;
-    std::optional<ShapedList<ProductModel>> result = co_await ApiRequests::getAllProductsShaped();
+    std::optional<ShapedList<ProductModel>> result = co_await CatalogueRequests::getAllProductsShaped();
     // An answer that comes after its session ended is neither shown nor kept for the next one.
     if (!result || reads().clears != session)
         co_return outcome;

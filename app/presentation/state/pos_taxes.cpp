@@ -2,7 +2,7 @@
 
 #include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/backend_clock.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
@@ -106,7 +106,7 @@ QCoro::Task<> PosTaxes::readFromBackend(std::shared_ptr<QPromise<bool>> answer)
     const quint64 session = m_session;
     std::optional<std::vector<TaxModel>> result;
     try {
-        result = co_await ApiRequests::getTaxes();
+        result = co_await SaleRequests::getTaxes();
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "[POS] the taxes could not be read:" << error.what();
     }

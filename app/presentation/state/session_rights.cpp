@@ -1,7 +1,7 @@
 #include "app/presentation/state/session_rights.h"
 
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
@@ -12,7 +12,7 @@ namespace SessionRights {
 QCoro::Task<std::optional<QStringList>> refresh()
 {
     const quint64 scope = SignedInSession::instance().scope();
-    const std::optional<MobilePermissions> read = co_await ApiRequests::refreshMobilePermissions();
+    const std::optional<MobilePermissions> read = co_await AccountRequests::refreshMobilePermissions();
     if (!read)
         co_return std::nullopt;
     if (SignedInSession::instance().scope() != scope || !signedInRecord()) {

@@ -1,6 +1,6 @@
 #include "app/services/notification/background_order_service.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
 #include "app/utils/unawaited.h"
@@ -87,7 +87,7 @@ QCoro::Task<> BackgroundOrderService::_checkForNewOrders()
     } endOfPoll{checking};
     try {
         // Joins a read of the new orders on its way (the order desk's as it opens): no second one.
-        const std::optional<std::vector<OrderModel>> orders = co_await ApiRequests::pollNewOrders();
+        const std::optional<std::vector<OrderModel>> orders = co_await OrderRequests::pollNewOrders();
         if (!orders)
             co_return;
         const int count = int(orders->size());

@@ -2,7 +2,12 @@
 // JSON, of another shape, with an element that does not read, or with an amount or a quantity
 // the application cannot hold is a failed read: nothing (the catalogue: a list that is not whole,
 // which never replaces the cached one).
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 #include "app/data/requests/host_country.h"
 #include "app/data/requests/others_requests.h"
 
@@ -108,46 +113,46 @@ protected:
         return {
             {"catalogue", "GET", kApi + "Products/GetAllProducts", listOf({product}),
              [] {
-                 const auto result = QCoro::waitFor(ApiRequests::getAllProductsShaped());
+                 const auto result = QCoro::waitFor(CatalogueRequests::getAllProductsShaped());
                  return result && result->whole ? "read" : "failed";
              },
              product, "/sellingprice", bare},
             {"sales report", "POST", kApi + "TransactionsDays/GetSalesReport", report(sale),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getSalesReport("2024-03-01", "2024-03-01"))); }, sale,
+             [] { return readOrFailed(QCoro::waitFor(ReportRequests::getSalesReport("2024-03-01", "2024-03-01"))); }, sale,
              "/TotalAmount", report},
             {"a line's quantity in the sales report", "POST", kApi + "TransactionsDays/GetSalesReport", report(sale),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getSalesReport("2024-03-01", "2024-03-01"))); },
+             [] { return readOrFailed(QCoro::waitFor(ReportRequests::getSalesReport("2024-03-01", "2024-03-01"))); },
              poisoned(sale, "/salesProducts", Json::array({Json{{"quantity", 1}, {"productAmount", 100}}})),
              "/salesProducts/0/quantity", report},
             {"orders", "GET", kApi + "BeneficiarySales/GetAllSalesStatusOrderByDescDate", listOf({order}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::newOrdersRequest())); }, order,
+             [] { return readOrFailed(QCoro::waitFor(OrderRequests::newOrdersRequest())); }, order,
              "/salesProducts/0/quantity", bare},
             {"providers", "GET", QStringLiteral("https://hub.merchant-services.test/api/CreditLoaders/GetActiveProviderV2"),
              listOf({provider}), [] { return readOrFailed(QCoro::waitFor(OthersRequests::getActiveProviders())); },
              provider, "/otpLength", bare, true},
             {"customers", "GET", kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary", listOf({customer}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getCustomers())); }, customer,
+             [] { return readOrFailed(QCoro::waitFor(CustomerRequests::getCustomers())); }, customer,
              "/loyaltyCardAssignment/0/balance", bare, true},
             {"payouts", "GET", kApi + "BeneficiarySales/GetBeneficiaryReversalePedding", listOf({payout}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::pendingReversalsRequest())); }, payout, "/reversalAmount", bare},
+             [] { return readOrFailed(QCoro::waitFor(OrderRequests::pendingReversalsRequest())); }, payout, "/reversalAmount", bare},
             {"finance operations", "GET", kApi + "BeneficiaryFinance/GetFinances", listOf({finance}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getFinances())); }, finance, "/amount", bare},
+             [] { return readOrFailed(QCoro::waitFor(ReportRequests::getFinances())); }, finance, "/amount", bare},
             {"ticket types", "GET", kApi + "BeneficiarySales/GetEventTickets/E-1", listOf({ticketType}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getEventTickets(QStringLiteral("E-1")))); }, ticketType,
+             [] { return readOrFailed(QCoro::waitFor(TicketingRequests::getEventTickets(QStringLiteral("E-1")))); }, ticketType,
              "/sellingprice", bare},
             {"ticket stock", "GET", kApi + "BeneficiarySales/GetEventTickets/E-1", listOf({ticketType}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getEventTickets(QStringLiteral("E-1")))); }, ticketType,
+             [] { return readOrFailed(QCoro::waitFor(TicketingRequests::getEventTickets(QStringLiteral("E-1")))); }, ticketType,
              "/remainingQuantity", bare},
             {"validated tickets", "GET", kApi + "BeneficiarySales/GetAllTicketValidated", listOf({ticket}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getScannedTickets())); }, ticket, "/ticketAmount", bare},
+             [] { return readOrFailed(QCoro::waitFor(TicketingRequests::getScannedTickets())); }, ticket, "/ticketAmount", bare},
             {"ticket statistics", "GET", kApi + "BeneficiarySales/GetAllTicketDetailsByEvent/E-1", listOf({statistics}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getStatisticsTicketsByEvent(QStringLiteral("E-1")))); },
+             [] { return readOrFailed(QCoro::waitFor(TicketingRequests::getStatisticsTicketsByEvent(QStringLiteral("E-1")))); },
              statistics, "/ticketAmount", bare},
             {"sales to cash in", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
-             listOf({pending}), [] { return readOrFailed(QCoro::waitFor(ApiRequests::getSalesForCashier())); }, pending,
+             listOf({pending}), [] { return readOrFailed(QCoro::waitFor(SaleRequests::getSalesForCashier())); }, pending,
              "/totalAmount", bare},
             {"packages", "GET", kApi + "Packages/GetAllPackages", listOf({package}),
-             [] { return readOrFailed(QCoro::waitFor(ApiRequests::getAllPackages())); }, package, "/productCount", bare},
+             [] { return readOrFailed(QCoro::waitFor(CatalogueRequests::getAllPackages())); }, package, "/productCount", bare},
         };
     }
 };
@@ -187,13 +192,13 @@ TEST_F(HostileRepliesTest, ACatalogueWithOneUnreadableProductIsNotTheCatalogue)
     };
     for (const Case& c : cases) {
         backend->on("GET", kApi + "Products/GetAllProducts").reply(200, c.reply);
-        const auto result = QCoro::waitFor(ApiRequests::getAllProductsShaped());
+        const auto result = QCoro::waitFor(CatalogueRequests::getAllProductsShaped());
         ASSERT_TRUE(result) << c.name;
         EXPECT_FALSE(result->whole) << c.name;
         EXPECT_EQ(result->items.size(), c.itemsRead) << c.name;
     }
     backend->on("GET", kApi + "Products/GetAllProducts").reply(200, "[]");
-    const auto empty = QCoro::waitFor(ApiRequests::getAllProductsShaped());
+    const auto empty = QCoro::waitFor(CatalogueRequests::getAllProductsShaped());
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->whole) << "an empty list read whole is a catalogue without products";
 }

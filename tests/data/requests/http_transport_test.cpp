@@ -1,4 +1,6 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/requests/sale_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 
 #include "app/data/requests/http_transport.h"
 #include "app/utils/globals.h"
@@ -93,22 +95,21 @@ protected:
 
 TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRequest)
 {
-    using A = ApiRequests;
     const Operation operations[] = {
         {"sendSale", "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
-         [] { return QCoro::waitFor(A::sendSale(cashSale(), mobileMoney())).verdict == SentWrite::Verdict::done; }},
+         [] { return QCoro::waitFor(SaleRequests::sendSale(cashSale(), mobileMoney())).verdict == SentWrite::Verdict::done; }},
         {"sendCashIn", "POST", kApi + "BeneficiaireTransaction/CashInSale",
          [] {
-             return QCoro::waitFor(A::sendCashIn("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"), std::nullopt,
+             return QCoro::waitFor(SaleRequests::sendCashIn("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"), std::nullopt,
                                                  QStringLiteral("03")))
                         .verdict == SentWrite::Verdict::done;
          }},
         {"sendTicketSale", "POST", kApi + "BeneficiarySales/PostSalesTicket",
-         [] { return QCoro::waitFor(A::sendTicketSale(TicketOrderModel(rec::Number(25000), {{"TT-1", 1}}), rec::Number(25000), mobileMoney())).verdict == SentWrite::Verdict::done; }},
+         [] { return QCoro::waitFor(TicketingRequests::sendTicketSale(TicketOrderModel(rec::Number(25000), {{"TT-1", 1}}), rec::Number(25000), mobileMoney())).verdict == SentWrite::Verdict::done; }},
         {"sendPayout", "POST", kApi + "BeneficiarySales/BeneficiaryRequestsReversale",
-         [] { return QCoro::waitFor(A::sendPayout(15000, QStringLiteral("90000001"))).verdict == SentWrite::Verdict::done; }},
+         [] { return QCoro::waitFor(OrderRequests::sendPayout(15000, QStringLiteral("90000001"))).verdict == SentWrite::Verdict::done; }},
         {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",
-         [] { return reportedSuccess(QCoro::waitFor(A::getSaleById("S-1"))); }},
+         [] { return reportedSuccess(QCoro::waitFor(SaleRequests::getSaleById("S-1"))); }},
     };
     for (const Operation& op : operations) {
         backend->on(op.method, op.address).closeWithoutAnswer();
@@ -123,14 +124,13 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
 TEST_F(HttpTransportTest, ARequestWithoutALimitOfItsOwnEndsAtTheDefaultLimit)
 {
     // None of these names a limit of its own; a silent backend must not hold them for ever.
-    using A = ApiRequests;
     EXPECT_LE(HttpTransport::kDefaultTimeLimit, std::chrono::minutes(1));
     HttpTransport::defaultTimeLimit = std::chrono::milliseconds(200);
     const Operation operations[] = {
         {"getSaleById", "GET", kApi + "TransactionsDays/GetSaleTransaction/S-1",
-         [] { return reportedSuccess(QCoro::waitFor(A::getSaleById("S-1"))); }},
+         [] { return reportedSuccess(QCoro::waitFor(SaleRequests::getSaleById("S-1"))); }},
         {"searchSaleByReference", "GET", kApi + "BeneficiaireTransaction/SearchSaleByReference/R-1",
-         [] { return reportedSuccess(QCoro::waitFor(A::searchSaleByReference("R-1"))); }},
+         [] { return reportedSuccess(QCoro::waitFor(SaleRequests::searchSaleByReference("R-1"))); }},
     };
     for (const Operation& op : operations) {
         backend->on(op.method, op.address).hang();

@@ -1,7 +1,11 @@
 // A list read tells why it gave no list: no reply (a closed connection, a silent backend) or a
 // reply that is no list (an error status, an object without the list), so that a screen can say
 // which.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/requests/host_country.h"
 #include "app/data/requests/http_transport.h"
 
@@ -51,13 +55,13 @@ TEST_F(ReadFailureTest, EachListReadTellsNoReplyFromARefusal)
         QString address;
         std::function<ReadFailure()> read;
     } lists[] = {
-        {"new orders", kApi + "BeneficiarySales/GetAllSalesStatusOrderByDescDate", failureOf(&ApiRequests::readNewOrders)},
-        {"catalogue", kApi + "Products/GetAllProducts", failureOf(&ApiRequests::readAllProducts)},
+        {"new orders", kApi + "BeneficiarySales/GetAllSalesStatusOrderByDescDate", failureOf(&OrderRequests::readNewOrders)},
+        {"catalogue", kApi + "Products/GetAllProducts", failureOf(&CatalogueRequests::readAllProducts)},
         {"sales to cash in", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
-         failureOf(&ApiRequests::readSalesForCashier)},
-        {"customers", kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary", failureOf(&ApiRequests::readCustomers)},
-        {"finance operations", kApi + "BeneficiaryFinance/GetFinances", failureOf(&ApiRequests::readFinances)},
-        {"terminal users", kApi + "TpeAccountApi/GetAllTpe", failureOf(&ApiRequests::readAllTpe)},
+         failureOf(&SaleRequests::readSalesForCashier)},
+        {"customers", kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary", failureOf(&CustomerRequests::readCustomers)},
+        {"finance operations", kApi + "BeneficiaryFinance/GetFinances", failureOf(&ReportRequests::readFinances)},
+        {"terminal users", kApi + "TpeAccountApi/GetAllTpe", failureOf(&CustomerRequests::readAllTpe)},
     };
     const struct {
         const char* name;

@@ -1,7 +1,13 @@
 #include "app/data/writes/write_pipeline.h"
 
 #include "app/data/models/pos/sale_product.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/requests/register_requests.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/requests/order_action_time_limit.h"
 #include "app/data/writes/backend_clock.h"
@@ -164,7 +170,7 @@ WriteOrder salePaymentOrder(bool followUp)
     order.kind = QString::fromLatin1(UnsettledKind::salePayment);
     order.target = salePaymentTarget(QStringLiteral("S-1"));
     order.identity = sent.toIdentity();
-    order.send = [payment](Json) { return ApiRequests::sendSale(payment, DirectPaymentModel{}); };
+    order.send = [payment](Json) { return SaleRequests::sendSale(payment, DirectPaymentModel{}); };
     return order;
 }
 
@@ -206,7 +212,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::sale);
             order.target = cartSaleTarget(sent.cartLines);
             order.identity = sent.toIdentity();
-            order.send = [sale](Json) { return ApiRequests::sendSale(sale, DirectPaymentModel{}); };
+            order.send = [sale](Json) { return SaleRequests::sendSale(sale, DirectPaymentModel{}); };
             return order;
         },
         true,
@@ -244,7 +250,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
             order.target = StockSupplyWrite::target(QStringLiteral("P-1"));
             order.identity = StockSupplyWrite::identity(QStringLiteral("P-1"), 7);
-            order.send = [](Json) { return ApiRequests::sendSupply(7, QStringLiteral("P-1")); };
+            order.send = [](Json) { return CatalogueRequests::sendSupply(7, QStringLiteral("P-1")); };
             return order;
         },
     });
@@ -270,7 +276,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::orderAction);
             order.target = orderActionTarget(QStringLiteral("O-1"));
             order.identity = orderActionIdentity(OrderAction::accept, QStringLiteral("O-1"));
-            order.send = [](Json) { return ApiRequests::sendOrderAction(OrderAction::accept, QStringLiteral("O-1")); };
+            order.send = [](Json) { return OrderRequests::sendOrderAction(OrderAction::accept, QStringLiteral("O-1")); };
             return order;
         },
     });
@@ -292,7 +298,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::registerDeposit);
             order.target = RegisterWrites::sessionTarget(QStringLiteral("CS-1"));
             order.identity = RegisterWrites::movementIdentity(QStringLiteral("CS-1"), QStringLiteral("Deposit"), 5000, std::nullopt, std::nullopt);
-            order.send = [](Json) { return ApiRequests::sendCashMovement(5000, std::nullopt, QStringLiteral("Deposit")); };
+            order.send = [](Json) { return RegisterRequests::sendCashMovement(5000, std::nullopt, QStringLiteral("Deposit")); };
             return order;
         },
     });
@@ -310,7 +316,7 @@ std::vector<KindRow> kinds()
             product.productCategoryCode = QStringLiteral("BOISSONS");
             product.sellingPrice = 1500;
             const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(product.name, QStringLiteral("JUS"));
-            return CatalogueCreation::order(sent, [product] { return ApiRequests::sendCreateProduct(product); });
+            return CatalogueCreation::order(sent, [product] { return CatalogueRequests::sendCreateProduct(product); });
         }));
     rows.push_back(creationRow(
         "a customer's creation", "BeneficiaryCustomers/GetAllCustomerBeneficiary", "BeneficiaryCustomers/CreateBeneficiaryCustomer",
@@ -322,7 +328,7 @@ std::vector<KindRow> kinds()
             customer.name = QStringLiteral("Mensah");
             customer.tel1 = QStringLiteral("90000001");
             const CatalogueCreation::Sent sent = CatalogueCreation::Sent::customer(*customer.name, *customer.tel1);
-            return CatalogueCreation::order(sent, [customer] { return ApiRequests::sendCreateCustomer(customer); });
+            return CatalogueCreation::order(sent, [customer] { return CustomerRequests::sendCreateCustomer(customer); });
         }));
     rows.push_back(creationRow(
         "a package's creation", "Packages/GetAllPackages", "Packages/CreatePackage",
@@ -336,7 +342,7 @@ std::vector<KindRow> kinds()
             package.quantities.push_back(rec::Number(1));
             package.sellingPrices.push_back(500);
             const CatalogueCreation::Sent sent = CatalogueCreation::Sent::package(package.label);
-            return CatalogueCreation::order(sent, [package] { return ApiRequests::sendCreatePackage(package); });
+            return CatalogueCreation::order(sent, [package] { return CatalogueRequests::sendCreatePackage(package); });
         }));
     rows.push_back(creationRow(
         "a category's creation", "Category/GetAllCategoryForProductCreation", "Category/CreateCategory",
@@ -352,7 +358,7 @@ std::vector<KindRow> kinds()
             category.name = QStringLiteral("Jus");
             category.parentCategoryCode = QStringLiteral("ALIM");
             const CatalogueCreation::Sent sent = CatalogueCreation::Sent::category(category.name, category.productcategorycode);
-            return CatalogueCreation::order(sent, [category] { return ApiRequests::sendCreateCategory(category); });
+            return CatalogueCreation::order(sent, [category] { return CatalogueRequests::sendCreateCategory(category); });
         }));
     rows.push_back(creationRow(
         "a ticket's check-in (the holder's second entry)", "BeneficiarySales/GetAllTicketValidated", "BeneficiarySales/ValidedEventTicket",
@@ -364,7 +370,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::ticketCheckIn);
             order.target = TicketCheckInWrite::target(ticket.reference);
             order.identity = TicketCheckInWrite::identity(ticket.reference);
-            order.send = [ticket](Json) { return ApiRequests::sendTicketCheckIn(ticket); };
+            order.send = [ticket](Json) { return TicketingRequests::sendTicketCheckIn(ticket); };
             return order;
         }));
     const auto currentSessionRoute = [](std::function<QByteArray(const Shop&)> held) {
@@ -386,7 +392,7 @@ std::vector<KindRow> kinds()
             order.target = RegisterWrites::registerTarget();
             order.identity = RegisterWrites::openingIdentity(std::nullopt);
             order.send = [](Json) {
-                return ApiRequests::sendSessionOpening(QStringLiteral("Diallo Awa"), {}, QStringLiteral("DEV-7"), std::nullopt, 5000);
+                return RegisterRequests::sendSessionOpening(QStringLiteral("Diallo Awa"), {}, QStringLiteral("DEV-7"), std::nullopt, 5000);
             };
             return order;
         },
@@ -401,7 +407,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::registerClose);
             order.target = RegisterWrites::registerTarget();
             order.identity = RegisterWrites::closingIdentity(CashRegisterSessionModel::fromMap(Json{{"id", "CS-1"}, {"status", "Open"}, {"openingAmount", 0}}));
-            order.send = [](Json) { return ApiRequests::sendSessionClosing(5000, std::nullopt); };
+            order.send = [](Json) { return RegisterRequests::sendSessionClosing(5000, std::nullopt); };
             return order;
         },
     });
@@ -425,7 +431,7 @@ std::vector<KindRow> kinds()
             order.identity = FinanceOperationWrite::identity(QStringLiteral("Recette"), 2500, QStringLiteral("Divers"), QString(), QString(),
                                                              QStringLiteral("CS-1"));
             order.send = [](Json) {
-                return ApiRequests::sendFinance(2500, QStringLiteral("Divers"), QString(), QString(), QStringLiteral("CS-1"),
+                return ReportRequests::sendFinance(2500, QStringLiteral("Divers"), QString(), QString(), QStringLiteral("CS-1"),
                                                 QStringLiteral("SL-1"), QStringLiteral("Recette"));
             };
             return order;
@@ -522,7 +528,7 @@ std::vector<KindRow> kinds()
             order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
             order.target = PendingSaleEditWrite::target(QStringLiteral("S-1"));
             order.identity = PendingSaleEditWrite::identity(QStringLiteral("S-1"), lines);
-            order.send = [lines](Json) { return ApiRequests::sendPendingSaleEdit(QStringLiteral("S-1"), lines); };
+            order.send = [lines](Json) { return SaleRequests::sendPendingSaleEdit(QStringLiteral("S-1"), lines); };
             return order;
         },
     });

@@ -1,5 +1,6 @@
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
+#include "app/data/requests/register_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/account_balance_holder.h"
@@ -67,7 +68,7 @@ TEST_F(SignedInSessionTest, ALateReplyOfThePreviousSessionChangesNothingOfTheNex
         std::function<QCoro::Task<>()> ask;
     } cases[] = {
         {"a 401", "BeneficiarySales/BeneficiaryBalances", 401, "{}",
-         []() -> QCoro::Task<> { co_await ApiRequests::accountBalanceRequest(); }},
+         []() -> QCoro::Task<> { co_await AccountRequests::accountBalanceRequest(); }},
         {"a balance", "BeneficiarySales/BeneficiaryBalances", 200, "987654",
          []() -> QCoro::Task<> { co_await AccountBalanceHolder::instance().refresh(); }},
         {"a permission list", "MobilePermissions/Me", 200, R"({"permissions":["awa.admin","awa.payout"],"modules":["CRM"]})",
@@ -92,7 +93,7 @@ TEST_F(SignedInSessionTest, ALateReplyOfThePreviousSessionChangesNothingOfTheNex
     SignedInSession::instance().replace(std::nullopt);
     backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(401, "{}").holdUntilReleased();
     const size_t sent = backend->requests().size();
-    QCoro::Task<std::optional<rec::Number>> signedOut = ApiRequests::accountBalanceRequest();
+    QCoro::Task<std::optional<rec::Number>> signedOut = AccountRequests::accountBalanceRequest();
     ASSERT_TRUE(waitUntil([&] { return backend->requests().size() > sent; }));
     nextUserSignsIn();
     backend->releaseHeld();
@@ -108,7 +109,7 @@ TEST_F(SignedInSessionTest, ALateReplyOfThePreviousSessionChangesNothingOfTheNex
     EXPECT_EQ(QCoro::waitFor(SessionRights::refresh()), QStringList{"awa.payout"});
     EXPECT_EQ(*signedInRecord()->permissions, QStringList{"awa.payout"});
     backend->on("GET", kApi + "BeneficiarySales/BeneficiaryBalances").reply(401, "{}");
-    QCoro::waitFor(ApiRequests::accountBalanceRequest());
+    QCoro::waitFor(AccountRequests::accountBalanceRequest());
     EXPECT_TRUE(unauthorized().value());
 }
 
@@ -123,7 +124,7 @@ TEST_F(SignedInSessionTest, TheRegisterOfThePreviousSessionIsNeverTheNextOnes)
         return Route{}.reply(404, "");
     });
     CashRegisterSessionProvider::Backend calls;
-    calls.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    calls.getCurrentSession = [] { return RegisterRequests::lookUpCurrentCashRegisterSession(); };
     CashRegisterSessionProvider owner(calls);
     QCoro::Task<> awasLoad = owner.loadSession();
     ASSERT_TRUE(waitUntil([&] { return !backend->requests().empty() && backend->lastRequest().address == address; }));
@@ -151,7 +152,7 @@ TEST_F(SignedInSessionTest, TheNextSessionReadsAtOnceWhileThePreviousSessionsRea
         };
     };
     CashRegisterSessionProvider::Backend calls;
-    calls.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    calls.getCurrentSession = [] { return RegisterRequests::lookUpCurrentCashRegisterSession(); };
     CashRegisterSessionProvider registerOwner(calls);
     const struct {
         const char* name;

@@ -3,7 +3,6 @@
 #include "app/utils/unawaited.h"
 #include "app/services/notification/new_order_notification_service.h"
 
-#include "app/data/requests/api_requests.h"
 #include "support/audio_fakes.h"
 #include "support/backend_fixture.h"
 #include "support/log_capture.h"

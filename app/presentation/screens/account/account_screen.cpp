@@ -4,11 +4,10 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/register_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_button.h"
@@ -145,12 +144,6 @@ QStackedWidget* switchWithLoader(ToggleSwitch* toggle)
     return stack;
 }
 
-template <typename T>
-T* holder(RootRegistry* registry, RootHolder slot)
-{
-    return registry && registry->isRegistered(slot) ? &registry->get<T>() : nullptr;
-}
-
 } // namespace
 
 AccountScreen::Devices AccountScreen::Devices::system()
@@ -159,19 +152,19 @@ AccountScreen::Devices AccountScreen::Devices::system()
             &CustomerDisplayService::instance()};
 }
 
-AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, QWidget* parent)
-    : AccountScreen(module, Devices::system(), parent)
+AccountScreen::AccountScreen(const AppOwners& owners, std::optional<BeneficiaryType> module, QWidget* parent)
+    : AccountScreen(owners, module, Devices::system(), parent)
 {
 }
 
-AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devices, QWidget* parent)
+AccountScreen::AccountScreen(const AppOwners& owners, std::optional<BeneficiaryType> module, Devices devices, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , accountType_(module)
     , m_devices(std::move(devices))
 {
     setObjectName(QStringLiteral("accountScreen"));
-    RootRegistry* registry = RootRegistry::of(this);
-    m_bloc = holder<MerchantBloc>(registry, RootHolder::merchantBloc);
+    m_bloc = owners.merchantBloc.get();
     m_posSwitch = new PosSwitch(this);
     connect(m_posSwitch, &PosSwitch::busyChanged, this, [this] { refresh(); });
     connect(m_posSwitch, &PosSwitch::heldChanged, this, [this] { refresh(); });
@@ -180,10 +173,10 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
         if (m_bloc)
             m_bloc->add(IsActivePosEvent());
     });
-    m_doublePrint = holder<DoublePrintProvider>(registry, RootHolder::doublePrintProvider);
-    m_automaticCashRegister = holder<AutomaticCashRegisterProvider>(registry, RootHolder::automaticCashRegisterProvider);
-    m_theme = holder<ThemeModeCubit>(registry, RootHolder::themeModeCubit);
-    m_language = holder<LanguageCubit>(registry, RootHolder::languageCubit);
+    m_doublePrint = owners.doublePrint.get();
+    m_automaticCashRegister = owners.automaticCashRegister.get();
+    m_theme = owners.themeMode.get();
+    m_language = owners.language.get();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -282,7 +275,7 @@ QCoro::Task<> AccountScreen::loadServerAutomaticCashRegister()
     QPointer<AccountScreen> self(this);
     // A change made while the read runs wins: the read may have been answered before it.
     const std::function<bool()> mayTake = m_automaticCashRegister ? m_automaticCashRegister->beforeRead() : std::function<bool()>([] { return true; });
-    const std::optional<bool> value = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
+    const std::optional<bool> value = co_await RegisterRequests::getAutomaticCashRegister(beneficiaryId);
     if (!self || !value || !mayTake())
         co_return;
     if (m_automaticCashRegister)
@@ -795,7 +788,7 @@ void AccountScreen::openReversals()
 void AccountScreen::openMenuChoice()
 {
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->push(new MenuChoice));
+        unawaited(navigator->push(new MenuChoice(m_owners)));
 }
 
 void AccountScreen::openTpeManagement()
@@ -803,7 +796,7 @@ void AccountScreen::openTpeManagement()
     const ScreenRoutes::Factory& screen = ScreenRoutes::tpeManagementScreen();
     Navigator* navigator = Navigator::of(this);
     if (screen && navigator)
-        unawaited(navigator->push(screen()));
+        unawaited(navigator->push(screen(m_owners)));
 }
 
 void AccountScreen::changeLanguage(const QString& code)
@@ -866,5 +859,5 @@ QCoro::Task<> AccountScreen::logout()
     co_await OfflineDataManager().clearOfflineLoginTimestamp();
     if (!navigator)
         co_return;
-    navigator->pushAndRemoveAll(new LoginScreen({.username = login, .firstName = firstName}));
+    navigator->pushAndRemoveAll(new LoginScreen(m_owners, {.username = login, .firstName = firstName}));
 }

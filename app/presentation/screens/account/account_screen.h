@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/enums.h"
 
@@ -59,8 +60,8 @@ public:
         static Devices system();
     };
 
-    explicit AccountScreen(std::optional<BeneficiaryType> module = std::nullopt, QWidget* parent = nullptr);
-    AccountScreen(std::optional<BeneficiaryType> module, Devices devices, QWidget* parent = nullptr);
+    explicit AccountScreen(const AppOwners& owners, std::optional<BeneficiaryType> module = std::nullopt, QWidget* parent = nullptr);
+    AccountScreen(const AppOwners& owners, std::optional<BeneficiaryType> module, Devices devices, QWidget* parent = nullptr);
     ~AccountScreen() override;
 
     BeneficiaryType accountType() const { return accountType_.value_or(BeneficiaryType::pos); }
@@ -150,6 +151,7 @@ private:
     QCoro::Task<> confirmLogout();
     QCoro::Task<> logout();
 
+    AppOwners m_owners;
     std::optional<BeneficiaryType> accountType_;
     Devices m_devices;
     QSet<QString> m_openSections;

@@ -3,7 +3,6 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/filled_button.h"
@@ -42,8 +41,9 @@ QString beneficiaryIdText()
 
 } // namespace
 
-HomeDecider::HomeDecider(QWidget* parent)
+HomeDecider::HomeDecider(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_pages(new QStackedWidget)
     , m_message(new QLabel)
 {
@@ -147,7 +147,7 @@ void HomeDecider::handOver()
     left = true;
     // The chooser takes the router's place: the router does not stay beneath it.
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pushReplacement(new MenuChoice);
+        navigator->pushReplacement(new MenuChoice(m_owners));
 }
 
 void HomeDecider::showError()
@@ -194,5 +194,5 @@ void HomeDecider::_returnToLogin()
     releaseSessionMemory();
     unauthorized().setValue(true);
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pushAndRemoveAll(ScreenRoutes::signInScreen());
+        navigator->pushAndRemoveAll(ScreenRoutes::signInScreen(m_owners));
 }

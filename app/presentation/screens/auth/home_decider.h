@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -15,7 +17,7 @@ class HomeDecider : public QWidget {
 public:
     static inline const QString kAuthenticationError = QStringLiteral("Erreur d'authentification. Veuillez vous reconnecter.");
 
-    explicit HomeDecider(QWidget* parent = nullptr);
+    explicit HomeDecider(const AppOwners& owners, QWidget* parent = nullptr);
 
     bool hasLeft() const { return left; }
     bool isErrorShown() const { return errorShown; }
@@ -42,6 +44,7 @@ private:
     QString m_errorMessage;
     bool m_firstFrameSeen = false;
     bool m_handOverPending = false;
+    AppOwners m_owners;
     QStackedWidget* m_pages;
     QLabel* m_message;
 };

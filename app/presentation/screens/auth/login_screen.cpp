@@ -4,14 +4,13 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 #include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/server_settings.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/stored_credentials.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/asset_image.h"
@@ -141,21 +140,17 @@ QFrame* separatorRule()
 
 } // namespace
 
-LoginScreen::LoginScreen(Inputs inputs, QWidget* parent)
-    : LoginScreen(std::move(inputs), platform::DeviceIdentifier::system(), parent)
+LoginScreen::LoginScreen(const AppOwners& owners, Inputs inputs, QWidget* parent)
+    : LoginScreen(owners, std::move(inputs), platform::DeviceIdentifier::system(), parent)
 {
 }
 
-LoginScreen::LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, QWidget* parent)
-    : QWidget(parent), m_inputs(std::move(inputs)), m_identifier(identifier)
+LoginScreen::LoginScreen(const AppOwners& owners, Inputs inputs, platform::DeviceIdentifier& identifier, QWidget* parent)
+    : QWidget(parent), m_owners(owners), m_inputs(std::move(inputs)), m_identifier(identifier)
 {
     setObjectName(QStringLiteral("loginScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this)) {
-        if (registry->isRegistered(RootHolder::merchantBloc))
-            m_bloc = &registry->get<MerchantBloc>();
-        if (registry->isRegistered(RootHolder::connectivityCubit))
-            m_connectivity = &registry->get<ConnectivityCubit>();
-    }
+    m_bloc = owners.merchantBloc.get();
+    m_connectivity = owners.connectivity.get();
     m_signInRequest = new OwnRequest(this);
     m_balanceRequest = new OwnRequest(this);
     build();
@@ -174,10 +169,10 @@ LoginScreen::LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, 
 
 LoginScreen::~LoginScreen() = default;
 
-QWidget* LoginScreen::makeHomeDecider()
+QWidget* LoginScreen::makeHomeDecider() const
 {
     const ScreenRoutes::Factory& route = ScreenRoutes::homeDecider();
-    return route ? route() : new HomeDecider;
+    return route ? route(m_owners) : new HomeDecider(m_owners);
 }
 
 // ---- views -----------------------------------------------------------------------------------
@@ -727,7 +722,7 @@ QCoro::Task<> LoginScreen::_checkSignUp()
     retranslate();
     // Both start at once; each is awaited in turn.
     QCoro::Task<std::optional<QString>> countryLookUp = OthersRequests::getCurrentCountryCode();
-    QCoro::Task<std::optional<rec::Json>> deployedLookUp = ApiRequests::getAllCountriesDeployedRequest();
+    QCoro::Task<std::optional<rec::Json>> deployedLookUp = AccountRequests::getAllCountriesDeployedRequest();
     const std::optional<QString> country = co_await countryLookUp;
     const std::optional<rec::Json> deployed = co_await deployedLookUp;
     if (!self)
@@ -745,7 +740,7 @@ QCoro::Task<> LoginScreen::_checkSignUp()
     }
     const ScreenRoutes::Factory& route = ScreenRoutes::registerScreen();
     if (Navigator* navigator = Navigator::of(this); navigator && route)
-        unawaited(navigator->push(route()));
+        unawaited(navigator->push(route(m_owners)));
 }
 
 // ---- sheets ----------------------------------------------------------------------------------
@@ -772,7 +767,7 @@ void LoginScreen::_showBenificiaryPOS()
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     const QPointer<LoginScreen> self(this);
-    auto* sheet = new TerminalEnrolmentSheet(*m_bloc, m_connectivity, [self]() -> EnrolmentDevice {
+    auto* sheet = new TerminalEnrolmentSheet(m_owners, [self]() -> EnrolmentDevice {
         if (!self)
             return {};
         return {self->_buildNo, deviceModelCode(self->_deviceInfo)};

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/presentation/navigation/navigator.h"
-#include "app/presentation/state/merchant_state.h"
 #include "app/data/signed_in_session.h"
+#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/state/app_owners.h"
+#include "app/presentation/state/merchant_state.h"
 
 #include <QPointer>
 #include <QString>
@@ -46,9 +47,9 @@ public:
         std::optional<QString> message; // shown in a dialog once the screen is up
     };
 
-    explicit LoginScreen(Inputs inputs = {}, QWidget* parent = nullptr);
+    explicit LoginScreen(const AppOwners& owners, Inputs inputs = {}, QWidget* parent = nullptr);
     // With the device identifier of the caller's choice (tests); the system's otherwise.
-    LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, QWidget* parent = nullptr);
+    LoginScreen(const AppOwners& owners, Inputs inputs, platform::DeviceIdentifier& identifier, QWidget* parent = nullptr);
     ~LoginScreen() override;
 
     void onBackRequested() override;
@@ -64,7 +65,7 @@ protected:
 
 private:
     // The next page after a sign-in: the start router (through its route).
-    static QWidget* makeHomeDecider();
+    QWidget* makeHomeDecider() const;
     void build();
     void retranslate();
     void initState();
@@ -101,6 +102,7 @@ private:
     // is its user's, else to the start router.
     void leaveSignedIn();
 
+    AppOwners m_owners;
     Inputs m_inputs;
     // The session the backend refused, when this screen renews it (kept in memory on a 401).
     bool m_renewsSession = false;

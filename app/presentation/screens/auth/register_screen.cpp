@@ -3,11 +3,10 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/models/auth/register_model.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 #include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/requests/host_country.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/busy_button.h"
@@ -102,8 +101,9 @@ std::optional<QString> nonEmpty(const QString& text)
 
 } // namespace
 
-RegisterScreen::RegisterScreen(QWidget* parent)
+RegisterScreen::RegisterScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
 {
     setObjectName(QStringLiteral("registerScreen"));
     // Built in reading order, which the keyboard's Tab follows: the header, then the step.
@@ -374,8 +374,8 @@ void RegisterScreen::chooseCategory(const QString& code, const QString& label)
 
 bool RegisterScreen::isOffline() const
 {
-    RootRegistry* registry = RootRegistry::of(this);
-    return registry && registry->isRegistered(RootHolder::connectivityCubit) && !registry->get<ConnectivityCubit>().state();
+    const ConnectivityCubit* connectivity = m_owners.connectivity.get();
+    return connectivity && !connectivity->state();
 }
 
 void RegisterScreen::showNetworkMessage()
@@ -392,7 +392,7 @@ void RegisterScreen::openLogin()
     m_leaving = true;
     if (navigator->topRoute() != this)
         navigator->popRoute(navigator->topRoute());
-    navigator->pushReplacement(ScreenRoutes::signInScreen());
+    navigator->pushReplacement(ScreenRoutes::signInScreen(m_owners));
 }
 
 QCoro::Task<> RegisterScreen::_collectDeviceInfo()
@@ -420,7 +420,7 @@ QCoro::Task<> RegisterScreen::_loadCategories()
     // On a first launch no screen has resolved the country yet: the host depends on it.
     std::vector<rec::Json> categories;
     if (co_await ensureCountryCode())
-        categories = co_await ApiRequests::getRegistrationCategories();
+        categories = co_await AccountRequests::getRegistrationCategories();
     else if (self)
         snackBar(this, countryNotFoundText());
     if (!self)
@@ -460,7 +460,7 @@ QCoro::Task<> RegisterScreen::_goNext()
             co_return;
         std::optional<bool> exists;
         if (countryKnown)
-            exists = co_await ApiRequests::beneficiaryExistsByEmail(m_email->value().trimmed());
+            exists = co_await AccountRequests::beneficiaryExistsByEmail(m_email->value().trimmed());
         if (!self)
             co_return;
         _checkingEmail = false;
@@ -489,6 +489,7 @@ QCoro::Task<> RegisterScreen::_goNext()
     if (Navigator* navigator = Navigator::of(this); navigator && !m_leaving) {
         m_leaving = true;
         navigator->pushAndRemoveAll(ScreenRoutes::loginScreenWithMessage()(
+            m_owners,
             choose("Vos identifiants d'accès vous ont été envoyés par email. Vérifiez votre boîte de réception pour vous connecter.",
                    "Your access credentials have been sent to you by email. Check your inbox to sign in.")));
     }
@@ -522,7 +523,7 @@ QCoro::Task<bool> RegisterScreen::_register()
     QPointer<RegisterScreen> self(this);
     _submitting = true;
     m_step2Next->setBusy(true);
-    const std::optional<rec::Json> answer = co_await ApiRequests::registerRequest(model);
+    const std::optional<rec::Json> answer = co_await AccountRequests::registerRequest(model);
     if (!self)
         co_return false;
     _submitting = false;

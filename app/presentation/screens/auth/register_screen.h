@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,7 +34,7 @@ class RegisterScreen : public QWidget {
 public:
     static constexpr int kStepTransitionMs = 280;
 
-    explicit RegisterScreen(QWidget* parent = nullptr);
+    explicit RegisterScreen(const AppOwners& owners, QWidget* parent = nullptr);
     ~RegisterScreen() override;
 
     int currentStep() const { return _currentStep; }
@@ -81,6 +82,7 @@ private:
     QString _deviceModel;
     QString _deviceIdentifier;
     QString _osVersion;
+    AppOwners m_owners;
     bool m_leaving = false;
 
     QToolButton* m_closeOrBack = nullptr;

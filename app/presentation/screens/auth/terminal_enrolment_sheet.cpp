@@ -18,9 +18,12 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-TerminalEnrolmentSheet::TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectivityCubit* connectivity,
-                                               std::function<EnrolmentDevice()> device, QWidget* parent)
-    : SheetFrame(parent), m_bloc(&bloc), m_connectivity(connectivity), m_device(std::move(device))
+TerminalEnrolmentSheet::TerminalEnrolmentSheet(const AppOwners& owners, std::function<EnrolmentDevice()> device, QWidget* parent)
+    : SheetFrame(parent)
+    , m_owners(owners)
+    , m_bloc(owners.merchantBloc.get())
+    , m_connectivity(owners.connectivity.get())
+    , m_device(std::move(device))
 {
     setObjectName(QStringLiteral("terminalEnrolmentSheet"));
     m_errorLine = new QLabel;
@@ -169,6 +172,6 @@ void TerminalEnrolmentSheet::onEnded(const MerchantStatePtr& state)
     } else if ((stateAs<AddPhoneErrorState>(state) || stateAs<PosByEmailErrorState>(state)) && unauthorized().value()) {
         m_closed = true;
         if (Navigator* navigator = Navigator::of(this))
-            unawaited(navigator->pushAndRemoveAll(new LoginScreen));
+            unawaited(navigator->pushAndRemoveAll(new LoginScreen(m_owners)));
     }
 }

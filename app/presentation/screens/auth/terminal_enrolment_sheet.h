@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presentation/screens/auth/sheet_frame.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QPointer>
@@ -30,8 +31,8 @@ class TerminalEnrolmentSheet : public SheetFrame {
     Q_OBJECT
 public:
     // device is asked at the moment of the enrolment (the serial may arrive after the sheet opens).
-    TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectivityCubit* connectivity,
-                           std::function<EnrolmentDevice()> device, QWidget* parent = nullptr);
+    // The owners give the merchant's requests (the sheet needs the bloc) and the network state.
+    TerminalEnrolmentSheet(const AppOwners& owners, std::function<EnrolmentDevice()> device, QWidget* parent = nullptr);
 
     // "Champ requis" for an empty address, "Donnée invalide" for one that is not a merchant
     // e-mail; none for a valid address.
@@ -46,6 +47,7 @@ private:
     void showPositions();
     void updateErrorLine(const MerchantStatePtr& state);
 
+    AppOwners m_owners;
     QPointer<MerchantBloc> m_bloc;
     QPointer<ConnectivityCubit> m_connectivity;
     std::function<EnrolmentDevice()> m_device;

@@ -2,7 +2,6 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/raised_button.h"
 #include "app/presentation/components/styled_label.h"
@@ -65,11 +64,11 @@ QImage withReadingShade(QImage picture, const QSize& size)
     return composed;
 }
 
-void openRoute(QWidget* from, const ScreenRoutes::Factory& route)
+void openRoute(QWidget* from, const AppOwners& owners, const ScreenRoutes::Factory& route)
 {
     Navigator* navigator = Navigator::of(from);
     if (navigator && route)
-        navigator->push(route());
+        navigator->push(route(owners));
 }
 
 } // namespace
@@ -80,18 +79,19 @@ const QStringList WelcomeScreen::images{
     QStringLiteral("assets/images/login-image-woman.webp"),
 };
 
-WelcomeScreen::WelcomeScreen(QWidget* parent)
-    : WelcomeScreen(Clock::system(), QRandomGenerator::securelySeeded(), parent)
+WelcomeScreen::WelcomeScreen(const AppOwners& owners, QWidget* parent)
+    : WelcomeScreen(owners, Clock::system(), QRandomGenerator::securelySeeded(), parent)
 {
 }
 
-WelcomeScreen::WelcomeScreen(Clock& clock, quint32 seed, QWidget* parent)
-    : WelcomeScreen(clock, QRandomGenerator(seed), parent)
+WelcomeScreen::WelcomeScreen(const AppOwners& owners, Clock& clock, quint32 seed, QWidget* parent)
+    : WelcomeScreen(owners, clock, QRandomGenerator(seed), parent)
 {
 }
 
-WelcomeScreen::WelcomeScreen(Clock& clock, QRandomGenerator random, QWidget* parent)
+WelcomeScreen::WelcomeScreen(const AppOwners& owners, Clock& clock, QRandomGenerator random, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , _random(random)
 {
     setObjectName(QStringLiteral("welcomeScreen"));
@@ -105,8 +105,7 @@ WelcomeScreen::WelcomeScreen(Clock& clock, QRandomGenerator random, QWidget* par
 
 LanguageCubit* WelcomeScreen::languageCubit() const
 {
-    RootRegistry* registry = RootRegistry::of(this);
-    return registry ? &registry->get<LanguageCubit>() : nullptr;
+    return m_owners.language.get();
 }
 
 void WelcomeScreen::initState(Clock& clock)
@@ -155,9 +154,9 @@ void WelcomeScreen::build()
     m_tagline->setMaximumWidth(760);
 
     m_signIn = new WelcomeButton(QStringLiteral("signInButton"), appColor, Qt::white,
-                                 [this] { openRoute(this, ScreenRoutes::loginScreen()); });
+                                 [this] { openRoute(this, m_owners, ScreenRoutes::loginScreen()); });
     m_signUp = new WelcomeButton(QStringLiteral("signUpButton"), Qt::white, kDarkText,
-                                 [this] { openRoute(this, ScreenRoutes::registerScreen()); });
+                                 [this] { openRoute(this, m_owners, ScreenRoutes::registerScreen()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 24, 40, 32);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
 #include "app/utils/clock.h"
 
 #include <QPixmap>
@@ -29,9 +30,9 @@ public:
     static const QStringList images;
 
     // The system clock and a generator seeded by the platform.
-    explicit WelcomeScreen(QWidget* parent = nullptr);
+    explicit WelcomeScreen(const AppOwners& owners, QWidget* parent = nullptr);
     // A clock and a seed of the caller's (tests).
-    WelcomeScreen(Clock& clock, quint32 seed, QWidget* parent = nullptr);
+    WelcomeScreen(const AppOwners& owners, Clock& clock, quint32 seed, QWidget* parent = nullptr);
 
     int currentImageIndex() const { return _currentImageIndex; }
     int previousImageIndex() const { return _previousImageIndex; }
@@ -53,7 +54,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    WelcomeScreen(Clock& clock, QRandomGenerator random, QWidget* parent);
+    WelcomeScreen(const AppOwners& owners, Clock& clock, QRandomGenerator random, QWidget* parent);
     void initState(Clock& clock);
     void build();
     void retranslate();
@@ -63,6 +64,7 @@ private:
     void loadLogo();
     LanguageCubit* languageCubit() const;
 
+    AppOwners m_owners;
     int _currentImageIndex = 0;
     int _previousImageIndex = -1;
     QRandomGenerator _random;

@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/styled_label.h"
@@ -183,7 +183,7 @@ void CashierSaleDetailSheet::rebuildDetails()
 QCoro::Task<> CashierSaleDetailSheet::_load()
 {
     QPointer<CashierSaleDetailSheet> self(this);
-    std::optional<SaleHistoryModel> details = co_await ApiRequests::getSaleById(m_sale.saleId);
+    std::optional<SaleHistoryModel> details = co_await SaleRequests::getSaleById(m_sale.saleId);
     if (!self)
         co_return;
     _details = std::move(details);

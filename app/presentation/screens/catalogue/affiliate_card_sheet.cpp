@@ -1,7 +1,7 @@
 #include "app/presentation/screens/catalogue/affiliate_card_sheet.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
@@ -118,7 +118,7 @@ QCoro::Task<> AffiliateCardSheet::affiliate(QString reference, QString cardId, Q
     QPointer<AffiliateCardSheet> self(this);
     QPointer<CreateItemScreen> tab = m_tab;
     tab->setBusy(true);
-    const std::optional<rec::Json> answer = co_await ApiRequests::affiliateCard(reference, cardId, customerId);
+    const std::optional<rec::Json> answer = co_await CustomerRequests::affiliateCard(reference, cardId, customerId);
     if (tab)
         tab->setBusy(false);
     if (self && tab)

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/signed_in_session.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -329,11 +329,11 @@ QCoro::Task<> CategoriesManagementScreen::_loadCategories()
     QPointer<CategoriesManagementScreen> self(this);
     m_loading = true;
     redraw();
-    std::optional<std::vector<ProductCategoryModel>> categories = co_await ApiRequests::GetAllCategoryForProductCreation();
+    std::optional<std::vector<ProductCategoryModel>> categories = co_await CatalogueRequests::GetAllCategoryForProductCreation();
     if (!self)
         co_return;
     if (!categories) {
-        std::optional<std::vector<ProductCategoryModel>> fallback = co_await ApiRequests::getAllCategories();
+        std::optional<std::vector<ProductCategoryModel>> fallback = co_await CatalogueRequests::getAllCategories();
         if (!self)
             co_return;
         categories = std::move(fallback);

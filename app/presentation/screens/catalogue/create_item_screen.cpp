@@ -2,7 +2,8 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
@@ -187,7 +188,7 @@ QCoro::Task<> CreateItemScreen::getAllCategories()
 {
     QPointer<CreateItemScreen> self(this);
     try {
-        std::optional<std::vector<ProductCategoryModel>> categories = co_await ApiRequests::GetAllCategoryForProductCreation();
+        std::optional<std::vector<ProductCategoryModel>> categories = co_await CatalogueRequests::GetAllCategoryForProductCreation();
         if (!self)
             co_return;
         m_state.categoriesFailed = !categories;
@@ -207,7 +208,7 @@ QCoro::Task<> CreateItemScreen::getCardNotAssign()
 {
     QPointer<CreateItemScreen> self(this);
     try {
-        std::optional<std::vector<LoyaltyCard>> cards = co_await ApiRequests::getCardNotAssigned();
+        std::optional<std::vector<LoyaltyCard>> cards = co_await CustomerRequests::getCardNotAssigned();
         if (!self)
             co_return;
         if (cards)
@@ -225,7 +226,7 @@ QCoro::Task<> CreateItemScreen::getAllCustomers()
 {
     QPointer<CreateItemScreen> self(this);
     try {
-        std::optional<std::vector<CustomerModel>> customers = co_await ApiRequests::getCustomers();
+        std::optional<std::vector<CustomerModel>> customers = co_await CustomerRequests::getCustomers();
         if (!self || !customers)
             co_return;
         m_state.customers = std::move(*customers);
@@ -239,7 +240,7 @@ QCoro::Task<> CreateItemScreen::getProductCategoryByCode()
 {
     QPointer<CreateItemScreen> self(this);
     try {
-        std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+        std::optional<std::vector<ProductModel>> products = co_await CatalogueRequests::getAllProducts();
         if (!self || !products)
             co_return;
         m_state.allProducts = std::move(*products);
@@ -255,14 +256,14 @@ QCoro::Task<> CreateItemScreen::_loadConsigneContainers()
 {
     QPointer<CreateItemScreen> self(this);
     try {
-        const bool active = co_await ApiRequests::getConsigneModuleActive();
+        const bool active = co_await CatalogueRequests::getConsigneModuleActive();
         if (!self)
             co_return;
         m_state.consigneModuleActive = active;
         emit stateChanged();
         if (!active)
             co_return;
-        std::optional<std::vector<ConsigneContainer>> containers = co_await ApiRequests::getConsigneContainers();
+        std::optional<std::vector<ConsigneContainer>> containers = co_await CatalogueRequests::getConsigneContainers();
         if (!self)
             co_return;
         m_state.containersFailed = !containers;
@@ -280,7 +281,7 @@ QCoro::Task<> CreateItemScreen::_loadConsigneContainers()
 QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
 {
     QPointer<CreateItemScreen> self(this);
-    std::optional<std::vector<BeneficiaryUnitModel>> units = co_await ApiRequests::loadBeneficiaryUnits();
+    std::optional<std::vector<BeneficiaryUnitModel>> units = co_await CatalogueRequests::loadBeneficiaryUnits();
     if (!self)
         co_return;
     // "Piece" only for a merchant the backend says has no unit, and once: a failed look-up is no
@@ -288,12 +289,12 @@ QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
     if (units && units->empty() && !m_pieceCreated) {
         m_pieceCreated = true;
         const QString piece = QStringLiteral("Piece");
-        const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(piece, false);
+        const std::optional<QString> id = co_await CatalogueRequests::createBeneficiaryUnit(piece, false);
         if (!self)
             co_return;
         m_pieceCreated = id.has_value();
         if (id) {
-            units = co_await ApiRequests::loadBeneficiaryUnits();
+            units = co_await CatalogueRequests::loadBeneficiaryUnits();
             if (!self)
                 co_return;
         }
@@ -436,7 +437,7 @@ QCoro::Task<> CreateItemScreen::_showCreateUnitUI()
     const bool saved = co_await showUnitFormSheet(this);
     if (!self || !saved)
         co_return;
-    std::vector<BeneficiaryUnitModel> units = co_await ApiRequests::getBeneficiaryUnits();
+    std::vector<BeneficiaryUnitModel> units = co_await CatalogueRequests::getBeneficiaryUnits();
     if (!self)
         co_return;
     m_state.units = std::move(units);

@@ -10,7 +10,7 @@
 namespace {
 
 [[maybe_unused]] const bool joined = [] {
-    PosProductsScreen::screenFactory(ManagementScreen::customers) = [] { return new CustomersManagementScreen; };
+    PosProductsScreen::screenFactory(ManagementScreen::customers) = [](const AppOwners& owners) { return new CustomersManagementScreen(owners); };
     CreateItemScreen::hooks().addCustomer = [](CreateItemScreen& tab) { unawaited(AddCustomerSheet::open(tab)); };
     CreateItemScreen::hooks().affiliateFidelityCard = [](CreateItemScreen& tab) { unawaited(AffiliateCardSheet::open(tab)); };
     return true;

@@ -3,7 +3,6 @@
 #include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/customer_tile.h"
@@ -80,7 +79,7 @@ QWidget* emptyState(QLabel* text)
 
 } // namespace
 
-CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
+CustomersManagementScreen::CustomersManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_search(new QLineEdit)
     , m_notice(new StaleNotice(QStringLiteral("customersNotice")))
@@ -93,8 +92,7 @@ CustomersManagementScreen::CustomersManagementScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("customersManagementScreen"));
     const AppLocalizations& texts = AppLocalizations::of();
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
 
     auto* refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("customersRefresh"));

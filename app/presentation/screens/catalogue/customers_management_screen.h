@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/customer_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 
@@ -32,7 +33,7 @@ class QStackedWidget;
 class CustomersManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CustomersManagementScreen(QWidget* parent = nullptr);
+    explicit CustomersManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     // Whether customer is kept for query (already lower-cased): the first name, a blank and the
     // name, lower-cased, hold it, or tel1 as stored holds it.

@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/loader.h"
@@ -305,7 +305,7 @@ QCoro::Task<> PackageDetail::_loadDetails()
     m_loading = true;
     refresh();
     try {
-        std::optional<PackageDetails> answer = co_await ApiRequests::getPackageDetails(m_code);
+        std::optional<PackageDetails> answer = co_await CatalogueRequests::getPackageDetails(m_code);
         if (!self)
             co_return;
         m_details = std::move(answer);
@@ -381,7 +381,7 @@ QCoro::Task<> PackageDetail::_addProduct()
     QPointer<PackageDetail> self(this);
     m_loading = true;
     refresh();
-    std::optional<std::vector<ProductModel>> catalogue = co_await ApiRequests::getAllProducts();
+    std::optional<std::vector<ProductModel>> catalogue = co_await CatalogueRequests::getAllProducts();
     if (!self)
         co_return;
     m_loading = false;
@@ -441,7 +441,7 @@ QCoro::Task<> PackageDetail::_saveUpdate()
     m_saving = true;
     refresh();
     const QString code = m_code;
-    std::optional<rec::Json> answer = co_await ApiRequests::updatePackage(code, std::move(request));
+    std::optional<rec::Json> answer = co_await CatalogueRequests::updatePackage(code, std::move(request));
     if (!self)
         co_return;
     if (!answer) {

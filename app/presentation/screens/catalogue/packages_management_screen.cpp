@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/kept_list_page.h"
@@ -53,7 +53,7 @@ QString summaryText(const PackageSummary& summary)
 
 // The hub's "Packages" tile opens this screen.
 [[maybe_unused]] const bool kJoinsTheHub = [] {
-    PosProductsScreen::screenFactory(ManagementScreen::packages) = [] { return new PackagesManagementScreen; };
+    PosProductsScreen::screenFactory(ManagementScreen::packages) = [](const AppOwners&) { return new PackagesManagementScreen; };
     return true;
 }();
 
@@ -61,7 +61,7 @@ QString summaryText(const PackageSummary& summary)
 
 PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     : QWidget(parent)
-    , m_read([] { return ApiRequests::readAllPackages(); })
+    , m_read([] { return CatalogueRequests::readAllPackages(); })
     , m_search(searchBox())
     , m_notice(new StaleNotice(QStringLiteral("packagesNotice")))
     , m_error(new CustomErrorWidget([this] { _getAllPackages(); }))

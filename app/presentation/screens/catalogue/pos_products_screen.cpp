@@ -51,15 +51,16 @@ const std::array<ManagementTileEntry, 6> kTiles{{
 PosProductsScreen::ScreenFactory& PosProductsScreen::screenFactory(ManagementScreen screen)
 {
     static std::map<ManagementScreen, ScreenFactory> factories{
-        {ManagementScreen::units, [] { return new UnitsManagementScreen; }},
-        {ManagementScreen::products, [] { return new ProductsManagementScreen; }},
-        {ManagementScreen::categories, [] { return new CategoriesManagementScreen; }},
+        {ManagementScreen::units, [](const AppOwners&) { return new UnitsManagementScreen; }},
+        {ManagementScreen::products, [](const AppOwners&) { return new ProductsManagementScreen; }},
+        {ManagementScreen::categories, [](const AppOwners&) { return new CategoriesManagementScreen; }},
     };
     return factories[screen];
 }
 
-PosProductsScreen::PosProductsScreen(QWidget* parent)
+PosProductsScreen::PosProductsScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_scroll(new QScrollArea)
     , m_canvas(new QWidget)
 {
@@ -153,5 +154,5 @@ void PosProductsScreen::open(ManagementScreen screen)
         return;
     }
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->push(make()));
+        unawaited(navigator->push(make(m_owners)));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -23,11 +25,11 @@ public:
     static constexpr int kGap = 20;
     static constexpr int kColumnWidth = 220;
 
-    explicit PosProductsScreen(QWidget* parent = nullptr);
+    explicit PosProductsScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     // Where a screen joins the hub: the page its tile pushes. A tile whose screen is not set
     // only writes a log line. The units screen is set from the start.
-    using ScreenFactory = std::function<QWidget*()>;
+    using ScreenFactory = std::function<QWidget*(const AppOwners& owners)>;
     static ScreenFactory& screenFactory(ManagementScreen screen);
 
     static int columnsFor(int availableWidth);
@@ -47,6 +49,7 @@ private:
     void open(ManagementScreen screen);
 
     std::array<ManagementTile*, 6> m_tiles{};
+    AppOwners m_owners;
     QScrollArea* m_scroll;
     QWidget* m_canvas;
     int m_columns = 4;

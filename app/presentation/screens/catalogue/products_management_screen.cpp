@@ -1,7 +1,7 @@
 #include "app/presentation/screens/catalogue/products_management_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
@@ -57,7 +57,7 @@ QString sortLabel(int number)
 
 ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
     : QWidget(parent)
-    , m_read([] { return ApiRequests::readAllProducts(); })
+    , m_read([] { return CatalogueRequests::readAllProducts(); })
 {
     setObjectName(QStringLiteral("productsManagementScreen"));
     m_grid = new PosProductTileGrid(

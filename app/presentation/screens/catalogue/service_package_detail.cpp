@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -335,7 +335,7 @@ QCoro::Task<> ServicePackageDetail::_loadDetails()
     m_loading = true;
     refresh();
     try {
-        std::optional<ServicePackageDetails> details = co_await ApiRequests::getServicePackageDetails(m_id);
+        std::optional<ServicePackageDetails> details = co_await CatalogueRequests::getServicePackageDetails(m_id);
         if (!self)
             co_return;
         m_details = std::move(details);
@@ -420,7 +420,7 @@ QCoro::Task<> ServicePackageDetail::_addService()
     QPointer<ServicePackageDetail> self(this);
     m_loading = true;
     refresh();
-    std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    std::optional<std::vector<ProductModel>> products = co_await CatalogueRequests::getAllProducts();
     if (!self)
         co_return;
     m_loading = false;
@@ -492,7 +492,7 @@ QCoro::Task<> ServicePackageDetail::_saveUpdate()
     refresh();
     UpdateServicePackageRequest request = std::get<UpdateServicePackageRequest>(std::move(update));
     const QString id = m_id;
-    const std::optional<rec::Json> reply = co_await ApiRequests::updateServicePackage(id, std::move(request));
+    const std::optional<rec::Json> reply = co_await CatalogueRequests::updateServicePackage(id, std::move(request));
     if (!self)
         co_return;
     m_saving = false;
@@ -517,7 +517,7 @@ QCoro::Task<> ServicePackageDetail::_delete()
     m_saving = true;
     refresh();
     const QString id = m_id;
-    const bool deleted = co_await ApiRequests::deleteServicePackage(id);
+    const bool deleted = co_await CatalogueRequests::deleteServicePackage(id);
     if (!self)
         co_return;
     m_saving = false;

@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/service_package_list.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/kept_list_page.h"
@@ -39,7 +39,7 @@ namespace {
 
 // The hub's "Packages de service" tile opens this page.
 const bool kJoinedHub = [] {
-    PosProductsScreen::screenFactory(ManagementScreen::servicePackages) = [] { return new ServicePackagesManagementScreen; };
+    PosProductsScreen::screenFactory(ManagementScreen::servicePackages) = [](const AppOwners&) { return new ServicePackagesManagementScreen; };
     return true;
 }();
 
@@ -78,7 +78,7 @@ bool isTrue(const QVariant& result)
 
 ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent)
     : QWidget(parent)
-    , m_read([] { return readAllServicePackages(); })
+    , m_read([] { return CatalogueRequests::readAllServicePackages(); })
     , m_search(ServicePackageInputs::searchLine(QStringLiteral("servicePackagesSearch"), QString()))
     , m_notice(new StaleNotice(QStringLiteral("servicePackagesNotice")))
     , m_error(new CustomErrorWidget([this] { m_read.reload(); }))

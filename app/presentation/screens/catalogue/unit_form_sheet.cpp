@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/chip_wrap.h"
 #include "app/presentation/components/styled_label.h"
@@ -136,9 +136,9 @@ QCoro::Task<> UnitFormSheet::_submit()
     bool saved = false;
     if (m_existing) {
         const QString id = m_existing->id;
-        saved = co_await ApiRequests::updateBeneficiaryUnit(id, isDecimal, value);
+        saved = co_await CatalogueRequests::updateBeneficiaryUnit(id, isDecimal, value);
     } else {
-        const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(value, isDecimal);
+        const std::optional<QString> id = co_await CatalogueRequests::createBeneficiaryUnit(value, isDecimal);
         saved = id.has_value();
     }
     if (!self)

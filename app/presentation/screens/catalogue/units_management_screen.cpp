@@ -3,7 +3,7 @@
 #include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
@@ -68,7 +68,7 @@ QWidget* emptyState()
 
 UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     : QWidget(parent)
-    , m_units([] { return ApiRequests::readBeneficiaryUnits(); })
+    , m_units([] { return CatalogueRequests::readBeneficiaryUnits(); })
     , m_notice(new StaleNotice(QStringLiteral("unitsNotice")))
     , m_error(new CustomErrorWidget([this] { _loadUnits(); }))
     , m_body(new QStackedWidget)
@@ -233,7 +233,7 @@ QCoro::Task<> UnitsManagementScreen::_delete(BeneficiaryUnitModel unit)
     if (!self || !confirmed)
         co_return;
     const QString id = unit.id;
-    const rec::Json reply = co_await ApiRequests::deleteBeneficiaryUnit(id);
+    const rec::Json reply = co_await CatalogueRequests::deleteBeneficiaryUnit(id);
     if (!self)
         co_return;
     if (CatalogueMessages::replyIsTrue(reply, "success")) {

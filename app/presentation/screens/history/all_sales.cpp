@@ -3,8 +3,8 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/requests/api_requests.h"
-#include "app/main/root_registry.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -164,7 +164,7 @@ std::function<void(const SaleHistoryModel&)> gatheringInto(std::shared_ptr<SaleI
 
 } // namespace
 
-AllSales::AllSales(QWidget* parent) : QWidget(parent)
+AllSales::AllSales(const AppOwners& owners, QWidget* parent) : QWidget(parent), m_owners(owners)
 {
     setObjectName(QStringLiteral("allSales"));
     const QDateTime today = startOfDay(currentLocalDateTime());
@@ -189,10 +189,7 @@ AllSales::~AllSales()
 
 PosOfflineCashSaleCubit* AllSales::queue() const
 {
-    RootRegistry* registry = RootRegistry::of(this);
-    if (!registry || !registry->isRegistered(RootHolder::posOfflineCashSaleCubit))
-        return nullptr;
-    return &registry->get<PosOfflineCashSaleCubit>();
+    return m_owners.offlineCashSales.get();
 }
 
 void AllSales::build()
@@ -294,7 +291,7 @@ void AllSales::build()
     connect(m_delegate, &SaleRowDelegate::openClicked, this, [this](const QModelIndex& index) { unawaited(openSale(index.row())); });
     connect(m_delegate, &SaleRowDelegate::retryClicked, this, [this](const QModelIndex& index) {
         QPointer<AllSales> self(this);
-        unawaited(retryOfflineSale(this, m_model->sale(index.row()).reference, [self] {
+        unawaited(retryOfflineSale(this, m_owners, m_model->sale(index.row()).reference, [self] {
             if (self)
                 self->reloadData();
         }));
@@ -478,7 +475,7 @@ QCoro::Task<> AllSales::_fetchSalesReport()
     // held whole.
     auto packing = std::make_shared<SaleRows::Packing>(&saleOfReportText, nullptr, gatheringInto(identities));
     ReadFailure failure =
-        co_await ApiRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat), packing);
+        co_await ReportRequests::readSalesReport(_dateDebut.toString(kDayFormat), _dateFin.toString(kDayFormat), packing);
     if (!current())
         co_return;
     std::shared_ptr<Listed> listed;
@@ -673,7 +670,7 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
     m_notice->setFresh();
     _isLoading = true;
     present();
-    const ReadResult<TransactionResponseModel> searched = co_await ApiRequests::readSaleByReference(trimmed);
+    const ReadResult<TransactionResponseModel> searched = co_await SaleRequests::readSaleByReference(trimmed);
     if (!self || generation != m_generation)
         co_return;
     const std::optional<TransactionResponseModel>& reply = searched.value;
@@ -753,7 +750,7 @@ QCoro::Task<> AllSales::fetchDetail(QString id)
 {
     QPointer<AllSales> self(this);
     const quint64 forgotten = m_detailsForgotten;
-    const std::optional<SaleHistoryModel> detail = co_await ApiRequests::getSaleById(id);
+    const std::optional<SaleHistoryModel> detail = co_await SaleRequests::getSaleById(id);
     if (!self)
         co_return;
     _prefetchInFlight.remove(id);

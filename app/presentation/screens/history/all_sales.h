@@ -7,6 +7,7 @@
 #include "app/presentation/screens/history/history_period.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/history/sale_list_model.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -57,7 +58,7 @@ public:
     static constexpr int kDetailCacheLimit = 60;
     static constexpr int kPrefetchLimit = 3;
 
-    explicit AllSales(QWidget* parent = nullptr);
+    explicit AllSales(const AppOwners& owners, QWidget* parent = nullptr);
     ~AllSales() override;
 
     // Runs the reference search when the search text is not blank, else the period's fetch.
@@ -122,6 +123,8 @@ private:
     QCoro::Task<> followQueue();
     QCoro::Task<> reloadSnapshot();
     PosOfflineCashSaleCubit* queue() const;
+
+    AppOwners m_owners;
     void showMessage(const QString& text, bool onRed = false);
 
     SaleList _sales = makeSaleList(SaleRows());

@@ -2,8 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
-#include "app/main/root_registry.h"
+#include "app/data/requests/report_requests.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
@@ -83,7 +82,10 @@ QScrollArea* chipRow(const std::vector<QPushButton*>& chips, const QString& obje
 
 } // namespace
 
-FinanceHistoryTab::FinanceHistoryTab(QWidget* parent) : QWidget(parent), m_read([] { return ApiRequests::readFinances(); })
+FinanceHistoryTab::FinanceHistoryTab(const AppOwners& owners, QWidget* parent)
+    : QWidget(parent)
+    , m_sessions(owners.cashRegisterSession)
+    , m_read([] { return ReportRequests::readFinances(); })
 {
     setObjectName(QStringLiteral("financeHistoryTab"));
     const QDateTime now = currentLocalDateTime();
@@ -94,8 +96,8 @@ FinanceHistoryTab::FinanceHistoryTab(QWidget* parent) : QWidget(parent), m_read(
     // The notice follows the list's own reads as they end: it names the cause of the last one only.
     connect(&m_read, &KeptListState::changed, this, &FinanceHistoryTab::present);
     unawaited(_applyPeriod(_period));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
-        unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
+    if (CashRegisterSessionProvider* sessions = m_sessions.get())
+        unawaited(sessions->loadSession());
 }
 
 void FinanceHistoryTab::build()
@@ -307,7 +309,7 @@ QCoro::Task<> FinanceHistoryTab::_loadData()
     present();
     const QString startDay = start.toString(kDayFormat);
     const QString endDay = end.toString(kDayFormat);
-    const std::optional<BeneficiaryFinanceSummary> summary = co_await ApiRequests::getFinanceSummary(startDay, endDay);
+    const std::optional<BeneficiaryFinanceSummary> summary = co_await ReportRequests::getFinanceSummary(startDay, endDay);
     if (!current())
         co_return;
     // A balance that could not be read keeps the one known for the same period, and says so; one
@@ -345,9 +347,8 @@ QCoro::Task<> FinanceHistoryTab::refresh()
     co_await _loadData();
     if (!self)
         co_return;
-    RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
-        co_await registry->get<CashRegisterSessionProvider>().loadSession();
+    if (CashRegisterSessionProvider* sessions = m_sessions.get())
+        co_await sessions->loadSession();
     if (!self)
         co_return;
     m_refreshing = false;

@@ -3,6 +3,7 @@
 #include "app/data/models/pos/beneficiary_finance_model.h"
 #include "app/presentation/screens/history/finance_type.h"
 #include "app/presentation/screens/history/history_period.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/kept_list.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ public:
     using FinancePeriod = HistoryPeriod;
     static constexpr int kPullDistance = 60;
 
-    explicit FinanceHistoryTab(QWidget* parent = nullptr);
+    explicit FinanceHistoryTab(const AppOwners& owners, QWidget* parent = nullptr);
 
     const std::vector<BeneficiaryFinanceModel>& finances() const { return _finances; }
     const std::optional<BeneficiaryFinanceSummary>& summary() const { return _summary; }
@@ -78,6 +79,7 @@ private:
     void retranslate();
     void present();
 
+    OwnerRef<CashRegisterSessionProvider> m_sessions;
     KeptList<BeneficiaryFinanceModel> m_read; // every operation, as last read
     std::vector<BeneficiaryFinanceModel> _finances;
     std::optional<BeneficiaryFinanceSummary> _summary;

@@ -6,7 +6,7 @@
 #include "app/data/offline_sale_owner.h"
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -400,7 +400,7 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> verifyCachedSale(SaleHistoryModel sal
         co_return WriteLookUp<SaleHistoryModel>::absent();
     WriteLookUp<TransactionResponseModel> answer;
     try {
-        answer = co_await ApiRequests::lookUpSaleByReference(probe);
+        answer = co_await SaleRequests::lookUpSaleByReference(probe);
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "A cached sale could not be checked:" << error.what();
         co_return WriteLookUp<SaleHistoryModel>::noAnswer();

@@ -4,8 +4,6 @@
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/offline_sale_upload_guard.h"
-#include "app/data/requests/api_requests.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -125,13 +123,13 @@ void showRetryResult(QWidget* view, bool success, const QString& message, bool b
     unawaited(navigator->showModal(box, RouteKind::dialog));
 }
 
-QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<void()> onSuccess)
+QCoro::Task<> retryOfflineSale(QWidget* view, AppOwners owners, QString reference, std::function<void()> onSuccess)
 {
     QPointer<QWidget> self(view);
-    RootRegistry* registry = RootRegistry::of(view);
-    if (!registry)
+    QPointer<ConnectivityCubit> connectivity = owners.connectivity.get();
+    QPointer<PosOfflineCashSaleCubit> queue = owners.offlineCashSales.get();
+    if (!queue || !connectivity)
         co_return;
-    QPointer<PosOfflineCashSaleCubit> queue = &registry->get<PosOfflineCashSaleCubit>();
     const QString ref = reference.trimmed();
     const rec::Json* found = findQueuedSale(queue->state(), ref);
     if (!found) {
@@ -166,7 +164,7 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
 
     // The uploader's own handling: a sale that may have reached the backend already is looked up
     // before it is posted again, so a retry never doubles a sale.
-    OfflineSalesUploader& uploader = OfflineSalesUploader::shared(*queue, registry->get<ConnectivityCubit>());
+    OfflineSalesUploader& uploader = OfflineSalesUploader::shared(*queue, *connectivity);
     bool success = false;
     bool beingChecked = false;
     QString message;

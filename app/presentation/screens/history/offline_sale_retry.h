@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -14,8 +16,8 @@ class QWidget;
 // confirms it (isSuccess); the outcome is shown in a result dialog ("Synchronisée" /
 // "Échec de synchronisation"). A sale already being uploaded (here or by the selling side's
 // uploader, see OfflineSaleUploadGuard) is not posted again: the call returns at once.
-// onSuccess runs after a confirmed upload while view still exists.
-QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<void()> onSuccess);
+// The queue and the connectivity are the owners' (nothing is done without them). onSuccess runs after a confirmed upload while view still exists.
+QCoro::Task<> retryOfflineSale(QWidget* view, AppOwners owners, QString reference, std::function<void()> onSuccess);
 
 // The result dialog of a retry: a green check and "Synchronisée", or a red mark and "Échec de
 // synchronisation" ("En vérification" for a sale the backend may hold already, looked up before

@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/signed_in_session.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/history/all_sales.h"
@@ -72,7 +71,7 @@ AllSales* SaleHistoryScreen::allSales() const
     return m_allSales;
 }
 
-SaleHistoryScreen::SaleHistoryScreen(QWidget* parent) : QWidget(parent)
+SaleHistoryScreen::SaleHistoryScreen(const AppOwners& owners, QWidget* parent) : QWidget(parent), m_owners(owners)
 {
     setObjectName(QStringLiteral("saleHistoryScreen"));
     readRights();
@@ -129,7 +128,7 @@ void SaleHistoryScreen::buildTabs()
                          todayAndAll(QStringLiteral("cashInTabs"), QStringLiteral("TodayCashIn"), QStringLiteral("AllCashIn"))});
     if (_canSeeFinance)
         outer.push_back({QStringLiteral("financeHistoryTab"), [] { return AppLocalizations::of().choose(QStringLiteral("Finance"), QStringLiteral("Finance")); },
-                         [] { return new FinanceHistoryTab; }});
+                         [this] { return new FinanceHistoryTab(m_owners); }});
     if (_canSeeSubscriptions)
         outer.push_back({QStringLiteral("subscriptionTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions")); },
                          todayAndAll(QStringLiteral("subscriptionTabs"), QStringLiteral("TodaySubscriptions"),
@@ -151,7 +150,7 @@ void SaleHistoryScreen::buildTabs()
 
 CashRegisterSessionProvider* SaleHistoryScreen::sessions() const
 {
-    return RegisterActions::owner(this);
+    return m_owners.cashRegisterSession.get();
 }
 
 void SaleHistoryScreen::_loadSession()
@@ -162,11 +161,7 @@ void SaleHistoryScreen::_loadSession()
 
 void SaleHistoryScreen::_buildSessionBanner()
 {
-    RootRegistry* registry = RootRegistry::of(this);
-    AutomaticCashRegisterProvider* automatic = nullptr;
-    if (registry && registry->isRegistered(RootHolder::automaticCashRegisterProvider))
-        automatic = &registry->get<AutomaticCashRegisterProvider>();
-    m_sessionBanner = new CashRegisterBanner(automatic, sessions());
+    m_sessionBanner = new CashRegisterBanner(m_owners.automaticCashRegister.get(), sessions());
     m_banner->layout()->addWidget(m_sessionBanner);
     m_banner->show();
     connect(m_sessionBanner, &CashRegisterBanner::openPressed, this, [this] { unawaited(_openSession()); });
@@ -220,7 +215,7 @@ QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
 QWidget* SaleHistoryScreen::makeSalesTabs()
 {
     std::vector<HistoryTabs::Tab> inner;
-    inner.push_back({QStringLiteral("allSales"), allLabel(), [] { return new AllSales; }});
+    inner.push_back({QStringLiteral("allSales"), allLabel(), [this] { return new AllSales(m_owners); }});
     if (_canSeeAllSellers)
         inner.push_back({QStringLiteral("salesBySeller"), [] { return AppLocalizations::of().choose(QStringLiteral("Par vendeur"), QStringLiteral("By seller")); },
                          [] { return new SalesBySeller; }});

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/presentation/screens/history/finance_type.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,7 +37,7 @@ class QVBoxLayout;
 class SaleHistoryScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SaleHistoryScreen(QWidget* parent = nullptr);
+    explicit SaleHistoryScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     bool canSeeAllSellers() const { return _canSeeAllSellers; }
     bool canSeeCashIn() const { return _canSeeCashIn; }
@@ -76,6 +77,8 @@ private:
     void retranslate();
     void _buildSessionBanner();
     CashRegisterSessionProvider* sessions() const;
+
+    AppOwners m_owners;
     // The band ignores presses while one of its requests runs.
     void setRequestRunning(bool running);
     // What the register's actions tell of their request: the band's busy state.

@@ -2,7 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -325,7 +325,7 @@ QCoro::Task<> SalesBySeller::_getCaissiers()
     QPointer<SalesBySeller> self(this);
     _isLoading = true;
     present();
-    const std::optional<std::vector<CaissierModel>> sellers = co_await ApiRequests::getAllCaissiers();
+    const std::optional<std::vector<CaissierModel>> sellers = co_await ReportRequests::getAllCaissiers();
     if (!self)
         co_return;
     if (sellers) {
@@ -390,7 +390,7 @@ QCoro::Task<> SalesBySeller::_fetchSalesReport()
     const ReportRequest asked{_selectedSeller->beneficiaryUserAccountId, _dateDebut.toString(kDayFormat),
                               _dateFin.toString(kDayFormat)};
     const std::optional<std::vector<SaleHistoryModel>> report =
-        co_await ApiRequests::getSalesReportBySeller(asked.start, asked.end, asked.sellerId);
+        co_await ReportRequests::getSalesReportBySeller(asked.start, asked.end, asked.sellerId);
     if (!self || generation != m_generation)
         co_return;
     if (!report) {

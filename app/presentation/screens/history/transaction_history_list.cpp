@@ -1,7 +1,7 @@
 #include "app/presentation/screens/history/transaction_history_list.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/snack_bar.h"
@@ -142,21 +142,21 @@ QCoro::Task<> TransactionHistoryList::open(int row)
 }
 
 TodayCashIn::TodayCashIn(QWidget* parent)
-    : TransactionHistoryList(cashInVariant(QStringLiteral("todayCashIn"), &ApiRequests::getTodayCashIn), parent)
+    : TransactionHistoryList(cashInVariant(QStringLiteral("todayCashIn"), &ReportRequests::getTodayCashIn), parent)
 {
 }
 
 AllCashIn::AllCashIn(QWidget* parent)
-    : TransactionHistoryList(cashInVariant(QStringLiteral("allCashIn"), &ApiRequests::getAllCashIn), parent)
+    : TransactionHistoryList(cashInVariant(QStringLiteral("allCashIn"), &ReportRequests::getAllCashIn), parent)
 {
 }
 
 TodaySubscriptions::TodaySubscriptions(QWidget* parent)
-    : TransactionHistoryList(subscriptionVariant(QStringLiteral("todaySubscriptions"), &ApiRequests::getTodaySubscriptions), parent)
+    : TransactionHistoryList(subscriptionVariant(QStringLiteral("todaySubscriptions"), &ReportRequests::getTodaySubscriptions), parent)
 {
 }
 
 AllSubscriptions::AllSubscriptions(QWidget* parent)
-    : TransactionHistoryList(subscriptionVariant(QStringLiteral("allSubscriptions"), &ApiRequests::getAllSubscriptions), parent)
+    : TransactionHistoryList(subscriptionVariant(QStringLiteral("allSubscriptions"), &ReportRequests::getAllSubscriptions), parent)
 {
 }

@@ -1,7 +1,6 @@
 #include "app/presentation/screens/orders/orders_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/painted_icons.h"
@@ -69,16 +68,15 @@ QToolButton* roundButton(const QString& objectName)
 
 } // namespace
 
-OrdersScreen::OrdersScreen(int initialIndex, QWidget* parent) : OrdersScreen(initialIndex, Clock::system(), parent) {}
+OrdersScreen::OrdersScreen(const AppOwners& owners, int initialIndex, QWidget* parent) : OrdersScreen(owners, initialIndex, Clock::system(), parent) {}
 
-OrdersScreen::OrdersScreen(int initialIndex, Clock& clock, QWidget* parent)
+OrdersScreen::OrdersScreen(const AppOwners& owners, int initialIndex, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
     , m_initialIndex(std::clamp(initialIndex, 0, kTabCount - 1))
 {
     setObjectName(QStringLiteral("ordersScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
     m_newOrdersPoll = new OwnRequest(this);
     m_historyPoll = new OwnRequest(this);
     m_balancePoll = new OwnRequest(this);

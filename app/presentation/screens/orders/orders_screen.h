@@ -3,6 +3,7 @@
 #include "app/data/models/record.h"
 #include "app/presentation/screens/orders/new_order_popup.h"
 #include "app/presentation/screens/orders/orders_tab.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QPointer>
@@ -38,8 +39,8 @@ public:
     static constexpr int kTabCount = 5;
     static constexpr int kNewOrdersTab = 0; // "Nouvelle": the orders not yet accepted
 
-    explicit OrdersScreen(int initialIndex = 0, QWidget* parent = nullptr);
-    OrdersScreen(int initialIndex, Clock& clock, QWidget* parent = nullptr);
+    explicit OrdersScreen(const AppOwners& owners, int initialIndex = 0, QWidget* parent = nullptr);
+    OrdersScreen(const AppOwners& owners, int initialIndex, Clock& clock, QWidget* parent = nullptr);
     ~OrdersScreen() override;
 
     // The balance line: nothing without a balance, "******* F CFA" while masked, else the

@@ -2,7 +2,6 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/steady_tab_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -51,11 +50,10 @@ QToolButton* titleBarButton(const QString& objectName, PaintedIcon icon)
 
 } // namespace
 
-ProductsScreen::ProductsScreen(QWidget* parent) : QWidget(parent)
+ProductsScreen::ProductsScreen(const AppOwners& owners, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productsScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
     build();
     grabGesture(Qt::SwipeGesture);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
 #include "app/utils/enums.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ class SupplementsTab;
 class ProductsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductsScreen(QWidget* parent = nullptr);
+    explicit ProductsScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     ProductsTab* productsTab() const { return m_products; }
     SupplementsTab* supplementsTab() const { return m_supplements; }

@@ -1,7 +1,6 @@
 #include "app/presentation/screens/register/sell_register_session.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/register/register_actions.h"
@@ -165,14 +164,13 @@ void follow(SellProductsScreen& screen, CashRegisterSessionProvider& holder)
 void _followSessionHolder(SellProductsScreen& screen)
 {
     // Made only when something asked for it already: a screen in automatic mode asks for no session.
-    RootRegistry* registry = RootRegistry::of(&screen);
-    if (registry && registry->isMade(RootHolder::cashRegisterSessionProvider))
-        follow(screen, registry->get<CashRegisterSessionProvider>());
+    if (CashRegisterSessionProvider* holder = screen.owners().cashRegisterSession.ifMade())
+        follow(screen, *holder);
 }
 
 QCoro::Task<> _loadSession(SellProductsScreen& screen)
 {
-    CashRegisterSessionProvider* holder = RegisterActions::owner(&screen);
+    CashRegisterSessionProvider* holder = screen.owners().cashRegisterSession.get();
     if (!holder)
         co_return;
     follow(screen, *holder);

@@ -1,7 +1,7 @@
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/state/country_list.h"
@@ -165,7 +165,7 @@ QCoro::Task<> SaleDetailsStartup::_hydrateTaxesIfMissing()
     QPointer<SaleDetailsStartup> self(this);
     const QString shownId = _transaction.saleId.trimmed();
     for (const QString& probe : referenceProbes(_transaction)) {
-        const auto reply = co_await ApiRequests::searchSaleByReference(probe);
+        const auto reply = co_await SaleRequests::searchSaleByReference(probe);
         if (!self)
             co_return;
         if (!reply || !isShownSale(*reply, probe, shownId))
@@ -229,7 +229,7 @@ QCoro::Task<> SaleDetailsStartup::_hydrateSaleProductsIfMissing()
         if (!self)
             co_return;
         if (isValidServerSaleId(saleId)) {
-            const auto found = co_await ApiRequests::getSaleById(saleId);
+            const auto found = co_await SaleRequests::getSaleById(saleId);
             if (!self)
                 co_return;
             if (consider(found))
@@ -237,7 +237,7 @@ QCoro::Task<> SaleDetailsStartup::_hydrateSaleProductsIfMissing()
         }
         bool done = false;
         for (const QString& probe : probes) {
-            const auto reply = co_await ApiRequests::searchSaleByReference(probe);
+            const auto reply = co_await SaleRequests::searchSaleByReference(probe);
             if (!self)
                 co_return;
             std::optional<SaleHistoryModel> detail;

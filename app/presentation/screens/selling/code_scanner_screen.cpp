@@ -1,7 +1,6 @@
 #include "app/presentation/screens/selling/code_scanner_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/camera_preview.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/scanner_controls.h"

@@ -1,7 +1,7 @@
 #include "app/presentation/screens/selling/customer_picker.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/log_channels.h"
 #include "app/utils/unawaited.h"
@@ -219,7 +219,7 @@ QCoro::Task<> CustomerPicker::loadCustomers()
     QPointer<CustomerPicker> self(this);
     std::optional<std::vector<CustomerModel>> answer;
     try {
-        answer = co_await ApiRequests::getCustomers();
+        answer = co_await CustomerRequests::getCustomers();
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("Customer list error: ") + QString::fromUtf8(error.what()));
     }
@@ -255,7 +255,7 @@ QCoro::Task<> CustomerPicker::search(QString term)
     QPointer<CustomerPicker> self(this);
     std::optional<std::vector<CustomerModel>> answer;
     try {
-        answer = co_await ApiRequests::searchCustomerByPhoneOrLoyaltyCard(term);
+        answer = co_await CustomerRequests::searchCustomerByPhoneOrLoyaltyCard(term);
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("Customer search error: ") + QString::fromUtf8(error.what()));
     }

@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -91,35 +90,30 @@ QIcon drawnIcon(const std::function<void(QPainter&, const QRectF&)>& draw)
     });
 }
 
-bool automaticRegister(const QWidget* context)
+bool automaticRegister(const AppOwners& owners)
 {
-    RootRegistry* registry = RootRegistry::of(context);
-    return registry && registry->isRegistered(RootHolder::automaticCashRegisterProvider)
-           && registry->get<AutomaticCashRegisterProvider>().isAutomaticCashRegister();
+    const AutomaticCashRegisterProvider* automatic = owners.automaticCashRegister.get();
+    return automatic && automatic->isAutomaticCashRegister();
 }
 
 // The register's owner once the root has made it (a screen in automatic mode asks for none).
-const CashRegisterSessionProvider* madeRegister(const QWidget* context)
+const CashRegisterSessionProvider* madeRegister(const AppOwners& owners)
 {
-    RootRegistry* registry = RootRegistry::of(context);
-    if (!registry || !registry->isMade(RootHolder::cashRegisterSessionProvider))
-        return nullptr;
-    return &registry->get<CashRegisterSessionProvider>();
+    return owners.cashRegisterSession.ifMade();
 }
 
 } // namespace
 
-SellProductsScreen::SellProductsScreen(QWidget* parent) : SellProductsScreen(Clock::system(), parent) {}
+SellProductsScreen::SellProductsScreen(const AppOwners& owners, QWidget* parent) : SellProductsScreen(owners, Clock::system(), parent) {}
 
-SellProductsScreen::SellProductsScreen(Clock& clock, QWidget* parent) : SellProductsScreen(clock, nullptr, parent) {}
+SellProductsScreen::SellProductsScreen(const AppOwners& owners, Clock& clock, QWidget* parent) : SellProductsScreen(owners, clock, nullptr, parent) {}
 
-SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager, QWidget* parent)
-    : QWidget(parent), m_clock(clock), m_state(new SellProductsScreenState(this, clock)), m_cartManager(cartManager)
+SellProductsScreen::SellProductsScreen(const AppOwners& owners, Clock& clock, PosCartManager* cartManager, QWidget* parent)
+    : QWidget(parent), m_owners(owners), m_clock(clock), m_state(new SellProductsScreenState(this, clock)), m_cartManager(cartManager)
 {
     setObjectName(QStringLiteral("sellProductsScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this);
-        !m_cartManager && registry && registry->isRegistered(RootHolder::posCartManager))
-        m_cartManager = &registry->get<PosCartManager>();
+    if (!m_cartManager)
+        m_cartManager = owners.posCart.get();
     build();
     connect(m_state, &SellProductsScreenState::redraw, this, &SellProductsScreen::redraw);
     m_state->followCarts(m_cartManager, [this] { redraw(); });
@@ -142,10 +136,10 @@ SellProductsScreen::SellProductsScreen(Clock& clock, PosCartManager* cartManager
 
 bool SellProductsScreen::registerClosed() const
 {
-    if (automaticRegister(this))
+    if (automaticRegister(m_owners))
         return false;
     // Sold only within a session the owner knows open (the last known one while it is unchecked).
-    const CashRegisterSessionProvider* owner = madeRegister(this);
+    const CashRegisterSessionProvider* owner = madeRegister(m_owners);
     return !owner || !owner->hasOpenSession();
 }
 
@@ -342,11 +336,11 @@ void SellProductsScreen::redraw()
         return;
     relayout();
     retranslate();
-    m_automaticRegister = automaticRegister(this);
+    m_automaticRegister = automaticRegister(m_owners);
     // The register's owner is followed from the moment the root has made it.
     _followSessionHolder(*this);
     const bool hasProducts = !PosCatalogue::instance().products().empty();
-    const CashRegisterSessionProvider* sessions = madeRegister(this);
+    const CashRegisterSessionProvider* sessions = madeRegister(m_owners);
     const bool sessionOpen = sessions && sessions->hasOpenSession();
     m_closeSession->setVisible(sessionOpen);
     const size_t saved = m_cartManager->savedCarts().size();

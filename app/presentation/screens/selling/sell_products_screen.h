@@ -4,6 +4,7 @@
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 
 #include "app/presentation/navigation/tab_back_guard.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/pos_cart_manager.h"
 
 #include <QPointer>
@@ -34,11 +35,14 @@ public:
     static constexpr int kWideWidth = 1200;
     static constexpr int kExtraLargeWidth = 900;
 
-    explicit SellProductsScreen(QWidget* parent = nullptr);
-    explicit SellProductsScreen(Clock& clock, QWidget* parent = nullptr);
+    explicit SellProductsScreen(const AppOwners& owners, QWidget* parent = nullptr);
+    explicit SellProductsScreen(const AppOwners& owners, Clock& clock, QWidget* parent = nullptr);
     // A screen on a given cart manager (outside the root view: none is taken from the root).
-    SellProductsScreen(Clock& clock, PosCartManager* cartManager, QWidget* parent = nullptr);
+    SellProductsScreen(const AppOwners& owners, Clock& clock, PosCartManager* cartManager, QWidget* parent = nullptr);
     ~SellProductsScreen() override;
+
+    // The owners it was made with, for the parts of the screen that live in other files.
+    const AppOwners& owners() const { return m_owners; }
 
     SellProductsScreenState& state() const { return *m_state; }
     SellScreenHooks& hooks() { return m_hooks; }
@@ -79,6 +83,7 @@ private:
     void relayout();
     void retranslate();
 
+    AppOwners m_owners;
     Clock& m_clock;
     SellProductsScreenState* m_state;
     QPointer<PosCartManager> m_cartManager;

@@ -3,7 +3,7 @@
 #include "app/data/writes/write_pipeline.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/screens/selling/cart_catalogue_prices.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -195,7 +195,7 @@ QCoro::Task<> SellProductsScreenState::_getAllPackages()
     else
         setState([this, &cached] { m_catalogueView.setPackages(std::move(cached)); });
 
-    std::optional<ShapedList<PackageSummary>> result = co_await ApiRequests::getAllPackagesShaped();
+    std::optional<ShapedList<PackageSummary>> result = co_await CatalogueRequests::getAllPackagesShaped();
     if (!self || !mounted())
         co_return;
     if (!result || !result->whole)
@@ -228,7 +228,7 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
         setState([this, &cached] { m_catalogueView.setCategories(std::move(cached)); });
 
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: appel API..."));
-    std::optional<std::vector<ProductCategoryModel>> result = co_await ApiRequests::getAllCategories();
+    std::optional<std::vector<ProductCategoryModel>> result = co_await CatalogueRequests::getAllCategories();
     if (!self || !mounted())
         co_return;
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: réponse API=")
@@ -248,7 +248,7 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
 QCoro::Task<> SellProductsScreenState::_getAllServicePackages()
 {
     QPointer<SellProductsScreenState> self(this);
-    std::optional<std::vector<ServicePackageSummary>> result = co_await ApiRequests::getAllServicePackages();
+    std::optional<std::vector<ServicePackageSummary>> result = co_await CatalogueRequests::getAllServicePackages();
     if (!self)
         co_return;
     if (!result) {
@@ -396,7 +396,7 @@ QCoro::Task<std::optional<PackageDetails>> SellProductsScreenState::_resolvePack
 
     // A slow backend must not hold the sale: past the limit the line goes as it is.
     std::optional<std::optional<PackageDetails>> fetched =
-        co_await withTimeLimit(ApiRequests::getPackageDetails(code), packageDetailsTimeLimit, m_clock);
+        co_await withTimeLimit(CatalogueRequests::getPackageDetails(code), packageDetailsTimeLimit, m_clock);
     if (!self)
         co_return std::nullopt;
     if (!fetched) {

@@ -347,7 +347,7 @@ QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
 {
     followUploads();
     if (OfflineSalesUploader* uploader = saleUploader())
-        co_await uploader->_uploadOfflineSales();
+        co_await uploader->uploadQueuedSales();
 }
 
 OfflineSalesUploader* SellProductsScreenState::saleUploader() const

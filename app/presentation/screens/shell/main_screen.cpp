@@ -3,7 +3,6 @@
 #include "app/config/app_localizations.h"
 #include "app/data/server_settings.h"
 #include "app/data/writes/unsettled_write_checker.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/snack_bar.h"
@@ -77,21 +76,16 @@ bool runsOrderServices(BeneficiaryType module)
     return module == BeneficiaryType::restaurant || module == BeneficiaryType::shopping;
 }
 
-ConnectivityCubit* connectivityOf(const QWidget* screen)
-{
-    RootRegistry* registry = RootRegistry::of(screen);
-    return registry && registry->isRegistered(RootHolder::connectivityCubit) ? &registry->get<ConnectivityCubit>() : nullptr;
-}
-
 } // namespace
 
-MainScreen::MainScreen(BeneficiaryType module, QWidget* parent)
-    : MainScreen(module, WindowsUpdateInstaller::system(), parent)
+MainScreen::MainScreen(const AppOwners& owners, BeneficiaryType module, QWidget* parent)
+    : MainScreen(owners, module, WindowsUpdateInstaller::system(), parent)
 {
 }
 
-MainScreen::MainScreen(BeneficiaryType module, WindowsUpdateInstaller::Platform installerPlatform, QWidget* parent)
+MainScreen::MainScreen(const AppOwners& owners, BeneficiaryType module, WindowsUpdateInstaller::Platform installerPlatform, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_accountType(module)
     , m_installer(std::make_shared<WindowsUpdateInstaller>(std::move(installerPlatform)))
 {
@@ -155,9 +149,8 @@ void MainScreen::build()
 void MainScreen::initState()
 {
     // The wallet balance, for the account tab.
-    RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->isRegistered(RootHolder::merchantBloc))
-        registry->get<MerchantBloc>().add(AccountBalanceEvent());
+    if (MerchantBloc* bloc = m_owners.merchantBloc.get())
+        bloc->add(AccountBalanceEvent());
     listenToConnectivity();
     connect(&unauthorized(), &BoolNotifier::changed, this, [this](bool value) {
         if (value)
@@ -229,7 +222,7 @@ void MainScreen::rebuildTabs()
     std::map<TabScreen, QPointer<QWidget>> kept;
     for (const MainTab& tab : m_tabs) {
         auto existing = m_tabScreens.find(tab.screen);
-        kept[tab.screen] = existing != m_tabScreens.end() && existing->second ? existing->second : QPointer<QWidget>(TabScreens::create(tab));
+        kept[tab.screen] = existing != m_tabScreens.end() && existing->second ? existing->second : QPointer<QWidget>(TabScreens::create(tab, m_owners));
     }
     for (auto& [screen, widget] : m_tabScreens) {
         if (!kept.count(screen) && widget) {
@@ -275,9 +268,8 @@ void MainScreen::selectTab(int index)
     _selectedIndex = index;
     rebuildTabs();
     // The current cash-register session again, also when the entry was already selected.
-    RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
-        unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
+    if (CashRegisterSessionProvider* sessions = m_owners.cashRegisterSession.get())
+        unawaited(sessions->loadSession());
 }
 
 void MainScreen::toggleSidebar()
@@ -308,7 +300,7 @@ bool MainScreen::isBannerShown() const
 void MainScreen::listenToConnectivity()
 {
     // The holder of the root that shows the screen (known once the screen is in it).
-    ConnectivityCubit* connectivity = connectivityOf(this);
+    ConnectivityCubit* connectivity = m_owners.connectivity.get();
     if (!connectivity || connectivity == m_connectivity)
         return;
     if (m_connectivity)
@@ -365,7 +357,7 @@ QCoro::Task<> MainScreen::returnToSignIn()
         co_return;
     }
     const ScreenRoutes::Factory& renewal = ScreenRoutes::sessionRenewalScreen();
-    QCoro::Task<QVariant> signIn = navigator->push(renewal ? renewal() : ScreenRoutes::signInScreen());
+    QCoro::Task<QVariant> signIn = navigator->push(renewal ? renewal(m_owners) : ScreenRoutes::signInScreen(m_owners));
     // The merchant's pages are hidden: say why (a sale kept in the queue stays kept).
     snackBar(navigator,
              AppLocalizations::of().choose(QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer."),

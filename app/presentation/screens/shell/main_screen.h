@@ -3,6 +3,7 @@
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/main_tabs.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/services/update/windows_update_installer.h"
 
 #include <QPointer>
@@ -34,9 +35,9 @@ public:
     static constexpr int kBannerTop = 15;
     static constexpr int kTabMinimumWidth = 1200;
 
-    explicit MainScreen(BeneficiaryType module, QWidget* parent = nullptr);
+    explicit MainScreen(const AppOwners& owners, BeneficiaryType module, QWidget* parent = nullptr);
     // The installer's OS facilities of the caller's (tests).
-    MainScreen(BeneficiaryType module, WindowsUpdateInstaller::Platform installerPlatform, QWidget* parent = nullptr);
+    MainScreen(const AppOwners& owners, BeneficiaryType module, WindowsUpdateInstaller::Platform installerPlatform, QWidget* parent = nullptr);
     ~MainScreen() override;
 
     BeneficiaryType accountType() const { return m_accountType; }
@@ -91,6 +92,7 @@ private:
     // Silences the application's sounds when the screen leaves the view.
     void _stopPlayer();
 
+    AppOwners m_owners;
     BeneficiaryType m_accountType;
     std::shared_ptr<WindowsUpdateInstaller> m_installer; // shared with a download still running
     int _selectedIndex = 0;

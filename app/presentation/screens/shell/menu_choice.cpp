@@ -130,8 +130,9 @@ void MenuTile::paintEvent(QPaintEvent*)
     paintFocusRing(painter, this, card.adjusted(-4, -4, 4, 4), kTileRadius + 4);
 }
 
-MenuChoice::MenuChoice(QWidget* parent)
+MenuChoice::MenuChoice(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_scroll(new QScrollArea)
     , m_grid(new QWidget)
     , m_pattern(loadAssetImage(QStringLiteral("assets/images/pattern.png")))
@@ -265,7 +266,7 @@ void MenuChoice::_navigateToService(BeneficiaryType type)
     // The chosen module's main screen alone: neither the chooser nor the main screen it was
     // opened from stays beneath it, polling and holding the alert's callbacks.
     if (Navigator* navigator = Navigator::of(this))
-        navigator->pushAndRemoveAll(new MainScreen(type));
+        navigator->pushAndRemoveAll(new MainScreen(m_owners, type));
 }
 
 void MenuChoice::onBackRequested()

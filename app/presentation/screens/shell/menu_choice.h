@@ -2,6 +2,7 @@
 
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/menu_service.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -33,7 +34,7 @@ public:
         QSize tile{0, 0};
     };
 
-    explicit MenuChoice(QWidget* parent = nullptr);
+    explicit MenuChoice(const AppOwners& owners, QWidget* parent = nullptr);
 
     // Whether the module's tile is shown to the signed-in merchant.
     static bool isServiceAccessible(const MenuService& module);
@@ -62,6 +63,7 @@ private:
     void layoutTiles();
     void _navigateToService(BeneficiaryType type);
 
+    AppOwners m_owners;
     QScrollArea* m_scroll;
     QWidget* m_grid;
     QList<MenuTile*> m_tiles;

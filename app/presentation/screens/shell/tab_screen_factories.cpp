@@ -14,24 +14,24 @@
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 
 // One line per tab screen that the application ships:
-//     {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
+//     {TabScreen::sellProducts, [](const AppOwners& owners) { return new SellProductsScreen(owners); }},
 namespace TabScreens {
 
 const std::map<TabScreen, Factory>& builtInFactories()
 {
     static const std::map<TabScreen, Factory> factories = {
-        {TabScreen::orders, [] { return new OrdersScreen; }},
-        {TabScreen::account, [] { return new AccountScreen; }},
-        {TabScreen::saleHistory, [] { return new SaleHistoryScreen; }},
-        {TabScreen::products, [] { return new ProductsScreen; }},
-        {TabScreen::sellProducts, [] { return new SellProductsScreen; }},
-        {TabScreen::sellTickets, [] { return new SellTicketsScreen; }},
-        {TabScreen::statistics, [] { return new StatisticsScreen; }},
-        {TabScreen::ticketOrdersHistory, [] { return new TicketOrdersHistoryScreen; }},
-        {TabScreen::qrCodeScanner, [] { return new QrCodeScannerScreen; }},
-        {TabScreen::posProducts, [] { return new PosProductsScreen; }},
-        {TabScreen::createItem, [] { return new CreateItemScreen; }},
-        {TabScreen::cashier, [] { return new CashierScreen; }},
+        {TabScreen::orders, [](const AppOwners& owners) { return new OrdersScreen(owners); }},
+        {TabScreen::account, [](const AppOwners& owners) { return new AccountScreen(owners); }},
+        {TabScreen::saleHistory, [](const AppOwners& owners) { return new SaleHistoryScreen(owners); }},
+        {TabScreen::products, [](const AppOwners& owners) { return new ProductsScreen(owners); }},
+        {TabScreen::sellProducts, [](const AppOwners& owners) { return new SellProductsScreen(owners); }},
+        {TabScreen::sellTickets, [](const AppOwners&) { return new SellTicketsScreen; }},
+        {TabScreen::statistics, [](const AppOwners& owners) { return new StatisticsScreen(owners); }},
+        {TabScreen::ticketOrdersHistory, [](const AppOwners& owners) { return new TicketOrdersHistoryScreen(owners); }},
+        {TabScreen::qrCodeScanner, [](const AppOwners&) { return new QrCodeScannerScreen; }},
+        {TabScreen::posProducts, [](const AppOwners& owners) { return new PosProductsScreen(owners); }},
+        {TabScreen::createItem, [](const AppOwners&) { return new CreateItemScreen; }},
+        {TabScreen::cashier, [](const AppOwners&) { return new CashierScreen; }},
     };
     return factories;
 }

@@ -12,7 +12,7 @@ Factory& factory(TabScreen screen)
     return factories[screen];
 }
 
-QWidget* create(const MainTab& tab)
+QWidget* create(const MainTab& tab, const AppOwners& owners)
 {
     Factory make = factory(tab.screen);
     if (!make) {
@@ -21,7 +21,7 @@ QWidget* create(const MainTab& tab)
             make = found->second;
         }
     }
-    QWidget* screen = make ? make() : new TabPlaceholder(tab);
+    QWidget* screen = make ? make(owners) : new TabPlaceholder(tab);
     QString name = tabScreenName(tab.screen);
     name[0] = name[0].toLower();
     screen->setObjectName(name);

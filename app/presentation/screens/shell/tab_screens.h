@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presentation/screens/shell/main_tabs.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <functional>
 #include <map>
@@ -13,13 +14,14 @@ class QWidget;
 // own; a factory set that way wins over the built-in one.
 namespace TabScreens {
 
-using Factory = std::function<QWidget*()>;
+// A tab screen made with the owners the main screen hands on.
+using Factory = std::function<QWidget*(const AppOwners& owners)>;
 
 Factory& factory(TabScreen screen);
 // The screens the application ships, by tab.
 const std::map<TabScreen, Factory>& builtInFactories();
 // The tab's screen, or its placeholder; objectName is the screen's name in lower camel case
 // ("sellProductsScreen").
-QWidget* create(const MainTab& tab);
+QWidget* create(const MainTab& tab, const AppOwners& owners);
 
 } // namespace TabScreens

@@ -1,7 +1,6 @@
 #include "app/presentation/screens/ticketing/statistics_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/event_card.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -18,11 +17,10 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
+StatisticsScreen::StatisticsScreen(const AppOwners& owners, QWidget* parent) : QWidget(parent), m_owners(owners)
 {
     setObjectName(QStringLiteral("statisticsScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
@@ -36,7 +34,7 @@ StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
     connect(m_eventList, &QListView::clicked, this, [this](const QModelIndex& index) {
         const EventModel* event = EventListModel::recordAt(index);
         if (Navigator* navigator = Navigator::of(this); event && navigator)
-            unawaited(navigator->push(new StatsEventDetails(*event)));
+            unawaited(navigator->push(new StatsEventDetails(m_owners, *event)));
     });
     m_page = new KeptListPage(QStringLiteral("statisticsEvents"), m_eventList, [this] { _getEvents(); },
                               {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found")); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 
@@ -19,7 +20,7 @@ class QListView;
 class StatisticsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit StatisticsScreen(QWidget* parent = nullptr);
+    explicit StatisticsScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     void _getEvents();
 
@@ -31,6 +32,7 @@ private:
     void retranslate();
     void showEvents();
 
+    AppOwners m_owners;
     MerchantBloc* m_bloc = nullptr;
     QLabel* m_title = nullptr;
     KeptListState m_events;

@@ -1,7 +1,6 @@
 #include "app/presentation/screens/ticketing/stats_event_details.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/picture_pager.h"
@@ -53,11 +52,10 @@ QString escaped(const QString& text)
 
 } // namespace
 
-StatsEventDetails::StatsEventDetails(EventModel event, QWidget* parent) : QWidget(parent), m_event(std::move(event))
+StatsEventDetails::StatsEventDetails(const AppOwners& owners, EventModel event, QWidget* parent) : QWidget(parent), m_event(std::move(event))
 {
     setObjectName(QStringLiteral("statsEventDetails"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
     m_pictures << m_event.image;
     m_pictures << m_event.imagesUrls;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/ticketing/event_model.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QStringList>
@@ -21,7 +22,7 @@ class StatisticsTicketListModel;
 class StatsEventDetails : public QWidget {
     Q_OBJECT
 public:
-    explicit StatsEventDetails(EventModel event, QWidget* parent = nullptr);
+    explicit StatsEventDetails(const AppOwners& owners, EventModel event, QWidget* parent = nullptr);
 
     // The dates as rich text: the start, and " - " and the end on another day; a postponed
     // event's dates struck through, then on the next line the postponed start (and end).

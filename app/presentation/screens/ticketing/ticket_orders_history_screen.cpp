@@ -1,7 +1,6 @@
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/bought_ticket_tile.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -122,13 +121,12 @@ public:
     }
 };
 
-TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(QWidget* parent) : TicketOrdersHistoryScreen(Clock::system(), parent) {}
+TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(const AppOwners& owners, QWidget* parent) : TicketOrdersHistoryScreen(owners, Clock::system(), parent) {}
 
-TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock)
+TicketOrdersHistoryScreen::TicketOrdersHistoryScreen(const AppOwners& owners, Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock), m_owners(owners)
 {
     setObjectName(QStringLiteral("ticketOrdersHistoryScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
     m_salesRequest = new OwnRequest(this);
     m_scannedRequest = new OwnRequest(this);
     build();
@@ -348,7 +346,7 @@ QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    co_await navigator->push(new TicketingSaleDetailsScreen(sale));
+    co_await navigator->push(new TicketingSaleDetailsScreen(m_owners, sale));
     if (self)
         self->_getSales();
 }

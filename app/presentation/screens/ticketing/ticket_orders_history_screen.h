@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/clock.h"
@@ -35,8 +36,8 @@ class BoughtTicketListModel;
 class TicketOrdersHistoryScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TicketOrdersHistoryScreen(QWidget* parent = nullptr);
-    TicketOrdersHistoryScreen(Clock& clock, QWidget* parent = nullptr);
+    explicit TicketOrdersHistoryScreen(const AppOwners& owners, QWidget* parent = nullptr);
+    TicketOrdersHistoryScreen(const AppOwners& owners, Clock& clock, QWidget* parent = nullptr);
     ~TicketOrdersHistoryScreen() override;
 
     // Red for a failed sale ("04"), green otherwise.
@@ -69,6 +70,7 @@ private:
     QCoro::Task<> openSale(TicketOrderHistoryModel sale);
 
     Clock& m_clock;
+    AppOwners m_owners;
     MerchantBloc* m_bloc = nullptr;
     std::unique_ptr<PeriodicTimer> _refreshTimer;
     bool m_balanceShown = false;

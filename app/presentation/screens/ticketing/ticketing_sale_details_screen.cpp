@@ -1,7 +1,6 @@
 #include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/bought_ticket_tile.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_button.h"
@@ -23,12 +22,11 @@
 #include <QPointer>
 #include <QTimer>
 
-TicketingSaleDetailsScreen::TicketingSaleDetailsScreen(TicketOrderHistoryModel sale, QWidget* parent)
+TicketingSaleDetailsScreen::TicketingSaleDetailsScreen(const AppOwners& owners, TicketOrderHistoryModel sale, QWidget* parent)
     : QWidget(parent), m_sale(std::move(sale))
 {
     setObjectName(QStringLiteral("ticketingSaleDetailsScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

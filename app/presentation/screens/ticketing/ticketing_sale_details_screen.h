@@ -2,6 +2,7 @@
 
 #include "app/data/models/ticketing/ticket_order_detail_item_model.h"
 #include "app/data/models/ticketing/ticket_order_history_model.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "platform/bluetooth_printer_connector.h"
@@ -26,7 +27,7 @@ class TicketRequestPage;
 class TicketingSaleDetailsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TicketingSaleDetailsScreen(TicketOrderHistoryModel sale, QWidget* parent = nullptr);
+    explicit TicketingSaleDetailsScreen(const AppOwners& owners, TicketOrderHistoryModel sale, QWidget* parent = nullptr);
     ~TicketingSaleDetailsScreen() override;
 
     // "Tickets (Aujourd'hui à 09:30)", or the short date and the time for another day.

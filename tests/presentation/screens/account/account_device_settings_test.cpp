@@ -116,7 +116,7 @@ protected:
     {
         root.reset();
         root = makeAppRoot(network);
-        screen = new AccountScreen(BeneficiaryType::pos, {windows, connector, &CustomerDisplayService::instance()});
+        screen = new AccountScreen(appOwners(), BeneficiaryType::pos, {windows, connector, &CustomerDisplayService::instance()});
         root->navigator().pushAndRemoveAll(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->isBalanceLoaded(); }));
         if (!entry.isEmpty())

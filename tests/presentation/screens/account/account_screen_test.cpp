@@ -116,7 +116,7 @@ protected:
     {
         root.reset();
         root = makeAppRoot(network);
-        auto* screen = new AccountScreen(module);
+        auto* screen = new AccountScreen(appOwners(), module);
         root->navigator().pushAndRemoveAll(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->isBalanceLoaded() && requestsTo(kActive) >= 1; }));
         EXPECT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= int(backend->requests().size()); }));
@@ -242,7 +242,7 @@ TEST_F(AccountScreenTest, AServerFlagReadBeforeAChangeAndAnsweredAfterItDoesNotU
     backend->on("PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister").reply(200, "");
     RepliesReceived flagRead(QStringLiteral("GetIsAutomaticCashRegister/B-7"));
     root = makeAppRoot(network);
-    auto* screen = new AccountScreen(BeneficiaryType::pos);
+    auto* screen = new AccountScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(screen);
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kAutomatic) == 1; }));
     auto* toggle = child<ToggleSwitch>(screen, "automaticCashRegisterSwitch");
@@ -446,7 +446,7 @@ TEST_F(AccountScreenTest, NothingChangesBeforeTheHoldersHaveTheirFirstChoice)
     registry.registerLazy<MerchantBloc>(RootHolder::merchantBloc, [] { return std::make_unique<MerchantBloc>(); });
     Navigator navigator;
     navigator.resize(1200, 700);
-    auto* screen = new AccountScreen(BeneficiaryType::pos);
+    auto* screen = new AccountScreen(appOwners(), BeneficiaryType::pos);
     navigator.pushAndRemoveAll(screen);
     navigator.show();
     ASSERT_TRUE(waitUntil([&] { return screen->isStarted(); }));

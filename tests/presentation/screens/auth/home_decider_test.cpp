@@ -106,7 +106,7 @@ TEST_F(HomeDeciderTest, WithoutAMerchantIdTheErrorPageOffersARetryAndAReturnThat
     store(StorageKeys::credentials, QStringList{QStringLiteral("awa"), QStringLiteral("pw-SECRET")});
     store(StorageKeys::offlineLoginTimestamp, qlonglong(1'700'000'000'000));
 
-    auto* router = new HomeDecider;
+    auto* router = new HomeDecider(appOwners());
     root->navigator().pushAndRemoveAll(router);
     ASSERT_TRUE(waitUntil([&] { return router->isErrorShown(); }));
     const auto message = [&] { return router->findChild<QLabel*>(QStringLiteral("homeDeciderErrorMessage"))->text(); };
@@ -119,7 +119,7 @@ TEST_F(HomeDeciderTest, WithoutAMerchantIdTheErrorPageOffersARetryAndAReturnThat
 
     // The page speaks the chosen language.
     AppLocalizations::setActiveLanguage(QStringLiteral("en"));
-    auto* english = new HomeDecider;
+    auto* english = new HomeDecider(appOwners());
     root->navigator().push(english);
     ASSERT_TRUE(waitUntil([&] { return english->isErrorShown(); }));
     EXPECT_EQ(english->findChild<QLabel*>(QStringLiteral("homeDeciderErrorMessage"))->text(),

@@ -23,6 +23,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "platform/device_identifier.h"
+#include "support/app_root.h"
 #include "support/backend_fixture.h"
 #include "support/screenshots.h"
 #include "support/state_recorder.h"
@@ -124,7 +125,7 @@ protected:
     // renewing: opened over the pages of a session the backend refused.
     LoginScreen* openLogin(LoginScreen::Inputs inputs = {}, bool renewing = false)
     {
-        auto* screen = new LoginScreen(std::move(inputs), identifier);
+        auto* screen = new LoginScreen(appOwners(), std::move(inputs), identifier);
         if (renewing)
             screen->renewSession();
         const int asked = identifier.calls;
@@ -600,7 +601,7 @@ TEST_F(LoginScreenTest, SignUpOpensWhereTheServiceIsDeployedAndExplainsOtherwise
     AppSettings settings = AppSettings::current();
     settings.supportEmailAddress = QStringLiteral("help@shop.example");
     AppSettings::setCurrent(settings);
-    ScreenRoutes::registerScreen() = [] {
+    ScreenRoutes::registerScreen() = [](const AppOwners&) {
         auto* page = new QLabel;
         page->setObjectName(QStringLiteral("RegisterScreen"));
         return static_cast<QWidget*>(page);

@@ -13,6 +13,7 @@
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/work_pool.h"
+#include "support/app_root.h"
 #include "support/manual_clock.h"
 #include "support/temp_store.h"
 #include "support/wait_until.h"
@@ -84,7 +85,7 @@ TEST_F(WelcomeScreenTest, WithNoLanguageChosenItSpeaksFrenchBeforeAndAfterTheHol
     registry.registerLazy<LanguageCubit>(RootHolder::languageCubit, [] { return std::make_unique<LanguageCubit>(); });
     QWidget scope;
     registry.setParent(&scope);
-    auto* welcome = new WelcomeScreen(clock, 7, &scope);
+    auto* welcome = new WelcomeScreen(appOwners(), clock, 7, &scope);
 
     EXPECT_EQ(welcome->getCurrentLangCode(), QStringLiteral("fr"));
     EXPECT_EQ(child<LanguageChip>(welcome, "languageChip")->languageCode(), QStringLiteral("fr"));
@@ -124,7 +125,7 @@ TEST_F(WelcomeScreenTest, ThePictureChangesAtTheFirstTickAndNeverComesBackRightA
 {
     for (const quint32 seed : {1u, 2u, 3u, 42u, 2024u}) {
         SCOPED_TRACE(seed);
-        WelcomeScreen welcome(clock, seed);
+        WelcomeScreen welcome(appOwners(), clock, seed);
         std::vector<int> shown{welcome.currentImageIndex()};
         for (int tick = 0; tick < 300; ++tick) {
             clock.advance(WelcomeScreen::kImagePeriod);
@@ -144,7 +145,7 @@ TEST_F(WelcomeScreenTest, ThePictureChangesAtTheFirstTickAndNeverComesBackRightA
 TEST_F(WelcomeScreenTest, TheTimerStopsWithTheScreen)
 {
     {
-        WelcomeScreen welcome(clock, 5);
+        WelcomeScreen welcome(appOwners(), clock, 5);
         EXPECT_EQ(clock.pendingCount(), 1);
     }
     EXPECT_EQ(clock.pendingCount(), 0);
@@ -153,7 +154,7 @@ TEST_F(WelcomeScreenTest, TheTimerStopsWithTheScreen)
 
 TEST_F(WelcomeScreenTest, TheLogoIsDecodedOnceTheScreenHasBeenDrawn)
 {
-    WelcomeScreen welcome(clock, 7);
+    WelcomeScreen welcome(appOwners(), clock, 7);
     welcome.resize(1280, 720);
     // Whatever the screen had started decoding would be delivered by now.
     workPool().waitForDone();

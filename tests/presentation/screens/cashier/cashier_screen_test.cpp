@@ -135,7 +135,7 @@ protected:
         audio = player.get();
         CustomAudioHandler::instance().setPlayer(std::move(player));
         platform::ShareSheet::setCurrent(&shares);
-        TabScreens::factory(TabScreen::cashier) = [this] { return new CashierScreen(clock); };
+        TabScreens::factory(TabScreen::cashier) = [this](const AppOwners&) { return new CashierScreen(clock); };
     }
     void TearDown() override
     {
@@ -153,7 +153,7 @@ protected:
     {
         backend->on("GET", kListAddress).reply(200, list);
         root = makeAppRoot(network);
-        main = new MainScreen(BeneficiaryType::pos);
+        main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         desk = main->findChild<CashierScreen*>();
         EXPECT_NE(desk, nullptr);
@@ -289,7 +289,7 @@ TEST_F(CashierScreenTest, EachTickWaitsForTheLastListAgainstASilentBackend)
     backend->on("GET", kListAddress).hang();
     root = makeAppRoot(network);
     StateRecorder states(root->registry().get<MerchantBloc>());
-    main = new MainScreen(BeneficiaryType::pos);
+    main = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     desk = main->findChild<CashierScreen*>();
     ASSERT_NE(desk, nullptr);

@@ -123,7 +123,7 @@ protected:
     {
         root.reset();
         root = makeAppRoot(network);
-        auto* main = new MainScreen(BeneficiaryType::pos);
+        auto* main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         return main;
@@ -228,7 +228,7 @@ TEST_F(CreateItemScreenTest, HubColumnsFollowTheWidth)
         int columns;
     } cases[] = {{599, 2}, {600, 3}, {899, 3}, {900, 4}};
     for (const auto& c : cases) {
-        PosProductsScreen hub;
+        PosProductsScreen hub(appOwners());
         hub.resize(c.width, 900);
         hub.show();
         QTest::qWait(20);
@@ -237,7 +237,7 @@ TEST_F(CreateItemScreenTest, HubColumnsFollowTheWidth)
         EXPECT_EQ(hub.tile(ManagementScreen::units)->y() - hub.tile(ManagementScreen::customers)->y() > 0, true);
         EXPECT_EQ(hub.tile(ManagementScreen(c.columns))->x(), hub.tile(ManagementScreen::customers)->x()) << "row " << rows;
     }
-    PosProductsScreen wide;
+    PosProductsScreen wide(appOwners());
     wide.resize(2400, 900);
     wide.show();
     QTest::qWait(20);

@@ -99,7 +99,7 @@ protected:
     MainScreen* openMain(TabScreen tab)
     {
         root = makeAppRoot(network);
-        auto* main = new MainScreen(BeneficiaryType::pos);
+        auto* main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         for (int i = 0; i < int(main->tabs().size()); ++i)

@@ -83,7 +83,7 @@ protected:
     {
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
-        auto* page = qobject_cast<TpeManagementScreen*>(ScreenRoutes::tpeManagementScreen()());
+        auto* page = qobject_cast<TpeManagementScreen*>(ScreenRoutes::tpeManagementScreen()(appOwners()));
         EXPECT_NE(page, nullptr);
         root->navigator().push(page);
         EXPECT_TRUE(waitUntil([&] { return !page->isLoading() && page->tpes().size() == 4; }));

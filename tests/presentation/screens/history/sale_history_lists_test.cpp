@@ -129,7 +129,7 @@ protected:
 
     SaleHistoryScreen* openHistory()
     {
-        auto* main = new MainScreen(BeneficiaryType::pos);
+        auto* main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         for (int i = 0; i < int(main->tabs().size()); ++i)

@@ -143,7 +143,7 @@ protected:
         bool uploadPassOver = false;
         const QMetaObject::Connection passes = QObject::connect(&uploader, &OfflineSalesUploader::uploadingChanged,
                                                                 [&](bool uploading) { uploadPassOver |= !uploading; });
-        auto* main = new MainScreen(BeneficiaryType::pos);
+        auto* main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         if (storeSales) {
@@ -748,8 +748,8 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
 
     // The backend may still be recording that post: two quick retries, and one while another
     // upload holds the sale, look it up and post nothing.
-    unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
-    unawaited(retryOfflineSale(list, QStringLiteral("20000001"), {}));
+    unawaited(retryOfflineSale(list, appOwners(), QStringLiteral("20000001"), {}));
+    unawaited(retryOfflineSale(list, appOwners(), QStringLiteral("20000001"), {}));
     ASSERT_TRUE(waitUntil([&] { return resultTitle() != nullptr; }));
     EXPECT_EQ(resultTitle()->text(), QStringLiteral("En vérification"));
     EXPECT_EQ(root->navigator().findChild<QLabel*>(QStringLiteral("offlineRetryResultMessage"))->text(), beingChecked);
@@ -759,7 +759,7 @@ TEST_F(SaleHistoryScreenTest, AQueuedSaleIsListedOnceAndItsRetryPostsItOnce)
     {
         OfflineSaleUploadClaim uploader(OfflineSaleUploadGuard::keyOf(queue().state().front()));
         ASSERT_TRUE(uploader.granted());
-        QCoro::waitFor(retryOfflineSale(list, QStringLiteral("20000001"), {}));
+        QCoro::waitFor(retryOfflineSale(list, appOwners(), QStringLiteral("20000001"), {}));
         EXPECT_EQ(requestsTo(QString::fromLatin1(kCreateAddress)).size(), 1u) << "the uploader's upload is not doubled";
         EXPECT_EQ(resultTitle(), nullptr);
         EXPECT_EQ(shownMessage(), QStringLiteral("Cette vente est déjà en cours d'envoi. Actualisez la liste dans un instant."))

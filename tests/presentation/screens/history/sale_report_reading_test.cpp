@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
 
 #include "app/data/models/pos/sale_texts.h"
 #include "app/presentation/screens/history/sale_rows.h"
@@ -65,7 +65,7 @@ protected:
     {
         backend->on("POST", kReportAddress).reply(status, body, contentType);
         const auto packing = std::make_shared<SaleRows::Packing>(&saleOfReportText);
-        const ReadFailure failure = QCoro::waitFor(ApiRequests::readSalesReport("2026-12-16", "2026-12-16", packing));
+        const ReadFailure failure = QCoro::waitFor(ReportRequests::readSalesReport("2026-12-16", "2026-12-16", packing));
         if (failure != ReadFailure::none)
             return std::nullopt;
         try {

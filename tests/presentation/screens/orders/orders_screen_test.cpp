@@ -108,7 +108,7 @@ protected:
         backend->on("GET", kApi + "Products/GetAllProducts").reply(200, "[]");
         NewOrderNotificationService::instance().reset({sound, wake, &clock});
         BackgroundOrderService::instance().reset(wake, clock);
-        TabScreens::factory(TabScreen::orders) = [this] { return new OrdersScreen(0, clock); };
+        TabScreens::factory(TabScreen::orders) = [this](const AppOwners& owners) { return new OrdersScreen(owners, 0, clock); };
     }
     void TearDown() override
     {
@@ -126,7 +126,7 @@ protected:
     {
         root.reset();
         root = makeAppRoot(network);
-        auto* screen = new MainScreen(module);
+        auto* screen = new MainScreen(appOwners(), module);
         root->navigator().pushAndRemoveAll(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->versionChecked(); }));
         return screen;
@@ -704,7 +704,7 @@ TEST_F(OrdersScreenTest, LeavingTheModuleOrSigningOutStopsBothPolls)
     // Through the module chooser, opened over the main screen as the account tab does.
     editSignedIn([&](ResultModel& record) { record.beneficiaryId = QStringLiteral("B-7"); });
     editSignedIn([&](ResultModel& record) { record.beneficiaryCatCode = QStringLiteral("300"); });
-    auto* chooser = new MenuChoice;
+    auto* chooser = new MenuChoice(appOwners());
     root->navigator().push(chooser);
     QPointer<MainScreen> earlier(main);
     QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_event")), Qt::LeftButton);

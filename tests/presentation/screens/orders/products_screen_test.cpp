@@ -92,7 +92,7 @@ protected:
                                 item("P-4", "abricot", 500, false), item("P-5", "Épice", 100, true)}));
         backend->on("GET", kSupplements).reply(200, listOf({item("S-1", "Alloco", 500, true), item("S-2", "Piment", 0, false)}));
         // The orders tab stays out of the way; the background poll runs on the test's clock.
-        TabScreens::factory(TabScreen::orders) = [] { return new QWidget; };
+        TabScreens::factory(TabScreen::orders) = [](const AppOwners&) { return new QWidget; };
         BackgroundOrderService::instance().reset(wake, clock);
     }
     void TearDown() override
@@ -109,7 +109,7 @@ protected:
     ProductsScreen* open()
     {
         root = makeAppRoot(network);
-        auto* main = new MainScreen(BeneficiaryType::restaurant);
+        auto* main = new MainScreen(appOwners(), BeneficiaryType::restaurant);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         main->selectTab(1);

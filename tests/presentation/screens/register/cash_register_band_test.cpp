@@ -106,7 +106,7 @@ protected:
     SaleHistoryScreen* openHistory()
     {
         root = makeAppRoot(network);
-        main = new MainScreen(BeneficiaryType::pos);
+        main = new MainScreen(appOwners(), BeneficiaryType::pos);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         auto* history = qobject_cast<SaleHistoryScreen*>(showTab(TabScreen::saleHistory));

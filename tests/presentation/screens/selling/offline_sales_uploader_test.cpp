@@ -253,7 +253,7 @@ protected:
         }, 60000));
     }
 
-    void upload() { drive(uploader->_uploadOfflineSales()); }
+    void upload() { drive(uploader->uploadQueuedSales()); }
 
     // Waits for the end of a run that a timer or a listener started, moving the manual clock on
     // while it waits (a look-up pauses between its attempts).
@@ -778,7 +778,7 @@ TEST_F(OfflineUploadTest, AnAnswerThatComesAfterItsSessionEndedChangesNothing)
 {
     enqueue(kSale);
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(800ms);
-    unawaited(uploader->_uploadOfflineSales());
+    unawaited(uploader->uploadQueuedSales());
     ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
     const QString otherToken = QStringLiteral("tok-SECRET-shop-b");
     signInTo(kOtherShop, QStringLiteral("kofi"), otherToken);
@@ -814,7 +814,7 @@ TEST_F(OfflineUploadTest, OneUnknownSaleMakesABoundedNumberOfLookUpsHoweverOften
     checker.start();
     for (int i = 0; i < 60; ++i) {
         clock.advance(2s);
-        unawaited(uploader->_uploadOfflineSales()); // the span is the clock's 120 s: a run moves it on not
+        unawaited(uploader->uploadQueuedSales()); // the span is the clock's 120 s: a run moves it on not
         ASSERT_TRUE(waitUntil([&] { return !uploader->_isUploading(); }));
     }
     ASSERT_TRUE(waitUntil([&] { return lookUps.count() >= 3; })); // the checker did look, more than once
@@ -1040,7 +1040,7 @@ TEST_F(OfflineUploadTest, AnUploaderClosedWhileItsSaleIsOutStopsAndTheSaleIsLook
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference)).after(200ms);
     backend->on("GET", saleByIdAddress(kSale.salesId)).reply(200, rec::dumpUtf8(saleRecord(kSale.salesId, kSale.reference, kSale.amount)));
 
-    unawaited(uploader->_uploadOfflineSales());
+    unawaited(uploader->uploadQueuedSales());
     ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
     uploader.reset(); // its selling screen closed with the answer still on its way
     ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() >= 1; }));
@@ -1065,7 +1065,7 @@ TEST_F(OfflineUploadTest, TriggersDuringARunAreDroppedAndEachRowIsSentOnce)
 
     bool firstDone = false;
     auto first = [](OfflineSalesUploader& u, bool& done) -> QCoro::Task<> {
-        co_await u._uploadOfflineSales();
+        co_await u.uploadQueuedSales();
         done = true;
     }(*uploader, firstDone);
     ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
@@ -1074,7 +1074,7 @@ TEST_F(OfflineUploadTest, TriggersDuringARunAreDroppedAndEachRowIsSentOnce)
     // A second selling screen, the poll and the connectivity listener ask meanwhile.
     bool secondDone = false;
     auto again = [](OfflineSalesUploader& u, bool& done) -> QCoro::Task<> {
-        co_await u._uploadOfflineSales();
+        co_await u.uploadQueuedSales();
         done = true;
     }(*uploader, secondDone);
     EXPECT_TRUE(secondDone);
@@ -1137,7 +1137,7 @@ TEST_F(OfflineUploadTest, ALegacySaleAddedDuringARunIsKeptAndSent)
     setLegacy({queuedRow(first)});
     backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1")).after(200ms);
 
-    QCoro::Task<> running = uploader->_uploadOfflineSales();
+    QCoro::Task<> running = uploader->uploadQueuedSales();
     ASSERT_TRUE(waitUntil([&] { return createsSent() == 1; }));
     setLegacy({queuedRow(first), queuedRow(added)}); // another sale joins the list meanwhile
     ASSERT_TRUE(runEnded());

@@ -95,6 +95,6 @@ int main(int argc, char** argv)
         QCoro::waitFor(checker.checkNow(write.id));
     while (uploader._isUploading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoro::waitFor(uploader._uploadOfflineSales());
+    QCoro::waitFor(uploader.uploadQueuedSales());
     return 0;
 }

@@ -86,7 +86,7 @@ protected:
         PosTaxes::instance().take({}); // a shop without taxes
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
-        screen = new SellProductsScreen(clock, &carts);
+        screen = new SellProductsScreen(appOwners(), clock, &carts);
         root->navigator().push(screen);
         state = &screen->state();
         // The sales see a network of their own, offline unless a test needs it: a queued sale

@@ -235,7 +235,7 @@ TEST_F(SellProductsScreenTest, APointOfSaleOpenedAgainFromTheMenuShowsTheKnownCa
     };
     const auto readsBefore = reads();
     backend->on("GET", kProducts).reply(503, "{}").holdUntilReleased();
-    auto* chooser = new MenuChoice;
+    auto* chooser = new MenuChoice(appOwners());
     root->navigator().push(chooser);
     QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_pos")), Qt::LeftButton);
     auto* again = qobject_cast<MainScreen*>(root->navigator().currentPage());
@@ -392,7 +392,7 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     for (const auto& c : cases) {
         QWidget window;
         window.resize(c.width, 700);
-        auto* screen = new SellProductsScreen(clock, &cart(), &window);
+        auto* screen = new SellProductsScreen(appOwners(), clock, &cart(), &window);
         window.show();
         QCoreApplication::processEvents();
         screen->state().setState();
@@ -404,7 +404,7 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
 
     QWidget window;
     window.resize(900, 700);
-    auto* screen = new SellProductsScreen(clock, &cart(), &window);
+    auto* screen = new SellProductsScreen(appOwners(), clock, &cart(), &window);
     (new QVBoxLayout(&window))->addWidget(screen);
     window.show();
     ASSERT_TRUE(waitUntil([&] { return screen->catalogue()->strip()->isVisible(); }));
@@ -443,7 +443,7 @@ TEST_F(SellProductsScreenTest, InTheSmallestWindowTheSellButtonAndThePagerShowWh
         many.push_back(productMap(QStringLiteral("P-%1").arg(i), QStringLiteral("Produit %1").arg(i), 1000, 0));
     backend->on("GET", kProducts).reply(200, listOf(std::move(many)));
     root = makeAppRoot(network);
-    main = new MainScreen(BeneficiaryType::pos);
+    main = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
     ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 25 && PosTaxes::instance().appliedTaxes() && !screen->state().isLoading(); }));
@@ -741,7 +741,7 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
     backend->on("GET", pictures + "P-10001.png").reply(404, "");
 
     root = makeAppRoot(network);
-    main = new MainScreen(BeneficiaryType::pos);
+    main = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(main);
     auto* screen = main->findChild<SellProductsScreen*>();
     ASSERT_TRUE(waitUntil([&] { return PosCatalogue::instance().products().size() == 10000 && !screen->state().isLoading(); }));
@@ -778,7 +778,7 @@ TEST_F(SellProductsScreenTest, TenThousandSearchHitsStayRowsOfOneViewAndOnlyShow
 
     QWidget window;
     window.resize(900, 700);
-    auto* narrow = new SellProductsScreen(clock, &cart(), &window);
+    auto* narrow = new SellProductsScreen(appOwners(), clock, &cart(), &window);
     (new QVBoxLayout(&window))->addWidget(narrow);
     window.show();
     narrow->findChild<QLineEdit*>("productSearchField")->setText(QStringLiteral("produit"));

@@ -27,6 +27,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
+#include "support/app_root.h"
 #include "support/register_owner.h"
 #include "support/cart_lines.h"
 #include "support/fixtures.h"
@@ -251,7 +252,7 @@ TEST_F(SellScreenLifeTest, StartUpAsksTheRegisterModeAndLoadsTheSessionOnlyWhenN
             // No record: the screen is made outside the signed-in shell.
             SignedInSession::instance().replace(std::nullopt);
             root = makeAppRoot(network);
-            auto* page = new SellProductsScreen(clock);
+            auto* page = new SellProductsScreen(appOwners(), clock);
             root->navigator().pushAndRemoveAll(page);
             screen = page;
         } else {
@@ -713,7 +714,7 @@ TEST_F(SellScreenLifeTest, ReleasingTheScreenStopsItsTimersKeyFilterAndLateAnswe
     // Released before its first frame: before Bluetooth is followed.
     {
         root = makeAppRoot(network);
-        auto* early = new SellProductsScreen(clock);
+        auto* early = new SellProductsScreen(appOwners(), clock);
         delete early;
         settle();
     }

@@ -44,8 +44,8 @@ protected:
         // The terminal's printer check answers "no" only when the test lets it (on a clock of its
         // own), so that a receipt stays on its way for as long as the test wants.
         channel->replies.insert(QStringLiteral("isPrinterAvailable"), false);
-        TabScreens::factory(TabScreen::sellProducts) = [this] {
-            auto* page = new SellProductsScreen(clock);
+        TabScreens::factory(TabScreen::sellProducts) = [this](const AppOwners& owners) {
+            auto* page = new SellProductsScreen(owners, clock);
             page->state().setSaleParts({.receipts = &receipts});
             return page;
         };

@@ -1,7 +1,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 
 #include "app/config/app_settings.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
@@ -112,7 +112,7 @@ protected:
     {
         root.reset();
         root = makeAppRoot(network);
-        auto* screen = installer ? new MainScreen(module, *installer) : new MainScreen(module);
+        auto* screen = installer ? new MainScreen(appOwners(), module, *installer) : new MainScreen(appOwners(), module);
         root->navigator().pushAndRemoveAll(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->versionChecked(); }));
         return screen;
@@ -251,7 +251,7 @@ TEST_F(MainScreenTest, A401OpensTheSignInOverThePagesAndASessionRenewedThereLead
     QTest::qWait(50);
 
     backend->on("GET", kBalanceAddress).reply(401, "{}");
-    QCoro::waitFor(ApiRequests::accountBalanceRequest());
+    QCoro::waitFor(AccountRequests::accountBalanceRequest());
 
     ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
     EXPECT_EQ(root->navigator().depth(), 3) << "the pages stay beneath the sign-in";
@@ -266,7 +266,7 @@ TEST_F(MainScreenTest, A401OpensTheSignInOverThePagesAndASessionRenewedThereLead
 
     // The next refusal opens the sign-in again; another user's sign-in takes every page away.
     backend->on("GET", kBalanceAddress).reply(401, "{}");
-    QCoro::waitFor(ApiRequests::accountBalanceRequest());
+    QCoro::waitFor(AccountRequests::accountBalanceRequest());
     ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
     auto* otherUsersStart = new QWidget;
     root->navigator().pushAndRemoveAll(otherUsersStart);
@@ -278,7 +278,7 @@ TEST_F(MainScreenTest, TheSignalAlreadyRaisedWhenTheScreenOpensAlsoLeadsToSignIn
 {
     root = makeAppRoot(network);
     unauthorized().setValue(true);
-    root->navigator().pushAndRemoveAll(new MainScreen(BeneficiaryType::gaz));
+    root->navigator().pushAndRemoveAll(new MainScreen(appOwners(), BeneficiaryType::gaz));
     ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage()->objectName() == "loginScreen"; }));
     EXPECT_EQ(root->navigator().depth(), 2);
     EXPECT_FALSE(unauthorized().value());

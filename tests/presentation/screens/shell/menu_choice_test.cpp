@@ -43,7 +43,7 @@ protected:
 
     MenuChoice* openChooser()
     {
-        auto* chooser = new MenuChoice;
+        auto* chooser = new MenuChoice(appOwners());
         root->navigator().push(chooser);
         return chooser;
     }
@@ -109,7 +109,7 @@ TEST_F(MenuChoiceTest, ATileLeavesTheMainScreenOfItsModuleAloneOnTheStack)
 {
     signInAs(QStringLiteral("300"), std::nullopt);
     // Opened from the account screen, over a main screen: that one goes too.
-    QPointer<MainScreen> earlier = new MainScreen(BeneficiaryType::pos);
+    QPointer<MainScreen> earlier = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(earlier);
     MenuChoice* chooser = openChooser();
     QTest::mouseClick(chooser->findChild<QAbstractButton*>(QStringLiteral("menuTile_event")), Qt::LeftButton);
@@ -164,7 +164,7 @@ TEST_F(MenuChoiceTest, EnterOnAFocusedTileOpensItsModule)
 TEST_F(MenuChoiceTest, BackAsksToQuitAndNoLeavesTheChooserOnScreen)
 {
     signInAs(QStringLiteral("1"), std::nullopt);
-    auto* earlier = new MainScreen(BeneficiaryType::pos);
+    auto* earlier = new MainScreen(appOwners(), BeneficiaryType::pos);
     root->navigator().pushAndRemoveAll(earlier);
     MenuChoice* chooser = openChooser();
 

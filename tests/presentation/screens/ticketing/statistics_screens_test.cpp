@@ -126,13 +126,13 @@ protected:
 
     StatisticsScreen* openTab()
     {
-        auto* screen = new StatisticsScreen;
+        auto* screen = new StatisticsScreen(appOwners());
         root->navigator().pushAndRemoveAll(screen);
         return screen;
     }
     StatsEventDetails* openEvent(const EventModel& shown)
     {
-        auto* details = new StatsEventDetails(shown);
+        auto* details = new StatsEventDetails(appOwners(), shown);
         root->navigator().push(details);
         return details;
     }

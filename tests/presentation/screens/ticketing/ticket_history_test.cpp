@@ -127,13 +127,13 @@ protected:
 
     TicketOrdersHistoryScreen* openHistory()
     {
-        auto* screen = new TicketOrdersHistoryScreen(clock);
+        auto* screen = new TicketOrdersHistoryScreen(appOwners(), clock);
         root->navigator().pushAndRemoveAll(screen);
         return screen;
     }
     TicketingSaleDetailsScreen* openDetails(const TicketOrderHistoryModel& sale)
     {
-        auto* screen = new TicketingSaleDetailsScreen(sale);
+        auto* screen = new TicketingSaleDetailsScreen(appOwners(), sale);
         root->navigator().pushAndRemoveAll(screen);
         return screen;
     }

@@ -1,5 +1,5 @@
 // The merchant's customers, its loyalty cards not yet handed over, and its terminal users.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/reply_shapes.h"
@@ -63,7 +63,7 @@ void traceCustomerWrite(const QString& body, const HttpReply& reply)
 
 // ---- customers ---------------------------------------------------------------------------------
 
-QCoro::Task<ReadResult<std::vector<CustomerModel>>> ApiRequests::readCustomers()
+QCoro::Task<ReadResult<std::vector<CustomerModel>>> CustomerRequests::readCustomers()
 {
     ReadResult<std::vector<CustomerModel>> result;
     result.failure = ReadFailure::refused;
@@ -83,12 +83,12 @@ QCoro::Task<ReadResult<std::vector<CustomerModel>>> ApiRequests::readCustomers()
     co_return result;
 }
 
-QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::getCustomers()
+QCoro::Task<std::optional<std::vector<CustomerModel>>> CustomerRequests::getCustomers()
 {
     return valueOf(readCustomers());
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendCreateCustomer(CreateCustomerModel customer)
+QCoro::Task<SentWrite> CustomerRequests::sendCreateCustomer(CreateCustomerModel customer)
 {
     const QString body = customer.toJson();
     developerTrace(QStringLiteral("body ") + body);
@@ -96,7 +96,7 @@ QCoro::Task<SentWrite> ApiRequests::sendCreateCustomer(CreateCustomerModel custo
 }
 
 // An empty reply, or one without a boolean "isSuccess", counts as done.
-QCoro::Task<bool> ApiRequests::updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer)
+QCoro::Task<bool> CustomerRequests::updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer)
 {
     try {
         const QString body = customer.toJson();
@@ -117,7 +117,7 @@ QCoro::Task<bool> ApiRequests::updateBeneficiaryCustomer(QString customerId, Cre
 }
 
 // A list, an object's "customer" list, or a single customer object.
-QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::searchCustomerByPhoneOrLoyaltyCard(QString term)
+QCoro::Task<std::optional<std::vector<CustomerModel>>> CustomerRequests::searchCustomerByPhoneOrLoyaltyCard(QString term)
 {
     try {
         const QString suffix = RequestFrame::segment(term);
@@ -146,7 +146,7 @@ QCoro::Task<std::optional<std::vector<CustomerModel>>> ApiRequests::searchCustom
 
 // ---- loyalty cards -----------------------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<LoyaltyCard>>> ApiRequests::getCardNotAssigned()
+QCoro::Task<std::optional<std::vector<LoyaltyCard>>> CustomerRequests::getCardNotAssigned()
 {
     try {
         const RequestSteps::DecodedReply d = co_await RequestSteps::callDecodingFirst(kCardsNotAssigned);
@@ -162,7 +162,7 @@ QCoro::Task<std::optional<std::vector<LoyaltyCard>>> ApiRequests::getCardNotAssi
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::affiliateCard(QString cardReference, QString loyaltyCardId,
+QCoro::Task<std::optional<rec::Json>> CustomerRequests::affiliateCard(QString cardReference, QString loyaltyCardId,
                                                                  QString customerId)
 {
     try {
@@ -201,17 +201,17 @@ std::vector<TpeModel> tpeListOf(const HttpReply& reply)
 
 } // namespace
 
-QCoro::Task<ReadResult<std::vector<TpeModel>>> ApiRequests::readAllTpe()
+QCoro::Task<ReadResult<std::vector<TpeModel>>> CustomerRequests::readAllTpe()
 {
     return ReplyReading::readReply(kAllTpe, &tpeListOf);
 }
 
-QCoro::Task<std::optional<std::vector<TpeModel>>> ApiRequests::getAllTpe()
+QCoro::Task<std::optional<std::vector<TpeModel>>> CustomerRequests::getAllTpe()
 {
     return valueOf(readAllTpe());
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendTerminalToggle(QString id)
+QCoro::Task<SentWrite> CustomerRequests::sendTerminalToggle(QString id)
 {
     QString segment;
     try {

@@ -1,7 +1,8 @@
 // Store and restaurant orders, the online catalogue switches, the online point of sale's pause,
 // and the payouts of the merchant's balance.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
 
+#include "app/data/models/pos/api_response.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/requests/one_request_at_a_time.h"
 #include "app/data/requests/order_action_time_limit.h"
@@ -148,64 +149,64 @@ OneRequestAtATime<OrderList>& bareListLane(const Endpoint& endpoint)
 
 } // namespace
 
-QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readNewOrders()
+QCoro::Task<ReadResult<std::vector<OrderModel>>> OrderRequests::readNewOrders()
 {
     return newOrdersLane().run();
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::pollNewOrders()
+QCoro::Task<std::optional<std::vector<OrderModel>>> OrderRequests::pollNewOrders()
 {
     return valueOf(newOrdersLane().join());
 }
 
-QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readReservedOrders()
+QCoro::Task<ReadResult<std::vector<OrderModel>>> OrderRequests::readReservedOrders()
 {
     return bareListLane(kReservedOrders).run();
 }
 
-QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readInProgressOrders()
+QCoro::Task<ReadResult<std::vector<OrderModel>>> OrderRequests::readInProgressOrders()
 {
     return bareListLane(kInProgressOrders).run();
 }
 
-QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readReadyOrders()
+QCoro::Task<ReadResult<std::vector<OrderModel>>> OrderRequests::readReadyOrders()
 {
     return readyOrdersLane().run();
 }
 
-QCoro::Task<ReadResult<std::vector<OrderModel>>> ApiRequests::readTreatedOrders()
+QCoro::Task<ReadResult<std::vector<OrderModel>>> OrderRequests::readTreatedOrders()
 {
     return bareListLane(kTreatedOrders).run();
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::newOrdersRequest()
+QCoro::Task<std::optional<std::vector<OrderModel>>> OrderRequests::newOrdersRequest()
 {
     return valueOf(readNewOrders());
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::getReservedOrders()
+QCoro::Task<std::optional<std::vector<OrderModel>>> OrderRequests::getReservedOrders()
 {
     return valueOf(readReservedOrders());
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgressOrdersRequest()
+QCoro::Task<std::optional<std::vector<OrderModel>>> OrderRequests::inProgressOrdersRequest()
 {
     return valueOf(readInProgressOrders());
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::readyOrdersRequest()
+QCoro::Task<std::optional<std::vector<OrderModel>>> OrderRequests::readyOrdersRequest()
 {
     return valueOf(readReadyOrders());
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::treatedOrdersRequest()
+QCoro::Task<std::optional<std::vector<OrderModel>>> OrderRequests::treatedOrdersRequest()
 {
     return valueOf(readTreatedOrders());
 }
 
 // ---- actions on an order -----------------------------------------------------------------------
 
-QCoro::Task<SentWrite> ApiRequests::sendOrderAction(OrderAction action, QString orderId)
+QCoro::Task<SentWrite> OrderRequests::sendOrderAction(OrderAction action, QString orderId)
 {
     const Endpoint* call = &kAccept;
     switch (action) {
@@ -228,12 +229,12 @@ QCoro::Task<SentWrite> ApiRequests::sendOrderAction(OrderAction action, QString 
 
 // ---- online catalogue and pause ----------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allProductsRequest()
+QCoro::Task<std::optional<std::vector<ProductModel>>> OrderRequests::allProductsRequest()
 {
     co_return co_await RequestSteps::fetchBareList(kAllProducts, &ProductModel::fromMap);
 }
 
-QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::allSupplementRequest()
+QCoro::Task<std::optional<std::vector<ProductModel>>> OrderRequests::allSupplementRequest()
 {
     co_return co_await RequestSteps::fetchBareList(kAllSupplements, &ProductModel::fromMap, {},
                                      RequestSteps::ReplyText::Declared, "Error in allExtraRequest: ");
@@ -258,49 +259,49 @@ QCoro::Task<SentWrite> sendSaleSwitch(const Endpoint& endpoint, QString productI
 
 } // namespace
 
-QCoro::Task<SentWrite> ApiRequests::sendProductSwitch(QString productId)
+QCoro::Task<SentWrite> OrderRequests::sendProductSwitch(QString productId)
 {
     return sendSaleSwitch(kProductSwitch, std::move(productId));
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendSupplementSwitch(QString productId)
+QCoro::Task<SentWrite> OrderRequests::sendSupplementSwitch(QString productId)
 {
     return sendSaleSwitch(kSupplementSwitch, std::move(productId));
 }
 
-QCoro::Task<std::optional<bool>> ApiRequests::getActivePOSRequest()
+QCoro::Task<std::optional<bool>> OrderRequests::getActivePOSRequest()
 {
     co_return co_await runSwitch(kActivePos, {}, false);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendPosSwitch()
+QCoro::Task<SentWrite> OrderRequests::sendPosSwitch()
 {
     co_return co_await sendWrite(kPosSwitch, {}, std::nullopt, &WriteReply::readTrue);
 }
 
 // ---- payouts -----------------------------------------------------------------------------------
 
-QCoro::Task<ReadResult<std::vector<ReversalModel>>> ApiRequests::readPendingReversals()
+QCoro::Task<ReadResult<std::vector<ReversalModel>>> OrderRequests::readPendingReversals()
 {
     return RequestSteps::readBareList(kPendingReversals, &ReversalModel::fromMap);
 }
 
-QCoro::Task<ReadResult<std::vector<ReversalModel>>> ApiRequests::readFinishedReversals()
+QCoro::Task<ReadResult<std::vector<ReversalModel>>> OrderRequests::readFinishedReversals()
 {
     return RequestSteps::readBareList(kFinishedReversals, &ReversalModel::fromMap);
 }
 
-QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::pendingReversalsRequest()
+QCoro::Task<std::optional<std::vector<ReversalModel>>> OrderRequests::pendingReversalsRequest()
 {
     return valueOf(readPendingReversals());
 }
 
-QCoro::Task<std::optional<std::vector<ReversalModel>>> ApiRequests::finishedReversalsRequest()
+QCoro::Task<std::optional<std::vector<ReversalModel>>> OrderRequests::finishedReversalsRequest()
 {
     return valueOf(readFinishedReversals());
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendPayout(qint64 amount, std::optional<QString> payoutNumber)
+QCoro::Task<SentWrite> OrderRequests::sendPayout(qint64 amount, std::optional<QString> payoutNumber)
 {
     Json body = Json::object();
     body["ReversalAmount"] = amount;

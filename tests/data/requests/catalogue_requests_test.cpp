@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 
 #include "app/utils/globals.h"
 #include "support/endpoint_table.h"
@@ -52,34 +52,34 @@ std::vector<EndpointCase> endpoints()
 {
     return {
         {"getAllCategories", "GET", kApi + "Category/GetAllCategory",
-         [] { return awaitedText(ApiRequests::getAllCategories()); }},
+         [] { return awaitedText(CatalogueRequests::getAllCategories()); }},
         {"GetAllCategoryForProductCreation", "GET", kApi + "Category/GetAllCategoryForProductCreation",
-         [] { return awaitedText(ApiRequests::GetAllCategoryForProductCreation()); }},
+         [] { return awaitedText(CatalogueRequests::GetAllCategoryForProductCreation()); }},
         {"sendCreateCategory", "POST", kApi + "Category/CreateCategory",
-         [] { return awaitedText(ApiRequests::sendCreateCategory(drinks())); }},
+         [] { return awaitedText(CatalogueRequests::sendCreateCategory(drinks())); }},
         {"updateCategory", "PUT", kApi + "Category/UpdateCategory/BOISSONS",
-         [] { return awaitedText(ApiRequests::updateCategory("BOISSONS", drinks())); }},
+         [] { return awaitedText(CatalogueRequests::updateCategory("BOISSONS", drinks())); }},
         {"getAllProducts", "GET", kApi + "Products/GetAllProducts",
-         [] { return awaitedText(ApiRequests::getAllProducts()); }},
+         [] { return awaitedText(CatalogueRequests::getAllProducts()); }},
         {"getVariants", "GET", kApi + "Products/GetVariants/P-1",
-         [] { return awaitedText(ApiRequests::getVariants("P-1")); }},
+         [] { return awaitedText(CatalogueRequests::getVariants("P-1")); }},
         {"sendCreateProduct", "POST", kApi + "Products/CreateProduct",
-         [] { return awaitedText(ApiRequests::sendCreateProduct(juice())); }},
+         [] { return awaitedText(CatalogueRequests::sendCreateProduct(juice())); }},
         {"sendProductUpdate", "PUT", kApi + "Products/UpdateProduct/P-1",
-         [] { return awaitedText(ApiRequests::sendProductUpdate("P-1", juice())); }},
-        {"sendSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(ApiRequests::sendSupply(24, "P-1")); }},
+         [] { return awaitedText(CatalogueRequests::sendProductUpdate("P-1", juice())); }},
+        {"sendSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(CatalogueRequests::sendSupply(24, "P-1")); }},
         {"getConsigneContainers", "GET", kApi + "Products/GetConsigneContainers",
-         [] { return awaitedText(ApiRequests::getConsigneContainers()); }},
+         [] { return awaitedText(CatalogueRequests::getConsigneContainers()); }},
         {"getConsigneModuleActive", "GET", kApi + "Products/GetConsigneModuleActive",
-         [] { return awaitedText(ApiRequests::getConsigneModuleActive()); }},
+         [] { return awaitedText(CatalogueRequests::getConsigneModuleActive()); }},
         {"getBeneficiaryUnits", "GET", kApi + "BeneficiaryUnit",
-         [] { return awaitedText(ApiRequests::getBeneficiaryUnits()); }},
+         [] { return awaitedText(CatalogueRequests::getBeneficiaryUnits()); }},
         {"createBeneficiaryUnit", "POST", kApi + "BeneficiaryUnit",
-         [] { return awaitedText(ApiRequests::createBeneficiaryUnit("Casier", true)); }},
+         [] { return awaitedText(CatalogueRequests::createBeneficiaryUnit("Casier", true)); }},
         {"updateBeneficiaryUnit", "PUT", kApi + "BeneficiaryUnit/7",
-         [] { return awaitedText(ApiRequests::updateBeneficiaryUnit("7", false, "Litre")); }},
+         [] { return awaitedText(CatalogueRequests::updateBeneficiaryUnit("7", false, "Litre")); }},
         {"deleteBeneficiaryUnit", "DELETE", kApi + "BeneficiaryUnit/7",
-         [] { return awaitedText(ApiRequests::deleteBeneficiaryUnit("7")); }},
+         [] { return awaitedText(CatalogueRequests::deleteBeneficiaryUnit("7")); }},
     };
 }
 
@@ -111,14 +111,14 @@ TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
         {"updateBeneficiaryUnit", json, R"({"value":"Litre","isDecimal":false})"},
         {"deleteBeneficiaryUnit", Header::Bearer, ""},
     });
-    QCoro::waitFor(ApiRequests::createBeneficiaryUnit("Sac"));
+    QCoro::waitFor(CatalogueRequests::createBeneficiaryUnit("Sac"));
     EXPECT_EQ(backend->lastRequest().body, R"({"value":"Sac","isDecimal":false})") << "not decimal by default";
 }
 
 TEST_F(CatalogueRequestsTest, AnIdentifierIsSentAsOnePathSegment)
 {
     backend->on("GET", kApi + "Products/GetVariants/P%2F1%3Fx").reply(200, "[]");
-    EXPECT_EQ(awaitedText(ApiRequests::getVariants("P/1?x")), "[]");
+    EXPECT_EQ(awaitedText(CatalogueRequests::getVariants("P/1?x")), "[]");
     EXPECT_EQ(backend->lastRequest().address, kApi + "Products/GetVariants/P%2F1%3Fx");
 }
 
@@ -187,7 +187,7 @@ TEST_F(CatalogueRequestsTest, AListThatDoesNotReadWholeIsNoList)
     }
     for (const char* units : {R"([{"id":7,"code":"KG","value":"Kilo","isDecimal":true},3])", R"({"data":[{"id":7}]})"}) {
         backend->on("GET", kApi + "BeneficiaryUnit").reply(200, units);
-        const ReadResult<std::vector<BeneficiaryUnitModel>> read = QCoro::waitFor(ApiRequests::readBeneficiaryUnits());
+        const ReadResult<std::vector<BeneficiaryUnitModel>> read = QCoro::waitFor(CatalogueRequests::readBeneficiaryUnits());
         EXPECT_FALSE(read.value) << units;
         EXPECT_EQ(read.failure, ReadFailure::refused) << units;
     }
@@ -226,12 +226,12 @@ TEST_F(CatalogueRequestsTest, ASuccessLowersTheSignalOnlyWhereTheRuleSaysSo)
     for (const QByteArray& body : {QByteArray("[]"), QByteArray(R"({"categories":[]})")}) {
         unauthorized().setValue(true);
         backend->on("GET", kApi + "Category/GetAllCategory").reply(200, body);
-        QCoro::waitFor(ApiRequests::getAllCategories());
+        QCoro::waitFor(CatalogueRequests::getAllCategories());
         EXPECT_FALSE(unauthorized().value()) << body.toStdString();
     }
     unauthorized().setValue(true);
     backend->on("GET", kApi + "Products/GetAllProducts").reply(200, "[]");
-    QCoro::waitFor(ApiRequests::getAllProducts());
+    QCoro::waitFor(CatalogueRequests::getAllProducts());
     EXPECT_TRUE(unauthorized().value());
 }
 
@@ -299,18 +299,18 @@ TEST_F(CatalogueRequestsTest, TheCatalogueIsReadWholeOrNotAtAll)
     unreadable["sellingprice"] = "cher";
     backend->on("GET", kApi + "Products/GetAllProducts")
         .reply(200, productList({productJson("P-1"), unreadable, "P-2", productJson("P-3")}, "products"));
-    EXPECT_EQ(awaitedText(ApiRequests::getAllProducts()), "nothing") << "never the products that could be read";
+    EXPECT_EQ(awaitedText(CatalogueRequests::getAllProducts()), "nothing") << "never the products that could be read";
     EXPECT_EQ(logs->lines().filter(QStringLiteral("getAllProducts: skip malformed product item: ")).size(), 1);
     // The variants of a product keep what they can read.
     backend->on("GET", kApi + "Products/GetVariants/P-1")
         .reply(200, productList({productJson("P-1"), unreadable, "P-2", productJson("P-3")}, "products"));
-    EXPECT_EQ(awaitedText(ApiRequests::getVariants(QStringLiteral("P-1"))), "[P-1,P-3]");
+    EXPECT_EQ(awaitedText(CatalogueRequests::getVariants(QStringLiteral("P-1"))), "[P-1,P-3]");
 
     // The whole reply is repaired before it is read.
     Json mangled = productJson("P-4");
     mangled["name"] = "CafÃ© touba";
     backend->on("GET", kApi + "Products/GetAllProducts").reply(200, productList({mangled}), "text/plain");
-    const auto products = QCoro::waitFor(ApiRequests::getAllProducts());
+    const auto products = QCoro::waitFor(CatalogueRequests::getAllProducts());
     ASSERT_TRUE(products && products->size() == 1);
     EXPECT_EQ(products->front().name, QStringLiteral("Café touba"));
 }
@@ -318,12 +318,12 @@ TEST_F(CatalogueRequestsTest, TheCatalogueIsReadWholeOrNotAtAll)
 TEST_F(CatalogueRequestsTest, CreationsAndChangesTraceTheirReplies)
 {
     backend->on("PUT", kApi + "Category/UpdateCategory/BOISSONS").reply(201, R"({"ok":1})");
-    QCoro::waitFor(ApiRequests::updateCategory("BOISSONS", drinks()));
+    QCoro::waitFor(CatalogueRequests::updateCategory("BOISSONS", drinks()));
     EXPECT_TRUE(logs->contains(R"(updateCategory 201: {"ok":1})"));
 
     backend->on("PUT", kApi + "Products/UpdateProduct/P-1").reply(422, "refusé");
     logs->clear();
-    EXPECT_EQ(awaitedText(ApiRequests::sendProductUpdate("P-1", juice())), "refused: refusé");
+    EXPECT_EQ(awaitedText(CatalogueRequests::sendProductUpdate("P-1", juice())), "refused: refusé");
     EXPECT_TRUE(logs->contains("body " + juice().toJson()));
     EXPECT_TRUE(logs->contains(QStringLiteral("updateProduct: HTTP 422, refused")));
 }

@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
@@ -60,26 +60,26 @@ UpdateServicePackageRequest servicePackageChange()
 std::vector<EndpointCase> endpoints()
 {
     return {
-        {"getAllPackages", "GET", kApi + "Packages/GetAllPackages", [] { return awaitedText(ApiRequests::getAllPackages()); }},
-        {"getPackageDetails", "GET", kApi + "Packages/PK-1", [] { return awaitedText(ApiRequests::getPackageDetails("PK-1")); }},
+        {"getAllPackages", "GET", kApi + "Packages/GetAllPackages", [] { return awaitedText(CatalogueRequests::getAllPackages()); }},
+        {"getPackageDetails", "GET", kApi + "Packages/PK-1", [] { return awaitedText(CatalogueRequests::getPackageDetails("PK-1")); }},
         {"createPackage", "POST", kApi + "Packages/CreatePackage",
-         [] { return awaitedText(ApiRequests::createPackage(newPackage())); }},
+         [] { return awaitedText(CatalogueRequests::createPackage(newPackage())); }},
         {"updatePackage", "PUT", kApi + "Packages/updatePackage/PK-1",
-         [] { return awaitedText(ApiRequests::updatePackage("PK-1", packageChange())); }},
+         [] { return awaitedText(CatalogueRequests::updatePackage("PK-1", packageChange())); }},
         {"getAllServicePackages", "GET", kApi + "ServicePackages/GetAllServicePackages",
-         [] { return awaitedText(ApiRequests::getAllServicePackages()); }},
+         [] { return awaitedText(CatalogueRequests::getAllServicePackages()); }},
         {"getServicePackageDetails", "GET", kApi + "ServicePackages/SP-9",
-         [] { return awaitedText(ApiRequests::getServicePackageDetails("SP-9")); }},
+         [] { return awaitedText(CatalogueRequests::getServicePackageDetails("SP-9")); }},
         {"sendCreateServicePackage", "POST", kApi + "ServicePackages/CreateServicePackage",
-         [] { return awaitedText(ApiRequests::sendCreateServicePackage(newServicePackage())); }},
+         [] { return awaitedText(CatalogueRequests::sendCreateServicePackage(newServicePackage())); }},
         {"updateServicePackage", "PUT", kApi + "ServicePackages/UpdateServicePackage/SP-9",
-         [] { return awaitedText(ApiRequests::updateServicePackage("SP-9", servicePackageChange())); }},
+         [] { return awaitedText(CatalogueRequests::updateServicePackage("SP-9", servicePackageChange())); }},
         {"deleteServicePackage", "DELETE", kApi + "ServicePackages/SP-9",
-         [] { return awaitedText(ApiRequests::deleteServicePackage("SP-9")); }},
+         [] { return awaitedText(CatalogueRequests::deleteServicePackage("SP-9")); }},
         {"getCustomerServicePackages", "GET", kApi + "ServicePackages/CustomerServicePackages/C-3",
-         [] { return awaitedText(ApiRequests::getCustomerServicePackages("C-3")); }},
+         [] { return awaitedText(CatalogueRequests::getCustomerServicePackages("C-3")); }},
         {"consumeServicePackageService", "POST", kApi + "ServicePackages/Consume",
-         [] { return QCoro::waitFor(ApiRequests::sendServicePackageUse("CSC-1")).verdict == SentWrite::Verdict::done ? "done" : "not done"; }},
+         [] { return QCoro::waitFor(CatalogueRequests::sendServicePackageUse("CSC-1")).verdict == SentWrite::Verdict::done ? "done" : "not done"; }},
     };
 }
 
@@ -233,19 +233,19 @@ TEST_F(PackageRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
 TEST_F(PackageRequestsTest, AnIdentifierStaysOnePathSegment)
 {
     backend->on("GET", kApi + "Packages/PK%2F1%3Fx%3D1").reply(200, R"({"code":"PK/1?x=1"})");
-    EXPECT_EQ(awaitedText(ApiRequests::getPackageDetails("PK/1?x=1")), "PK/1?x=1:0");
+    EXPECT_EQ(awaitedText(CatalogueRequests::getPackageDetails("PK/1?x=1")), "PK/1?x=1:0");
     backend->on("DELETE", kApi + "ServicePackages/..%2FPackages").reply(204);
-    EXPECT_EQ(awaitedText(ApiRequests::deleteServicePackage("../Packages")), "true");
+    EXPECT_EQ(awaitedText(CatalogueRequests::deleteServicePackage("../Packages")), "true");
 
     struct Case {
         const char* name;
         std::function<QString()> call;
         const char* result;
     } refused[] = {
-        {"getServicePackageDetails", [] { return awaitedText(ApiRequests::getServicePackageDetails("")); }, "nothing"},
-        {"deleteServicePackage", [] { return awaitedText(ApiRequests::deleteServicePackage("..")); }, "false"},
-        {"getCustomerServicePackages", [] { return awaitedText(ApiRequests::getCustomerServicePackages(".")); }, "nothing"},
-        {"updatePackage", [] { return awaitedText(ApiRequests::updatePackage("", packageChange())); }, "nothing"},
+        {"getServicePackageDetails", [] { return awaitedText(CatalogueRequests::getServicePackageDetails("")); }, "nothing"},
+        {"deleteServicePackage", [] { return awaitedText(CatalogueRequests::deleteServicePackage("..")); }, "false"},
+        {"getCustomerServicePackages", [] { return awaitedText(CatalogueRequests::getCustomerServicePackages(".")); }, "nothing"},
+        {"updatePackage", [] { return awaitedText(CatalogueRequests::updatePackage("", packageChange())); }, "nothing"},
     };
     const std::size_t sentBefore = backend->requests().size();
     for (const Case& c : refused) {

@@ -1,5 +1,5 @@
 // Sale and cash-in endpoints.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 
 #include "app/data/models/pos/sale_request_body.h"
 #include "app/data/requests/reply_decoder.h"
@@ -131,32 +131,7 @@ Json cancellationEntries(const CancellationTarget& target, const QString& reason
 
 // ---- sale creation and cash-in -----------------------------------------------------------------
 
-QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(CreateTransactionModel sale,
-                                                                               DirectPaymentModel payment)
-{
-    try {
-        const Json body = saleRequestBody(sale, payment);
-        const Endpoint endpoint = timed(kCreateTransaction);
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        developerTrace(bodyTrace(RequestFrame::withoutOneTimeCodes(body), r.reply));
-        if (r.ok)
-            co_return WriteLookUp<TransactionResponseModel>::found(transactionResponseOf(r.reply));
-        // A refusal the backend stands behind is not recorded; any other failure (a 500 after
-        // the backend stored the sale included) may have been.
-        if (WriteReply::isRefusalStatus(r.reply.status))
-            co_return WriteLookUp<TransactionResponseModel>::absent();
-        co_return WriteLookUp<TransactionResponseModel>::gatewayError(r.reply.status);
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kCreateTransaction.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<TransactionResponseModel>::absent();
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCreateTransaction.name, error);
-    }
-    co_return WriteLookUp<TransactionResponseModel>::noAnswer();
-}
-
-QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, DirectPaymentModel payment)
+QCoro::Task<SentWrite> SaleRequests::sendSale(CreateTransactionModel sale, DirectPaymentModel payment)
 {
     QByteArray body;
     try {
@@ -174,7 +149,7 @@ QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, Direct
     co_return co_await sendWrite(timed(kCreateTransaction), {}, std::move(body), read);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendQueuedSale(CreateTransactionModel sale, DirectPaymentModel payment)
+QCoro::Task<SentWrite> SaleRequests::sendQueuedSale(CreateTransactionModel sale, DirectPaymentModel payment)
 {
     Json body;
     try {
@@ -212,7 +187,7 @@ Json cashInBody(const QString& saleId, std::optional<double> amount, std::option
 
 } // namespace
 
-QCoro::Task<SentWrite> ApiRequests::sendCashIn(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
+QCoro::Task<SentWrite> SaleRequests::sendCashIn(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
                                                std::optional<QString> loyaltyCardReference, std::optional<QString> method,
                                                std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode)
 {
@@ -232,14 +207,14 @@ QCoro::Task<SentWrite> ApiRequests::sendCashIn(QString saleId, std::optional<dou
 
 // ---- look-ups ----------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<SaleHistoryModel>> ApiRequests::getSaleById(QString saleId)
+QCoro::Task<std::optional<SaleHistoryModel>> SaleRequests::getSaleById(QString saleId)
 {
     return ReplyReading::onSuccess(
         kSaleById, [](const HttpReply& reply) { return SaleHistoryModel::fromJson(ReplyDecoder::declaredText(reply)); },
         std::nullopt, ReplyReading::PathSuffix::identifier(std::move(saleId)));
 }
 
-QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpSaleById(QString saleId)
+QCoro::Task<WriteLookUp<SaleHistoryModel>> SaleRequests::lookUpSaleById(QString saleId)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kSaleById, RequestFrame::segment(saleId.trimmed()));
@@ -256,13 +231,13 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpSaleById(QString s
     co_return WriteLookUp<SaleHistoryModel>::noAnswer();
 }
 
-QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::searchSaleByReference(QString reference)
+QCoro::Task<std::optional<TransactionResponseModel>> SaleRequests::searchSaleByReference(QString reference)
 {
     const WriteLookUp<TransactionResponseModel> held = co_await lookUpSaleByReference(std::move(reference));
     co_return held.record;
 }
 
-QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByReference(QString reference)
+QCoro::Task<WriteLookUp<TransactionResponseModel>> SaleRequests::lookUpSaleByReference(QString reference)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kSearchByReference, RequestFrame::segment(reference));
@@ -277,7 +252,7 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::lookUpSaleByRefe
     co_return WriteLookUp<TransactionResponseModel>::noAnswer();
 }
 
-QCoro::Task<ReadResult<TransactionResponseModel>> ApiRequests::readSaleByReference(QString reference)
+QCoro::Task<ReadResult<TransactionResponseModel>> SaleRequests::readSaleByReference(QString reference)
 {
     QString path;
     try {
@@ -305,7 +280,7 @@ QCoro::Task<ReadResult<TransactionResponseModel>> ApiRequests::readSaleByReferen
 
 // ---- pending sales -----------------------------------------------------------------------------
 
-QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpPendingSaleCancellation(QString saleId)
+QCoro::Task<WriteLookUp<SaleHistoryModel>> SaleRequests::lookUpPendingSaleCancellation(QString saleId)
 {
     WriteLookUp<SaleHistoryModel> held = co_await lookUpSaleById(saleId);
     if (held.outcome == WriteOutcome::notDone)
@@ -341,7 +316,7 @@ std::variant<Json, WriteRefusal> readCancellation(const HttpReply& reply)
 
 } // namespace
 
-QCoro::Task<SentWrite> ApiRequests::sendSaleCancellation(QString saleId, QString reference, QString reason)
+QCoro::Task<SentWrite> SaleRequests::sendSaleCancellation(QString saleId, QString reference, QString reason)
 {
     const CancellationTarget target{saleId.trimmed(), reference.trimmed()};
     const Json entries = cancellationEntries(target, reason);
@@ -362,14 +337,14 @@ QCoro::Task<SentWrite> ApiRequests::sendSaleCancellation(QString saleId, QString
     co_return SentWrite::notSent(); // the request could not be built: nothing left
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendPendingSaleCancellation(QString saleId)
+QCoro::Task<SentWrite> SaleRequests::sendPendingSaleCancellation(QString saleId)
 {
     Json body = Json::object();
     body["SaleId"] = rec::json(saleId);
     co_return co_await sendWrite(timed(kCancelPending), {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendPendingSaleEdit(QString saleId, std::vector<SaleProduct> products)
+QCoro::Task<SentWrite> SaleRequests::sendPendingSaleEdit(QString saleId, std::vector<SaleProduct> products)
 {
     Json body = Json::object();
     body["SaleId"] = rec::json(saleId);
@@ -379,7 +354,7 @@ QCoro::Task<SentWrite> ApiRequests::sendPendingSaleEdit(QString saleId, std::vec
 
 // ---- change, cashier desk and taxes ------------------------------------------------------------
 
-QCoro::Task<SentWrite> ApiRequests::sendChangeCredit(QString loyaltyCardReference, double amount)
+QCoro::Task<SentWrite> SaleRequests::sendChangeCredit(QString loyaltyCardReference, double amount)
 {
     Json body = Json::object();
     body["customerCardReference"] = rec::json(loyaltyCardReference);
@@ -387,7 +362,7 @@ QCoro::Task<SentWrite> ApiRequests::sendChangeCredit(QString loyaltyCardReferenc
     co_return co_await sendWrite(kChange, {}, RequestFrame::jsonBody(body), &WriteReply::readSuccessFlag);
 }
 
-QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> ApiRequests::readSalesForCashier()
+QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> SaleRequests::readSalesForCashier()
 {
     const Endpoint endpoint = timed(kCashierSales);
     ReadResult<std::vector<CashierSaleItem>> read = co_await ReplyReading::readReply(endpoint, [](const HttpReply& reply) {
@@ -396,12 +371,12 @@ QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> ApiRequests::readSalesForC
     co_return read;
 }
 
-QCoro::Task<std::optional<std::vector<CashierSaleItem>>> ApiRequests::getSalesForCashier()
+QCoro::Task<std::optional<std::vector<CashierSaleItem>>> SaleRequests::getSalesForCashier()
 {
     return valueOf(readSalesForCashier());
 }
 
-QCoro::Task<std::optional<std::vector<TaxModel>>> ApiRequests::getTaxes()
+QCoro::Task<std::optional<std::vector<TaxModel>>> SaleRequests::getTaxes()
 {
     return RequestSteps::fetchBareList(kTaxes, &TaxModel::fromMap);
 }

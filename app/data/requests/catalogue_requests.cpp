@@ -1,5 +1,5 @@
 // Category, product, unit and container endpoints.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 
 #include "app/data/requests/http_transport.h"
 #include "app/data/requests/product_list_reply.h"
@@ -108,31 +108,31 @@ Json unitDeletion(bool success)
 
 // ---- categories --------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::getAllCategories()
+QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> CatalogueRequests::getAllCategories()
 {
     return RequestSteps::fetchBareList(kCategories, &ProductCategoryModel::fromMap);
 }
 
-QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> ApiRequests::GetAllCategoryForProductCreation()
+QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> CatalogueRequests::GetAllCategoryForProductCreation()
 {
     return RequestSteps::fetchBareList(kCategoriesForCreation, &ProductCategoryModel::fromMap);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendCreateCategory(CreateCategoryModel model)
+QCoro::Task<SentWrite> CatalogueRequests::sendCreateCategory(CreateCategoryModel model)
 {
     const QString body = model.toJson();
     developerTrace(QStringLiteral("body ") + body);
     co_return co_await sendWrite(kCreateCategory, {}, body.toUtf8(), &WriteReply::readFlagOrMessage);
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString categoryId, CreateCategoryModel model)
+QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updateCategory(QString categoryId, CreateCategoryModel model)
 {
     return updateItem(kUpdateCategory, std::move(categoryId), model.toJson());
 }
 
 // ---- products ----------------------------------------------------------------------------------
 
-QCoro::Task<ReadResult<std::vector<ProductModel>>> ApiRequests::readAllProducts()
+QCoro::Task<ReadResult<std::vector<ProductModel>>> CatalogueRequests::readAllProducts()
 {
     return ReplyReading::readReply(kProducts, [](const HttpReply& reply) {
         bool whole = true;
@@ -141,12 +141,12 @@ QCoro::Task<ReadResult<std::vector<ProductModel>>> ApiRequests::readAllProducts(
     });
 }
 
-QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getAllProducts()
+QCoro::Task<std::optional<std::vector<ProductModel>>> CatalogueRequests::getAllProducts()
 {
     return valueOf(readAllProducts());
 }
 
-QCoro::Task<std::optional<ShapedList<ProductModel>>> ApiRequests::getAllProductsShaped()
+QCoro::Task<std::optional<ShapedList<ProductModel>>> CatalogueRequests::getAllProductsShaped()
 {
     return ReplyReading::onSuccessInBackground(kProducts, [](const HttpReply& reply) {
         ShapedList<ProductModel> list;
@@ -155,19 +155,19 @@ QCoro::Task<std::optional<ShapedList<ProductModel>>> ApiRequests::getAllProducts
     });
 }
 
-QCoro::Task<std::optional<std::vector<ProductModel>>> ApiRequests::getVariants(QString productId)
+QCoro::Task<std::optional<std::vector<ProductModel>>> CatalogueRequests::getVariants(QString productId)
 {
     return productList(kVariants, ReplyReading::PathSuffix::identifier(std::move(productId)));
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendCreateProduct(CreateProductModel model)
+QCoro::Task<SentWrite> CatalogueRequests::sendCreateProduct(CreateProductModel model)
 {
     const QString body = model.toJson();
     developerTrace(QStringLiteral("body ") + body);
     co_return co_await sendWrite(kCreateProduct, {}, body.toUtf8(), &WriteReply::readFlagOrMessage);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendProductUpdate(QString reference, CreateProductModel model)
+QCoro::Task<SentWrite> CatalogueRequests::sendProductUpdate(QString reference, CreateProductModel model)
 {
     QString segment;
     try {
@@ -181,7 +181,7 @@ QCoro::Task<SentWrite> ApiRequests::sendProductUpdate(QString reference, CreateP
     co_return co_await sendWrite(kUpdateProduct, segment, body.toUtf8(), &WriteReply::readAnyJson);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendSupply(qint64 quantity, QString productId)
+QCoro::Task<SentWrite> CatalogueRequests::sendSupply(qint64 quantity, QString productId)
 {
     Json body = Json::object();
     body["Quantity"] = quantity;
@@ -191,7 +191,7 @@ QCoro::Task<SentWrite> ApiRequests::sendSupply(qint64 quantity, QString productI
 
 // ---- returnable containers ---------------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<ConsigneContainer>>> ApiRequests::getConsigneContainers()
+QCoro::Task<std::optional<std::vector<ConsigneContainer>>> CatalogueRequests::getConsigneContainers()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kContainers);
@@ -211,7 +211,7 @@ QCoro::Task<std::optional<std::vector<ConsigneContainer>>> ApiRequests::getConsi
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiRequests::getConsigneModuleActive()
+QCoro::Task<bool> CatalogueRequests::getConsigneModuleActive()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kContainerModule);
@@ -228,23 +228,23 @@ QCoro::Task<bool> ApiRequests::getConsigneModuleActive()
 
 // ---- sale units --------------------------------------------------------------------------------
 
-QCoro::Task<std::vector<BeneficiaryUnitModel>> ApiRequests::getBeneficiaryUnits()
+QCoro::Task<std::vector<BeneficiaryUnitModel>> CatalogueRequests::getBeneficiaryUnits()
 {
     std::optional<std::vector<BeneficiaryUnitModel>> units = co_await loadBeneficiaryUnits();
     co_return units ? std::move(*units) : std::vector<BeneficiaryUnitModel>{};
 }
 
-QCoro::Task<ReadResult<std::vector<BeneficiaryUnitModel>>> ApiRequests::readBeneficiaryUnits()
+QCoro::Task<ReadResult<std::vector<BeneficiaryUnitModel>>> CatalogueRequests::readBeneficiaryUnits()
 {
     return RequestSteps::readBareList(kUnits, &BeneficiaryUnitModel::fromMap);
 }
 
-QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> ApiRequests::loadBeneficiaryUnits()
+QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> CatalogueRequests::loadBeneficiaryUnits()
 {
     return valueOf(readBeneficiaryUnits());
 }
 
-QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString value, bool isDecimal)
+QCoro::Task<std::optional<QString>> CatalogueRequests::createBeneficiaryUnit(QString value, bool isDecimal)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kCreateUnit, {}, unitBody(value, isDecimal));
@@ -259,13 +259,13 @@ QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString v
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> ApiRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)
+QCoro::Task<bool> CatalogueRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)
 {
     return ReplyReading::succeeds(kUpdateUnit, unitBody(value, isDecimal),
                                   ReplyReading::PathSuffix::identifier(std::move(unitId)));
 }
 
-QCoro::Task<rec::Json> ApiRequests::deleteBeneficiaryUnit(QString unitId)
+QCoro::Task<rec::Json> CatalogueRequests::deleteBeneficiaryUnit(QString unitId)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kDeleteUnit, RequestFrame::segment(unitId));

@@ -1,6 +1,8 @@
 // Event ticketing: events and ticket types, ticket sale and check-in, sales history and figures.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 
+#include "app/data/models/ticketing/scan_ticket_response_model.h"
+#include "app/data/models/ticketing/sell_response_model.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
@@ -60,23 +62,23 @@ Json ticketSaleBody(const TicketOrderModel& order, const rec::Number& totalAmoun
 
 } // namespace
 
-QCoro::Task<ReadResult<std::vector<EventModel>>> ApiRequests::readEvents()
+QCoro::Task<ReadResult<std::vector<EventModel>>> TicketingRequests::readEvents()
 {
     return RequestSteps::readBareList(kEvents, &EventModel::fromMap, {}, ReplyText::Repaired);
 }
 
-QCoro::Task<std::optional<std::vector<EventModel>>> ApiRequests::getEvents()
+QCoro::Task<std::optional<std::vector<EventModel>>> TicketingRequests::getEvents()
 {
     return valueOf(readEvents());
 }
 
-QCoro::Task<std::optional<std::vector<TicketModel>>> ApiRequests::getEventTickets(QString eventId)
+QCoro::Task<std::optional<std::vector<TicketModel>>> TicketingRequests::getEventTickets(QString eventId)
 {
     co_return co_await fetchBareList(kEventTickets, &TicketModel::fromMap, PathSuffix::identifier(eventId),
                                      ReplyText::Repaired, "Error ingetEventTicketss: ");
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendTicketSale(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment)
+QCoro::Task<SentWrite> TicketingRequests::sendTicketSale(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment)
 {
     const Json body = ticketSaleBody(order, totalAmount, payment);
     developerTrace(rec::dump(RequestFrame::withoutOneTimeCodes(body)));
@@ -88,7 +90,7 @@ QCoro::Task<SentWrite> ApiRequests::sendTicketSale(TicketOrderModel order, rec::
     });
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel ticket)
+QCoro::Task<SentWrite> TicketingRequests::sendTicketCheckIn(VerifyEventTicketModel ticket)
 {
     const QString body = ticket.toJson();
     developerTrace(body);
@@ -100,18 +102,18 @@ QCoro::Task<SentWrite> ApiRequests::sendTicketCheckIn(VerifyEventTicketModel tic
     });
 }
 
-QCoro::Task<ReadResult<std::vector<TicketOrderHistoryModel>>> ApiRequests::readTicketSales()
+QCoro::Task<ReadResult<std::vector<TicketOrderHistoryModel>>> TicketingRequests::readTicketSales()
 {
     return RequestSteps::readBareList(kTicketSales, &TicketOrderHistoryModel::fromMap, {}, ReplyText::Declared,
                                       "Error in ingetTicketSales: ");
 }
 
-QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> ApiRequests::getTicketSales()
+QCoro::Task<std::optional<std::vector<TicketOrderHistoryModel>>> TicketingRequests::getTicketSales()
 {
     return valueOf(readTicketSales());
 }
 
-QCoro::Task<std::optional<TicketOrderDetailModel>> ApiRequests::getTicketSaleDetails(QString ticketSaleId)
+QCoro::Task<std::optional<TicketOrderDetailModel>> TicketingRequests::getTicketSaleDetails(QString ticketSaleId)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kTicketSaleDetails, RequestFrame::segment(ticketSaleId));
@@ -123,23 +125,23 @@ QCoro::Task<std::optional<TicketOrderDetailModel>> ApiRequests::getTicketSaleDet
     co_return std::nullopt;
 }
 
-QCoro::Task<ReadResult<std::vector<TicketOrderDetailItemModel>>> ApiRequests::readScannedTickets()
+QCoro::Task<ReadResult<std::vector<TicketOrderDetailItemModel>>> TicketingRequests::readScannedTickets()
 {
     return RequestSteps::readBareList(kScannedTickets, &TicketOrderDetailItemModel::fromMap);
 }
 
-QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> ApiRequests::getScannedTickets()
+QCoro::Task<std::optional<std::vector<TicketOrderDetailItemModel>>> TicketingRequests::getScannedTickets()
 {
     return valueOf(readScannedTickets());
 }
 
-QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> ApiRequests::getStatisticsTicketsByEvent(QString eventId)
+QCoro::Task<std::optional<std::vector<StatisticsTicketModel>>> TicketingRequests::getStatisticsTicketsByEvent(QString eventId)
 {
     co_return co_await fetchBareList(kTicketStatistics, &StatisticsTicketModel::fromMap,
                                      PathSuffix::identifier(eventId));
 }
 
-QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> ApiRequests::getStatisticsEvents()
+QCoro::Task<std::optional<std::vector<StatisticsEventModel>>> TicketingRequests::getStatisticsEvents()
 {
     co_return co_await fetchBareList(kEventStatistics, &StatisticsEventModel::fromMap);
 }

@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
@@ -34,27 +34,26 @@ QString customerIds(const std::optional<std::vector<CustomerModel>>& customers)
 
 std::vector<EndpointCase> endpoints()
 {
-    using A = ApiRequests;
     return {
         {"getCustomers", "GET", kCustomers + "GetAllCustomerBeneficiary",
-         [] { return customerIds(QCoro::waitFor(A::getCustomers())); }},
+         [] { return customerIds(QCoro::waitFor(CustomerRequests::getCustomers())); }},
         {"sendCreateCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
-         [] { return resultText(QCoro::waitFor(A::sendCreateCustomer(kossi()))); }},
+         [] { return resultText(QCoro::waitFor(CustomerRequests::sendCreateCustomer(kossi()))); }},
         {"updateBeneficiaryCustomer", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
-         [] { return resultText(QCoro::waitFor(A::updateBeneficiaryCustomer("C-3", kossi()))); }},
+         [] { return resultText(QCoro::waitFor(CustomerRequests::updateBeneficiaryCustomer("C-3", kossi()))); }},
         {"searchCustomerByPhoneOrLoyaltyCard", "GET", kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/90000001",
-         [] { return customerIds(QCoro::waitFor(A::searchCustomerByPhoneOrLoyaltyCard("90000001"))); }},
+         [] { return customerIds(QCoro::waitFor(CustomerRequests::searchCustomerByPhoneOrLoyaltyCard("90000001"))); }},
         {"getCardNotAssigned", "GET", kApi + "Cards/GetBenefCardNotAssign",
          [] {
-             return describeList(QCoro::waitFor(A::getCardNotAssigned()),
+             return describeList(QCoro::waitFor(CustomerRequests::getCardNotAssigned()),
                                  [](const LoyaltyCard& c) { return c.loyaltycardid; });
          }},
         {"affiliateCard", "POST", kApi + "Cards/AffiliationCard",
-         [] { return resultText(QCoro::waitFor(A::affiliateCard("CR-9", "L-9", "C-3"))); }},
+         [] { return resultText(QCoro::waitFor(CustomerRequests::affiliateCard("CR-9", "L-9", "C-3"))); }},
         {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
-         [] { return describeList(QCoro::waitFor(A::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
+         [] { return describeList(QCoro::waitFor(CustomerRequests::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
         {"sendTerminalToggle", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
-         [] { return resultText(QCoro::waitFor(A::sendTerminalToggle("B-7"))); }},
+         [] { return resultText(QCoro::waitFor(CustomerRequests::sendTerminalToggle("B-7"))); }},
     };
 }
 
@@ -221,6 +220,6 @@ TEST_F(CustomerRequestsTest, ASearchTermIsOnePathSegment)
 {
     const QString address = kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/FID%2F0001%3Fall";
     backend->on("GET", address).reply(200, "[" + kCustomer + "]");
-    EXPECT_EQ(customerIds(QCoro::waitFor(ApiRequests::searchCustomerByPhoneOrLoyaltyCard("FID/0001?all"))), "[C-3]");
+    EXPECT_EQ(customerIds(QCoro::waitFor(CustomerRequests::searchCustomerByPhoneOrLoyaltyCard("FID/0001?all"))), "[C-3]");
     EXPECT_EQ(backend->lastRequest().address, address);
 }

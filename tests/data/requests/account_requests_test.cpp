@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/host_country.h"
@@ -56,27 +56,27 @@ std::vector<EndpointCase> operations()
 {
     return {
         {"loginRequest", "POST", kCountryApi + "authentication/Login",
-         [] { return awaitedText(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1")); }},
+         [] { return awaitedText(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1")); }},
         {"refreshMobilePermissions", "GET", kCountryApi + "MobilePermissions/Me",
-         [] { return awaitedText(ApiRequests::refreshMobilePermissions()); }},
+         [] { return awaitedText(AccountRequests::refreshMobilePermissions()); }},
         {"changePasswordRequest", "POST", kCountryApi + "Authentication/ChangePassword",
-         [] { return awaitedText(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2")); }},
+         [] { return awaitedText(AccountRequests::changePasswordRequest("ACC-9", "pw-SECRET-2")); }},
         {"accountBalanceRequest", "GET", kCountryApi + "BeneficiarySales/BeneficiaryBalances",
-         [] { return awaitedText(ApiRequests::accountBalanceRequest()); }},
+         [] { return awaitedText(AccountRequests::accountBalanceRequest()); }},
         {"register", "POST", kCountryApi + "Authentication/RegistrationTenant",
-         [] { return awaitedText(ApiRequests::registerRequest(signUp())); }},
+         [] { return awaitedText(AccountRequests::registerRequest(signUp())); }},
         {"getRegistrationCategories", "GET", kCountryApi + "Authentication/RegistrationBeneficiaryCategories",
-         [] { return awaitedText(ApiRequests::getRegistrationCategories()); }},
+         [] { return awaitedText(AccountRequests::getRegistrationCategories()); }},
         {"beneficiaryExistsByEmail", "GET", kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg",
-         [] { return awaitedText(ApiRequests::beneficiaryExistsByEmail("jo@shop.tg")); }},
+         [] { return awaitedText(AccountRequests::beneficiaryExistsByEmail("jo@shop.tg")); }},
         {"getPOSByEmailRequest", "GET", kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg",
-         [] { return awaitedText(ApiRequests::getPOSByEmailRequest("jo@shop.tg")); }},
+         [] { return awaitedText(AccountRequests::getPOSByEmailRequest("jo@shop.tg")); }},
         {"addPhoneRequest", "POST", kCountryApi + "Authentication/CreatemobilePhone",
-         [] { return awaitedText(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")); }},
+         [] { return awaitedText(AccountRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")); }},
         {"getAllCountriesDeployedRequest", "GET", kFixedApi + "setting/GetAllCountriesDeployed",
-         [] { return awaitedText(ApiRequests::getAllCountriesDeployedRequest()); }},
+         [] { return awaitedText(AccountRequests::getAllCountriesDeployedRequest()); }},
         {"getDomainRequest", "GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test",
-         [] { return awaitedText(ApiRequests::getDomainRequest()); }},
+         [] { return awaitedText(AccountRequests::getDomainRequest()); }},
     };
 }
 
@@ -231,11 +231,11 @@ TEST_F(AccountRequestsTest, SignInGivesTheRecordAndTheStateMachineMakesATokenThe
     unauthorized().setValue(true);
 
     backend->on("POST", address).reply(200, R"({"isSuccess":false,"message":"Mot de passe incorrect"})");
-    ResultModel refused = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+    ResultModel refused = QCoro::waitFor(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_EQ(resultText(refused), "record refused Mot de passe incorrect");
 
     backend->on("POST", address).reply(200, kSignInReply.toUtf8());
-    const ResultModel signedIn = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+    const ResultModel signedIn = QCoro::waitFor(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_EQ(signedIn.token, QString("tok-SECRET-login"));
     EXPECT_FALSE(signedInRecord()) << "the request changes no application state";
     EXPECT_FALSE(stored(StorageKeys::authData).isValid());
@@ -274,7 +274,7 @@ TEST_F(AccountRequestsTest, SignInFailuresGiveTheBackendsRecordOrAnErrorRecord)
     for (const Case& c : cases) {
         unauthorized().setValue(true);
         backend->on("POST", address).reply(c.status, c.body);
-        const ResultModel r = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+        const ResultModel r = QCoro::waitFor(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
         EXPECT_FALSE(r.isSuccess);
         EXPECT_EQ(r.message, c.message);
         EXPECT_FALSE(unauthorized().value()) << "drop+clear lowers the signal on a failure";
@@ -282,7 +282,7 @@ TEST_F(AccountRequestsTest, SignInFailuresGiveTheBackendsRecordOrAnErrorRecord)
     }
 
     backend->refuse(QStringLiteral("bj.merchant-backend.test"));
-    const ResultModel offline = QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+    const ResultModel offline = QCoro::waitFor(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
     EXPECT_TRUE(offline.message.startsWith("Erreur réseau: ")) << offline.message.toStdString();
     EXPECT_TRUE(console->text().contains("loginRequest: EXCEPTION "));
     EXPECT_FALSE(signedInRecord());
@@ -308,7 +308,7 @@ TEST_F(AccountRequestsTest, SignInFallsBackOnTheStoredMessagingToken)
         messaging->token.reset();
         messaging->fails = c.fails;
         messaging->calls = 0;
-        QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+        QCoro::waitFor(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
         EXPECT_EQ(messaging->calls, 3) << "three tries";
         EXPECT_EQ(backend->lastRequest().json().at("Fcm"), c.sentFcm);
         EXPECT_TRUE(logs->contains(QString::fromUtf8(c.line))) << c.line;
@@ -329,7 +329,7 @@ TEST_F(AccountRequestsTest, WithoutAMessagingServiceSignInAsksForNoToken)
         if (c.storedToken)
             QCoro::waitFor(LocalStorage(StorageKeys::fcm).setData(QString::fromLatin1(c.storedToken)));
         messaging->calls = 0;
-        QCoro::waitFor(ApiRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
+        QCoro::waitFor(AccountRequests::loginRequest("awa", "pw-SECRET-1", "SN-1"));
         EXPECT_EQ(messaging->calls, 0) << "no token is asked for, so no retry waits";
         EXPECT_EQ(backend->lastRequest().json().at("Fcm"), c.sentFcm);
     }
@@ -401,14 +401,14 @@ TEST_F(AccountRequestsTest, SignUpEndpointsHandOverTheDecodedReply)
 {
     backend->on("POST", kCountryApi + "Authentication/RegistrationTenant")
         .reply(200, R"({"isSuccess":true,"Message":"Créé"})");
-    EXPECT_EQ(awaitedText(ApiRequests::registerRequest(signUp())), R"({"isSuccess":true,"Message":"Créé"})");
+    EXPECT_EQ(awaitedText(AccountRequests::registerRequest(signUp())), R"({"isSuccess":true,"Message":"Créé"})");
     backend->on("GET", kCountryApi + "Authentication/RegistrationBeneficiaryCategories")
         .reply(200, R"([{"code":"01","name":"Restaurant"},{"code":"1","name":"Boutique"}])");
-    EXPECT_EQ(awaitedText(ApiRequests::getRegistrationCategories()),
+    EXPECT_EQ(awaitedText(AccountRequests::getRegistrationCategories()),
               R"([{"code":"01","name":"Restaurant"},{"code":"1","name":"Boutique"}])");
     backend->on("POST", kCountryApi + "Authentication/ChangePassword")
         .reply(200, R"({"isSuccess":true,"message":"Mot de passe modifié"})");
-    EXPECT_EQ(awaitedText(ApiRequests::changePasswordRequest("ACC-9", "pw-SECRET-2")),
+    EXPECT_EQ(awaitedText(AccountRequests::changePasswordRequest("ACC-9", "pw-SECRET-2")),
               "record ok Mot de passe modifié");
 }
 
@@ -417,7 +417,7 @@ TEST_F(AccountRequestsTest, EnrolmentLookUpKeepsTheAccountIdAndReturnsRefusals)
     const QString address = kCountryApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg";
     backend->on("GET", address)
         .reply(200, R"({"isSuccess":true,"beneficiairyAccountId":"ACC-9","storagelocationBeneficiary":[{"storagelocationid":"SL-1","beneficiaryId":"B-7","name":"Boutique"}]})");
-    const StorageLocationModel found = QCoro::waitFor(ApiRequests::getPOSByEmailRequest("jo@shop.tg"));
+    const StorageLocationModel found = QCoro::waitFor(AccountRequests::getPOSByEmailRequest("jo@shop.tg"));
     ASSERT_TRUE(found.storageLocationBeneficiary);
     EXPECT_EQ(found.storageLocationBeneficiary->front(), pointOfSale());
     EXPECT_EQ(stored(StorageKeys::accountId), QVariant(QString("ACC-9")));
@@ -432,15 +432,15 @@ TEST_F(AccountRequestsTest, EnrolmentLookUpKeepsTheAccountIdAndReturnsRefusals)
     };
     for (const Case& c : refusals) {
         backend->on("GET", address).reply(c.status, c.body);
-        EXPECT_EQ(awaitedText(ApiRequests::getPOSByEmailRequest("jo@shop.tg")), c.result);
+        EXPECT_EQ(awaitedText(AccountRequests::getPOSByEmailRequest("jo@shop.tg")), c.result);
     }
 
     const QString enrol = kCountryApi + "Authentication/CreatemobilePhone";
     backend->on("POST", enrol).reply(409, R"({"isSuccess":false,"message":"Device already exist"})");
-    EXPECT_EQ(awaitedText(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")),
+    EXPECT_EQ(awaitedText(AccountRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")),
               "record refused Device already exist");
     backend->on("POST", enrol).reply(200, R"({"isSuccess":true,"message":"Terminal ajouté"})");
-    EXPECT_EQ(awaitedText(ApiRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")),
+    EXPECT_EQ(awaitedText(AccountRequests::addPhoneRequest(pointOfSale(), "SN-1", "M-1", "jo@shop.tg")),
               "record ok Terminal ajouté");
 }
 
@@ -461,7 +461,7 @@ TEST_F(AccountRequestsTest, DeployedCountriesChooseTheBackendHost)
     for (const Case& c : cases) {
         backend->on("GET", TestHosts::geolocation1).reply(200, QStringLiteral(R"({"countryCode":"%1"})").arg(c.detected).toUtf8());
         HostCountry::use(QStringLiteral("ci"));
-        EXPECT_EQ(awaitedText(ApiRequests::getAllCountriesDeployedRequest()), R"(["TG","BJ"])");
+        EXPECT_EQ(awaitedText(AccountRequests::getAllCountriesDeployedRequest()), R"(["TG","BJ"])");
         EXPECT_EQ(isCountryDeployed, c.deployed) << c.detected;
         EXPECT_EQ(HostCountry::code(), c.country) << c.detected;
         EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString(c.country))) << c.detected;
@@ -474,7 +474,7 @@ TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
     // Three look-ups, each finding no code; then the deployed list cannot be matched.
     backend->on("GET", TestHosts::geolocation1).reply(200, R"({"countryCode":null})");
     backend->on("GET", kFixedApi + "setting/GetAllCountriesDeployed").reply(200, R"(["TG"])");
-    EXPECT_EQ(awaitedText(ApiRequests::getAllCountriesDeployedRequest()), "nothing");
+    EXPECT_EQ(awaitedText(AccountRequests::getAllCountriesDeployedRequest()), "nothing");
     EXPECT_EQ(HostCountry::code(), "bj");
     EXPECT_FALSE(stored(StorageKeys::countryCode).isValid());
     int lookUps = 0;
@@ -485,7 +485,7 @@ TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
 
     // The domain check is still sent, with "null" in place of the code.
     backend->on("GET", kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test").reply(200, "true");
-    EXPECT_EQ(awaitedText(ApiRequests::getDomainRequest()), "nothing");
+    EXPECT_EQ(awaitedText(AccountRequests::getDomainRequest()), "nothing");
     EXPECT_EQ(backend->lastRequest().address, kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test");
     EXPECT_EQ(HostCountry::code(), "bj");
 }
@@ -499,7 +499,7 @@ TEST_F(AccountRequestsTest, DomainCheckSetsTheDetectedCountry)
     for (const Case& c : cases) {
         HostCountry::use(QStringLiteral("ci"));
         backend->on("GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test").reply(200, c.reply);
-        EXPECT_EQ(awaitedText(ApiRequests::getDomainRequest()), c.result);
+        EXPECT_EQ(awaitedText(AccountRequests::getDomainRequest()), c.result);
         EXPECT_EQ(HostCountry::code(), "bj");
         EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString("bj")));
     }

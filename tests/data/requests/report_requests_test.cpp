@@ -1,4 +1,5 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/register_requests.h"
+#include "app/data/requests/report_requests.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
@@ -20,51 +21,65 @@ namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/");
 
+// A register write as it reads: the record it was done with, else its verdict.
+template <typename Record>
+QString writtenText(const SentWrite& sent)
+{
+    return sent.verdict == SentWrite::Verdict::done ? textOf(Record::fromMap(sent.record)) : textOf(sent);
+}
+
 // Each endpoint, called with the arguments of the body column.
 std::vector<EndpointCase> endpoints()
 {
     return {
         {"getSalesReport", "POST", kApi + "TransactionsDays/GetSalesReport",
-         [] { return awaitedText(ApiRequests::getSalesReport("2024-03-01", "2024-03-31")); }},
+         [] { return awaitedText(ReportRequests::getSalesReport("2024-03-01", "2024-03-31")); }},
         {"getSalesReportBySeller", "POST", kApi + "TransactionsDays/GetSalesReportBySeller",
-         [] { return awaitedText(ApiRequests::getSalesReportBySeller("2024-03-01", "2024-03-31", "U-7")); }},
+         [] { return awaitedText(ReportRequests::getSalesReportBySeller("2024-03-01", "2024-03-31", "U-7")); }},
         {"getAllCaissiers", "GET", kApi + "TransactionsDays/BeneficiaryUsersAccountList",
-         [] { return awaitedText(ApiRequests::getAllCaissiers()); }},
+         [] { return awaitedText(ReportRequests::getAllCaissiers()); }},
         {"getTodayCashIn", "GET", kApi + "transactionsDays/GetAllEncaissementByDay",
-         [] { return awaitedText(ApiRequests::getTodayCashIn()); }},
-        {"getAllCashIn", "GET", kApi + "TransactionsDays/GetAllEncaissement", [] { return awaitedText(ApiRequests::getAllCashIn()); }},
+         [] { return awaitedText(ReportRequests::getTodayCashIn()); }},
+        {"getAllCashIn", "GET", kApi + "TransactionsDays/GetAllEncaissement", [] { return awaitedText(ReportRequests::getAllCashIn()); }},
         {"getTodaySubscriptions", "GET", kApi + "transactionsDays/GetAllSubscriptionsByDay",
-         [] { return awaitedText(ApiRequests::getTodaySubscriptions()); }},
+         [] { return awaitedText(ReportRequests::getTodaySubscriptions()); }},
         {"getAllSubscriptions", "GET", kApi + "TransactionsDays/GetAllSubscriptions",
-         [] { return awaitedText(ApiRequests::getAllSubscriptions()); }},
+         [] { return awaitedText(ReportRequests::getAllSubscriptions()); }},
         {"getFinanceSummary", "GET", kApi + "BeneficiaryFinance/GetSummary?startDate=2024-01-01&endDate=2024-01-31",
-         [] { return awaitedText(ApiRequests::getFinanceSummary("2024-01-01", "2024-01-31")); }},
-        {"getFinances", "GET", kApi + "BeneficiaryFinance/GetFinances", [] { return awaitedText(ApiRequests::getFinances()); }},
+         [] { return awaitedText(ReportRequests::getFinanceSummary("2024-01-01", "2024-01-31")); }},
+        {"getFinances", "GET", kApi + "BeneficiaryFinance/GetFinances", [] { return awaitedText(ReportRequests::getFinances()); }},
         {"sendFinance", "POST", kApi + "BeneficiaryFinance/AddFinance",
          [] {
-             return awaitedText(ApiRequests::sendFinance(rec::Number(2500), "Vente", "Fond de caisse", "REF-1", QString("CRS-1"),
+             return awaitedText(ReportRequests::sendFinance(rec::Number(2500), "Vente", "Fond de caisse", "REF-1", QString("CRS-1"),
                                                 QString("S-1"), "Recette"));
          }},
         {"getCurrentCashRegisterSession", "GET", kApi + "CashRegisterSession/GetCurrentSession",
-         [] { return awaitedText(ApiRequests::getCurrentCashRegisterSession()); }},
+         [] { return awaitedText(RegisterRequests::getCurrentCashRegisterSession()); }},
         {"openCashRegisterSession", "POST", kApi + "CashRegisterSession/OpenSession",
          [] {
              const std::vector<Json> counts{Json::parse(R"({"denomination":5000,"count":2})"),
                                             Json::parse(R"({"denomination":500,"count":3})")};
-             return awaitedText(ApiRequests::openCashRegisterSession(QString("Diallo Awa"), counts, "DEV-7", QString("Début"), 11500));
+             return writtenText<CashRegisterSessionModel>(
+                 QCoro::waitFor(RegisterRequests::sendSessionOpening(QString("Diallo Awa"), counts, "DEV-7", QString("Début"), 11500)));
          }},
         {"closeCashRegisterSession", "POST", kApi + "CashRegisterSession/CloseSession",
-         [] { return awaitedText(ApiRequests::closeCashRegisterSession(rec::Number(187500.5), QString("Fin"))); }},
+         [] {
+             return writtenText<CashRegisterSessionSummaryModel>(
+                 QCoro::waitFor(RegisterRequests::sendSessionClosing(rec::Number(187500.5), QString("Fin"))));
+         }},
         {"addCashRegisterTransaction", "POST", kApi + "CashRegisterSession/AddTransaction",
-         [] { return awaitedText(ApiRequests::addCashRegisterTransaction(rec::Number(5000), QString("Monnaie"), "Deposit")); }},
+         [] {
+             return writtenText<BeneficiaryFinanceModel>(
+                 QCoro::waitFor(RegisterRequests::sendCashMovement(rec::Number(5000), QString("Monnaie"), "Deposit")));
+         }},
         {"getAutomaticCashRegister", "GET", kApi + "Beneficiarys/GetIsAutomaticCashRegister/B-7",
-         [] { return awaitedText(ApiRequests::getAutomaticCashRegister("B-7")); }},
+         [] { return awaitedText(RegisterRequests::getAutomaticCashRegister("B-7")); }},
         {"updateAutomaticCashRegister", "PUT", kApi + "Beneficiarys/UpdateIsAutomaticCashRegister",
-         [] { return awaitedText(ApiRequests::updateAutomaticCashRegister(true)); }},
+         [] { return awaitedText(RegisterRequests::updateAutomaticCashRegister(true)); }},
         {"getAllowedDoublePrintValue", "GET", kApi + "Beneficiarys/GetAllowedDoublePrintValue",
-         [] { return awaitedText(ApiRequests::getAllowedDoublePrintValue()); }},
+         [] { return awaitedText(RegisterRequests::getAllowedDoublePrintValue()); }},
         {"updateAllowedDoublePrint", "POST", kApi + "Beneficiarys/UpdatedAllowedDoublePrint",
-         [] { return awaitedText(ApiRequests::updateAllowedDoublePrint(false)); }},
+         [] { return awaitedText(RegisterRequests::updateAllowedDoublePrint(false)); }},
     };
 }
 
@@ -73,6 +88,16 @@ QString failureOf(const char* name)
 {
     const QString n = QString::fromLatin1(name);
     return n.startsWith("update") ? QStringLiteral("false") : QStringLiteral("nothing");
+}
+
+// The operations that are writes of the pipeline: a refusal status is refused, any other failure
+// leaves them unknown.
+bool isWrite(const char* name)
+{
+    for (const char* write : {"sendFinance", "openCashRegisterSession", "closeCashRegisterSession", "addCashRegisterTransaction"})
+        if (qstrcmp(name, write) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -120,26 +145,26 @@ TEST_F(ReportRequestsTest, OptionalBodyEntriesAreLeftOutWhenAbsentOrEmpty)
     } cases[] = {
         {"BeneficiaryFinance/AddFinance",
          [] {
-             QCoro::waitFor(ApiRequests::sendFinance(rec::Number(1500.5), "", "", "", std::nullopt, QString("S-1"), "Depense"));
+             QCoro::waitFor(ReportRequests::sendFinance(rec::Number(1500.5), "", "", "", std::nullopt, QString("S-1"), "Depense"));
          },
          R"({"storagelocationid":"S-1","amount":1500.5,"type":"Depense"})"},
         {"BeneficiaryFinance/AddFinance",
-         [] { QCoro::waitFor(ApiRequests::sendFinance(rec::Number(10), "", "Note", "", QString(""), std::nullopt, "Recette")); },
+         [] { QCoro::waitFor(ReportRequests::sendFinance(rec::Number(10), "", "Note", "", QString(""), std::nullopt, "Recette")); },
          R"({"storagelocationid":null,"amount":10,"type":"Recette","description":"Note"})"},
         {"CashRegisterSession/OpenSession",
-         [] { QCoro::waitFor(ApiRequests::openCashRegisterSession(std::nullopt, noCounts, "DEV-7", QString(""), 0)); },
+         [] { QCoro::waitFor(RegisterRequests::sendSessionOpening(std::nullopt, noCounts, "DEV-7", QString(""), 0)); },
          R"({"deviceId":"DEV-7","openingAmount":0})"},
         {"CashRegisterSession/OpenSession", // blank notes go as they are: callers trim them
-         [] { QCoro::waitFor(ApiRequests::openCashRegisterSession(QString("DEV-7"), noCounts, "DEV-7", QString("  "), 5000)); },
+         [] { QCoro::waitFor(RegisterRequests::sendSessionOpening(QString("DEV-7"), noCounts, "DEV-7", QString("  "), 5000)); },
          R"({"deviceId":"DEV-7","openingAmount":5000,"createdBy":"DEV-7","notes":"  "})"},
         {"CashRegisterSession/CloseSession",
-         [] { QCoro::waitFor(ApiRequests::closeCashRegisterSession(rec::Number(0), std::nullopt)); },
+         [] { QCoro::waitFor(RegisterRequests::sendSessionClosing(rec::Number(0), std::nullopt)); },
          R"({"closingAmount":0})"},
         {"CashRegisterSession/AddTransaction",
-         [] { QCoro::waitFor(ApiRequests::addCashRegisterTransaction(rec::Number(200.0), QString(""), "Withdrawal")); },
+         [] { QCoro::waitFor(RegisterRequests::sendCashMovement(rec::Number(200.0), QString(""), "Withdrawal")); },
          R"({"type":"Withdrawal","amount":200.0})"},
         {"Beneficiarys/UpdatedAllowedDoublePrint",
-         [] { QCoro::waitFor(ApiRequests::updateAllowedDoublePrint(true)); },
+         [] { QCoro::waitFor(RegisterRequests::updateAllowedDoublePrint(true)); },
          "true"},
     };
     for (const Case& c : cases) {
@@ -195,11 +220,11 @@ TEST_F(ReportRequestsTest, FailureStatusesGiveTheFailureValueAndApplyDropClear)
         for (const int status : {401, 500, 201}) {
             QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
             unauthorized().setValue(status != 401);
-            // A finance operation refused by its status (4xx) is an answer: not recorded; after
-            // a 5xx or a 2xx outside the success set it may have been recorded.
-            const QString failure = QLatin1String(op.name) != QLatin1String("sendFinance") ? failureOf(op.name)
-                                    : status == 401                                       ? QStringLiteral("refused: ")
-                                                                                          : QStringLiteral("unknown");
+            // A write refused by its status (4xx) is an answer: not recorded; after a 5xx or a
+            // 2xx outside the success set it may have been recorded.
+            const QString failure = !isWrite(op.name) ? failureOf(op.name)
+                                    : status == 401   ? QStringLiteral("refused: ")
+                                                      : QStringLiteral("unknown");
             EXPECT_EQ(answer(op.name, status, R"({"isSuccess":true,"sales":[]})"), failure)
                 << op.name << " " << status;
             EXPECT_EQ(unauthorized().value(), status == 401) << op.name << " " << status;
@@ -241,9 +266,6 @@ TEST_F(ReportRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
         {"getFinanceSummary", "[]"},
         {"getFinances", R"({"data":[]})"},
         {"getCurrentCashRegisterSession", "[]"},
-        {"openCashRegisterSession", R"("CRS-1")"},
-        {"closeCashRegisterSession", ""},
-        {"addCashRegisterTransaction", "true"},
         {"getAutomaticCashRegister", "<html>"},
         {"getAllowedDoublePrintValue", "null"},
         {"getAllowedDoublePrintValue", R"({"value":true})"},
@@ -255,10 +277,18 @@ TEST_F(ReportRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
         const QString name = qstrcmp(c.name, "getAllCaissiers") == 0 ? QStringLiteral("getAllSellers") : c.name;
         EXPECT_EQ(logs->all().count(QStringLiteral("Error in ") + name + ": "), 1) << c.name << " " << c.reply.toStdString();
     }
-    // A finance operation whose 200 does not read may have been recorded: unknown, in one line.
-    logs->clear();
-    EXPECT_EQ(answer("sendFinance", 200, "[1]"), "unknown");
-    EXPECT_EQ(logs->all().count(QStringLiteral("A write's success reply does not read (")), 1);
+    // A write whose 200 does not read may have been recorded: unknown, in one line.
+    const std::pair<const char*, QByteArray> writes[] = {
+        {"sendFinance", "[1]"},
+        {"openCashRegisterSession", R"("CRS-1")"},
+        {"closeCashRegisterSession", ""},
+        {"addCashRegisterTransaction", "true"},
+    };
+    for (const auto& [name, reply] : writes) {
+        logs->clear();
+        EXPECT_EQ(answer(name, 200, reply), "unknown") << name;
+        EXPECT_EQ(logs->all().count(QStringLiteral("A write's success reply does not read (")), 1) << name;
+    }
 }
 
 TEST_F(ReportRequestsTest, ALongReportIsReadWholeAndInOrderOrFailsAsAShortOne)
@@ -268,7 +298,7 @@ TEST_F(ReportRequestsTest, ALongReportIsReadWholeAndInOrderOrFailsAsAShortOne)
     for (int i = 0; i < 2000; ++i)
         sales.push_back({{"SaleId", "S-" + std::to_string(i)}, {"totalAmount", i}});
     backend->on("POST", kApi + "TransactionsDays/GetSalesReport").reply(200, rec::dumpUtf8(Json{{"sales", sales}}));
-    const std::optional<std::vector<SaleHistoryModel>> read = QCoro::waitFor(ApiRequests::getSalesReport("2024-03-01", "2024-03-31"));
+    const std::optional<std::vector<SaleHistoryModel>> read = QCoro::waitFor(ReportRequests::getSalesReport("2024-03-01", "2024-03-31"));
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2000u);
     for (int i = 0; i < 2000; ++i)
@@ -279,7 +309,7 @@ TEST_F(ReportRequestsTest, ALongReportIsReadWholeAndInOrderOrFailsAsAShortOne)
     const auto errorLineOf = [this](const Json& reported) {
         logs->clear();
         backend->on("POST", kApi + "TransactionsDays/GetSalesReport").reply(200, rec::dumpUtf8(Json{{"sales", reported}}));
-        EXPECT_FALSE(QCoro::waitFor(ApiRequests::getSalesReport("2024-03-01", "2024-03-31")));
+        EXPECT_FALSE(QCoro::waitFor(ReportRequests::getSalesReport("2024-03-01", "2024-03-31")));
         const QStringList lines = logs->all().split(QLatin1Char('\n')).filter(QStringLiteral("Error in getSalesReport: "));
         EXPECT_EQ(lines.size(), 1);
         return lines.value(0);
@@ -323,11 +353,6 @@ TEST_F(ReportRequestsTest, AutomaticCashRegisterFlagIsSearchedInItsPlaces)
 
 TEST_F(ReportRequestsTest, TracedOperationsLogTheirTraffic)
 {
-    answer("openCashRegisterSession", 409, "Session déjà ouverte", "text/plain; charset=utf-8");
-    const QString open = kApi + "CashRegisterSession/OpenSession";
-    EXPECT_TRUE(logs->contains(QStringLiteral("body : ") + QString::fromUtf8(backend->lastRequest().body)));
-    EXPECT_TRUE(logs->contains("openCashRegisterSession: 409\nPOST " + open + "\nSession déjà ouverte"));
-
     answer("getAutomaticCashRegister", 401, R"({"message":"expired"})");
     EXPECT_TRUE(logs->contains("getAutomaticCashRegister: 401\nGET " + kApi
                                + "Beneficiarys/GetIsAutomaticCashRegister/B-7\n{\"message\":\"expired\"}"));
@@ -339,34 +364,32 @@ TEST_F(ReportRequestsTest, TracedOperationsLogTheirTraffic)
 TEST_F(ReportRequestsTest, IdentifiersAndQueryValuesCannotChangeTheEndpoint)
 {
     backend->on("GET", kApi + "Beneficiarys/GetIsAutomaticCashRegister/B%2F7%3Fx%3D1").reply(200, "true");
-    EXPECT_EQ(awaitedText(ApiRequests::getAutomaticCashRegister("B/7?x=1")), "true");
+    EXPECT_EQ(awaitedText(RegisterRequests::getAutomaticCashRegister("B/7?x=1")), "true");
 
     const QString summary = kApi + "BeneficiaryFinance/GetSummary?startDate=2024-01-01%26endDate%3D2030&endDate=2024-01-31";
     backend->on("GET", summary).reply(200, R"({"balance":1})");
-    EXPECT_EQ(awaitedText(ApiRequests::getFinanceSummary("2024-01-01&endDate=2030", "2024-01-31")), "1");
+    EXPECT_EQ(awaitedText(ReportRequests::getFinanceSummary("2024-01-01&endDate=2030", "2024-01-31")), "1");
     EXPECT_EQ(backend->lastRequest().address, summary);
 
     logs->clear();
-    EXPECT_EQ(awaitedText(ApiRequests::getAutomaticCashRegister("..")), "nothing");
+    EXPECT_EQ(awaitedText(RegisterRequests::getAutomaticCashRegister("..")), "nothing");
     EXPECT_TRUE(logs->contains("Error in getAutomaticCashRegister: "));
 }
 
 // The register's writes tell a refusal from no answer that tells: a gateway's answer leaves them
-// unknown, a request that never left is known not carried out.
-TEST_F(ReportRequestsTest, ARegisterWriteAnsweredByAGatewayIsUnknownAndOneThatNeverLeftIsNotDone)
+// unknown, a request that never left is known not sent.
+TEST_F(ReportRequestsTest, ARegisterWriteAnsweredByAGatewayIsUnknownAndOneThatNeverLeftIsNotSent)
 {
-    const std::function<WriteOutcome()> writes[] = {
-        [] { return QCoro::waitFor(ApiRequests::sendCashRegisterTransaction(rec::Number(qint64(5000)), std::nullopt, "Deposit")).outcome; },
-        [] { return QCoro::waitFor(ApiRequests::sendCloseCashRegisterSession(rec::Number(qint64(1000)), std::nullopt)).outcome; },
-        [] {
-            return QCoro::waitFor(ApiRequests::sendOpenCashRegisterSession(std::nullopt, {}, "DEV-9", std::nullopt, 1000)).outcome;
-        },
+    const std::function<SentWrite::Verdict()> writes[] = {
+        [] { return QCoro::waitFor(RegisterRequests::sendCashMovement(rec::Number(qint64(5000)), std::nullopt, "Deposit")).verdict; },
+        [] { return QCoro::waitFor(RegisterRequests::sendSessionClosing(rec::Number(qint64(1000)), std::nullopt)).verdict; },
+        [] { return QCoro::waitFor(RegisterRequests::sendSessionOpening(std::nullopt, {}, "DEV-9", std::nullopt, 1000)).verdict; },
     };
     for (const char* path : {"CashRegisterSession/AddTransaction", "CashRegisterSession/CloseSession", "CashRegisterSession/OpenSession"})
         backend->on("POST", kApi + path).reply(503, "");
     for (const auto& write : writes)
-        EXPECT_EQ(write(), WriteOutcome::unknown);
+        EXPECT_EQ(write(), SentWrite::Verdict::unknown);
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     for (const auto& write : writes)
-        EXPECT_EQ(write(), WriteOutcome::notDone);
+        EXPECT_EQ(write(), SentWrite::Verdict::notSent);
 }

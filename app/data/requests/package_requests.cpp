@@ -1,11 +1,11 @@
 // Package and service-package endpoints.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
-#include "app/data/requests/service_package_list.h"
+#include "app/data/writes/write_outcome.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -145,7 +145,7 @@ std::vector<CustomerServicePackageModel> customerServicePackagesOf(const HttpRep
 
 // ---- packages ----------------------------------------------------------------------------------
 
-QCoro::Task<ReadResult<std::vector<PackageSummary>>> ApiRequests::readAllPackages()
+QCoro::Task<ReadResult<std::vector<PackageSummary>>> CatalogueRequests::readAllPackages()
 {
     return ReplyReading::readReply(kAllPackages, [](const HttpReply& reply) {
         bool whole = true;
@@ -154,12 +154,12 @@ QCoro::Task<ReadResult<std::vector<PackageSummary>>> ApiRequests::readAllPackage
     });
 }
 
-QCoro::Task<std::optional<std::vector<PackageSummary>>> ApiRequests::getAllPackages()
+QCoro::Task<std::optional<std::vector<PackageSummary>>> CatalogueRequests::getAllPackages()
 {
     return valueOf(readAllPackages());
 }
 
-QCoro::Task<std::optional<ShapedList<PackageSummary>>> ApiRequests::getAllPackagesShaped()
+QCoro::Task<std::optional<ShapedList<PackageSummary>>> CatalogueRequests::getAllPackagesShaped()
 {
     co_return co_await ReplyReading::onSuccess(kAllPackages, [](const HttpReply& reply) {
         ShapedList<PackageSummary> list;
@@ -168,35 +168,35 @@ QCoro::Task<std::optional<ShapedList<PackageSummary>>> ApiRequests::getAllPackag
     });
 }
 
-QCoro::Task<std::optional<PackageDetails>> ApiRequests::getPackageDetails(QString code)
+QCoro::Task<std::optional<PackageDetails>> CatalogueRequests::getPackageDetails(QString code)
 {
     co_return co_await detailsOf(kPackageDetails, code, &PackageDetails::fromJson);
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::createPackage(CreatePackageRequest request)
+QCoro::Task<std::optional<rec::Json>> CatalogueRequests::createPackage(CreatePackageRequest request)
 {
     co_return (co_await created(kCreatePackage, RequestFrame::jsonBody(request.toJson()), false)).record;
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendCreatePackage(CreatePackageRequest request)
+QCoro::Task<SentWrite> CatalogueRequests::sendCreatePackage(CreatePackageRequest request)
 {
     co_return co_await sendWrite(kCreatePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::updatePackage(QString code, UpdatePackageRequest request)
+QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updatePackage(QString code, UpdatePackageRequest request)
 {
     co_return co_await updated(kUpdatePackage, code, RequestFrame::jsonBody(request.toJson()));
 }
 
 // ---- service packages --------------------------------------------------------------------------
 
-QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> ApiRequests::getAllServicePackages()
+QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> CatalogueRequests::getAllServicePackages()
 {
     co_return co_await ReplyReading::onSuccess(kAllServicePackages,
                                                [](const HttpReply& reply) { return servicePackagesOf(reply); });
 }
 
-QCoro::Task<ReadResult<std::vector<ServicePackageSummary>>> readAllServicePackages()
+QCoro::Task<ReadResult<std::vector<ServicePackageSummary>>> CatalogueRequests::readAllServicePackages()
 {
     return ReplyReading::readReply(kAllServicePackages, [](const HttpReply& reply) {
         bool whole = true;
@@ -205,36 +205,36 @@ QCoro::Task<ReadResult<std::vector<ServicePackageSummary>>> readAllServicePackag
     });
 }
 
-QCoro::Task<std::optional<ServicePackageDetails>> ApiRequests::getServicePackageDetails(QString id)
+QCoro::Task<std::optional<ServicePackageDetails>> CatalogueRequests::getServicePackageDetails(QString id)
 {
     co_return co_await detailsOf(kServicePackageDetails, id, &ServicePackageDetails::fromJson);
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendCreateServicePackage(CreateServicePackageRequest request)
+QCoro::Task<SentWrite> CatalogueRequests::sendCreateServicePackage(CreateServicePackageRequest request)
 {
     co_return co_await sendWrite(kCreateServicePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::updateServicePackage(QString id,
+QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updateServicePackage(QString id,
                                                                         UpdateServicePackageRequest request)
 {
     co_return co_await updated(kUpdateServicePackage, id, RequestFrame::jsonBody(request.toJson()));
 }
 
-QCoro::Task<bool> ApiRequests::deleteServicePackage(QString id)
+QCoro::Task<bool> CatalogueRequests::deleteServicePackage(QString id)
 {
     co_return co_await ReplyReading::succeeds(kDeleteServicePackage, std::nullopt,
                                               ReplyReading::PathSuffix::identifier(id));
 }
 
 QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
-ApiRequests::getCustomerServicePackages(QString customerId)
+CatalogueRequests::getCustomerServicePackages(QString customerId)
 {
     co_return co_await ReplyReading::onSuccess(kCustomerServicePackages, &customerServicePackagesOf, std::nullopt,
                                                ReplyReading::PathSuffix::identifier(customerId));
 }
 
-QCoro::Task<SentWrite> ApiRequests::sendServicePackageUse(QString customerServicePackageContentId)
+QCoro::Task<SentWrite> CatalogueRequests::sendServicePackageUse(QString customerServicePackageContentId)
 {
     Json body = Json::object();
     body["customerServicePackageContentId"] = rec::json(customerServicePackageContentId);

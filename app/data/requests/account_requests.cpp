@@ -1,5 +1,5 @@
 // Sign-in, enrolment and account endpoints.
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
 
 #include "app/config/app_settings.h"
 #include "app/data/models/pos/account_balance.h"
@@ -95,7 +95,9 @@ StorageLocationModel storageLocationFromText(const QString& text)
 
 // ---- cloud-messaging token ---------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> ApiRequests::getFCMTokenWithRetry()
+namespace {
+
+QCoro::Task<std::optional<QString>> getFCMTokenWithRetry()
 {
     for (int attempt = 1; attempt <= kTokenTries; ++attempt) {
         try {
@@ -114,7 +116,7 @@ QCoro::Task<std::optional<QString>> ApiRequests::getFCMTokenWithRetry()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ApiRequests::messagingTokenForSignIn()
+QCoro::Task<std::optional<QString>> messagingTokenForSignIn()
 {
     // Without a messaging service there is no token to wait for: a sign-in leaves at once.
     if (!platform::cloudMessaging().isPresent())
@@ -136,9 +138,11 @@ QCoro::Task<std::optional<QString>> ApiRequests::messagingTokenForSignIn()
     co_return co_await storedMessagingToken();
 }
 
+} // namespace
+
 // ---- sign-in -----------------------------------------------------------------------------------
 
-QCoro::Task<ResultModel> ApiRequests::loginRequest(QString login, QString password, QString serialNumber)
+QCoro::Task<ResultModel> AccountRequests::loginRequest(QString login, QString password, QString serialNumber)
 {
     const std::optional<QString> messagingToken = co_await messagingTokenForSignIn();
     try {
@@ -169,7 +173,7 @@ QCoro::Task<ResultModel> ApiRequests::loginRequest(QString login, QString passwo
 
 // ---- session and account -----------------------------------------------------------------------
 
-QCoro::Task<std::optional<MobilePermissions>> ApiRequests::refreshMobilePermissions()
+QCoro::Task<std::optional<MobilePermissions>> AccountRequests::refreshMobilePermissions()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kPermissions);
@@ -190,7 +194,7 @@ QCoro::Task<std::optional<MobilePermissions>> ApiRequests::refreshMobilePermissi
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<ResultModel>> ApiRequests::changePasswordRequest(QString beneficiairyAccountId,
+QCoro::Task<std::optional<ResultModel>> AccountRequests::changePasswordRequest(QString beneficiairyAccountId,
                                                                            QString password)
 {
     try {
@@ -206,7 +210,7 @@ QCoro::Task<std::optional<ResultModel>> ApiRequests::changePasswordRequest(QStri
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<rec::Number>> ApiRequests::accountBalanceRequest()
+QCoro::Task<std::optional<rec::Number>> AccountRequests::accountBalanceRequest()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kBalance);
@@ -223,7 +227,7 @@ QCoro::Task<std::optional<rec::Number>> ApiRequests::accountBalanceRequest()
 
 // ---- merchant sign-up --------------------------------------------------------------------------
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::registerRequest(RegisterModel model)
+QCoro::Task<std::optional<rec::Json>> AccountRequests::registerRequest(RegisterModel model)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kRegister, {}, model.toJson().toUtf8());
@@ -237,7 +241,7 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::registerRequest(RegisterModel
     co_return std::nullopt;
 }
 
-QCoro::Task<std::vector<rec::Json>> ApiRequests::getRegistrationCategories()
+QCoro::Task<std::vector<rec::Json>> AccountRequests::getRegistrationCategories()
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kCategories);
@@ -254,7 +258,7 @@ QCoro::Task<std::vector<rec::Json>> ApiRequests::getRegistrationCategories()
     co_return std::vector<Json>{};
 }
 
-QCoro::Task<std::optional<bool>> ApiRequests::beneficiaryExistsByEmail(QString email)
+QCoro::Task<std::optional<bool>> AccountRequests::beneficiaryExistsByEmail(QString email)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kExistsByEmail, RequestFrame::segment(email));
@@ -271,7 +275,7 @@ QCoro::Task<std::optional<bool>> ApiRequests::beneficiaryExistsByEmail(QString e
 
 // ---- terminal enrolment ------------------------------------------------------------------------
 
-QCoro::Task<StorageLocationModel> ApiRequests::getPOSByEmailRequest(QString email)
+QCoro::Task<StorageLocationModel> AccountRequests::getPOSByEmailRequest(QString email)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(kPosByEmail, RequestFrame::segment(email));
@@ -286,7 +290,7 @@ QCoro::Task<StorageLocationModel> ApiRequests::getPOSByEmailRequest(QString emai
     }
 }
 
-QCoro::Task<ResultModel> ApiRequests::addPhoneRequest(StorageLocationBeneficiaryModel pointOfSale,
+QCoro::Task<ResultModel> AccountRequests::addPhoneRequest(StorageLocationBeneficiaryModel pointOfSale,
                                                       QString serialNumber, QString deviceModelCode, QString email)
 {
     try {
@@ -309,7 +313,9 @@ QCoro::Task<ResultModel> ApiRequests::addPhoneRequest(StorageLocationBeneficiary
 
 // ---- country of the backend host ---------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> ApiRequests::detectedCountryCode()
+namespace {
+
+QCoro::Task<std::optional<QString>> detectedCountryCode()
 {
     std::optional<QString> code;
     for (int lookUp = 0; lookUp < 3 && (!code || code->isEmpty()); ++lookUp)
@@ -319,7 +325,9 @@ QCoro::Task<std::optional<QString>> ApiRequests::detectedCountryCode()
     co_return code;
 }
 
-QCoro::Task<std::optional<rec::Json>> ApiRequests::getAllCountriesDeployedRequest()
+} // namespace
+
+QCoro::Task<std::optional<rec::Json>> AccountRequests::getAllCountriesDeployedRequest()
 {
     try {
         const std::optional<QString> detected = co_await detectedCountryCode();
@@ -341,7 +349,7 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::getAllCountriesDeployedReques
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<bool>> ApiRequests::getDomainRequest()
+QCoro::Task<std::optional<bool>> AccountRequests::getDomainRequest()
 {
     try {
         const std::optional<QString> detected = co_await detectedCountryCode();

@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 
 #include "app/data/requests/sale_cancellation_log.h"
 #include "app/data/writes/pending_sale_edit_write.h"
@@ -82,44 +82,41 @@ QByteArray withDetail(const char* flagKey, const char* detailKey, const QByteArr
     return rec::dumpUtf8(reply);
 }
 
-// The offline uploader's sale request as its outcome reads: "found: <the answer>", "absent" or
-// "unknown".
-QString outcomeText(const WriteLookUp<TransactionResponseModel>& sent)
+// The offline uploader's sale request as it reads: "found: <the answer>" (whatever its isSuccess:
+// the uploader reads it), else the write's verdict.
+QString queuedText(const SentWrite& sent)
 {
-    switch (sent.outcome) {
-    case WriteOutcome::done: return QStringLiteral("found: ") + resultText(sent.record);
-    case WriteOutcome::notDone: return QStringLiteral("absent");
-    case WriteOutcome::unknown: break;
-    }
-    return QStringLiteral("unknown");
+    if (sent.verdict == SentWrite::Verdict::done)
+        return QStringLiteral("found: ") + resultText(TransactionResponseModel::fromMap(sent.record));
+    return textOf(sent);
 }
 
 std::vector<EndpointCase> endpoints()
 {
     return {
         {"sendSale", "POST", kCreateAddress,
-         [] { return awaitedText(ApiRequests::sendSale(mobileMoneySale(), phonePayment())); }},
-        {"sendTransaction", "POST", kCreateAddress,
-         [] { return outcomeText(QCoro::waitFor(ApiRequests::sendTransaction(mobileMoneySale(), phonePayment()))); }},
+         [] { return awaitedText(SaleRequests::sendSale(mobileMoneySale(), phonePayment())); }},
+        {"sendQueuedSale", "POST", kCreateAddress,
+         [] { return queuedText(QCoro::waitFor(SaleRequests::sendQueuedSale(mobileMoneySale(), phonePayment()))); }},
         {"sendCashIn", "POST", kApi + "BeneficiaireTransaction/CashInSale",
          [] {
-             return awaitedText(ApiRequests::sendCashIn("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
+             return awaitedText(SaleRequests::sendCashIn("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
                                                      QString(), QStringLiteral("03")));
          }},
-        {"getSaleById", "GET", kSaleByIdAddress, [] { return awaitedText(ApiRequests::getSaleById("S-1")); }},
+        {"getSaleById", "GET", kSaleByIdAddress, [] { return awaitedText(SaleRequests::getSaleById("S-1")); }},
         {"searchSaleByReference", "GET", kSearchAddress,
-         [] { return awaitedText(ApiRequests::searchSaleByReference("48151623")); }},
+         [] { return awaitedText(SaleRequests::searchSaleByReference("48151623")); }},
         {"sendPendingSaleCancellation", "POST", kApi + "BeneficiaireTransaction/CancelPendingSale",
-         [] { return awaitedText(ApiRequests::sendPendingSaleCancellation("S-1")); }},
+         [] { return awaitedText(SaleRequests::sendPendingSaleCancellation("S-1")); }},
         {"sendPendingSaleEdit", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
-         [] { return awaitedText(ApiRequests::sendPendingSaleEdit("S-1", {juiceLine()})); }},
+         [] { return awaitedText(SaleRequests::sendPendingSaleEdit("S-1", {juiceLine()})); }},
         {"sendSaleCancellation", "POST", kCancelAddress,
-         [] { return awaitedText(ApiRequests::sendSaleCancellation("S-1", "", "Erreur de caisse")); }},
+         [] { return awaitedText(SaleRequests::sendSaleCancellation("S-1", "", "Erreur de caisse")); }},
         {"sendChangeCredit", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
-         [] { return awaitedText(ApiRequests::sendChangeCredit("LC-1", 250)); }},
+         [] { return awaitedText(SaleRequests::sendChangeCredit("LC-1", 250)); }},
         {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
-         [] { return awaitedText(ApiRequests::getSalesForCashier()); }},
-        {"getTaxes", "GET", kTaxesAddress, [] { return awaitedText(ApiRequests::getTaxes()); }},
+         [] { return awaitedText(SaleRequests::getSalesForCashier()); }},
+        {"getTaxes", "GET", kTaxesAddress, [] { return awaitedText(SaleRequests::getTaxes()); }},
     };
 }
 
@@ -169,7 +166,7 @@ TEST_F(SalesRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
           R"("Number":"91000000","codeOtp":"otp-SECRET-1","CodeOtp":"otp-SECRET-1"})";
     expectSends({
         {"sendSale", json, sale},
-        {"sendTransaction", json, sale},
+        {"sendQueuedSale", json, sale},
         {"sendCashIn", json, R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})"},
         {"getSaleById", Header::Bearer, ""},
         {"searchSaleByReference", json, ""},
@@ -190,7 +187,7 @@ TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
     CreateTransactionModel numbered = mobileMoneySale();
     numbered.otp.reset();
     numbered.number = QStringLiteral("90000000");
-    QCoro::waitFor(ApiRequests::sendSale(numbered, phonePayment()));
+    QCoro::waitFor(SaleRequests::sendSale(numbered, phonePayment()));
     const Json sale = backend->lastRequest().json();
     EXPECT_EQ(keysOf(sale), (std::vector<std::string>{"BeneficiaryId", "Transactiontypecode", "Amount", "Method",
                                                       "Number", "Storagelocationid", "SalesProducts", "TaxeCodes",
@@ -201,9 +198,9 @@ TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
 
     backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(500, "{}");
     QCoro::waitFor(
-        ApiRequests::sendCashIn("S-1", std::nullopt, std::nullopt, QString(), std::nullopt, std::nullopt, std::nullopt));
+        SaleRequests::sendCashIn("S-1", std::nullopt, std::nullopt, QString(), std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(backend->lastRequest().json(), Json::parse(R"({"SaleId":"S-1"})"));
-    QCoro::waitFor(ApiRequests::sendCashIn("", 0.0, true, QStringLiteral("LC-1"), QStringLiteral("Loyalty"),
+    QCoro::waitFor(SaleRequests::sendCashIn("", 0.0, true, QStringLiteral("LC-1"), QStringLiteral("Loyalty"),
                                            QStringLiteral("PAY-9"), QStringLiteral("04")));
     expectSameJson(backend->lastRequest().json(),
                    Json::parse(R"({"Transactiontypecode":"04","Amount":0.0,"Method":"Loyalty","PaymentReference":"PAY-9",
@@ -224,8 +221,8 @@ TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
         {"sendSale", outcome, "done"},
         {"sendSale", rec::dumpUtf8(refusedSale), "refused: Solde insuffisant"},
         // The uploader reads the answer itself, whatever its isSuccess.
-        {"sendTransaction", outcome, "found: ok: Vente enregistrée avec succès"},
-        {"sendTransaction", rec::dumpUtf8(refusedSale), "found: refused: Solde insuffisant"},
+        {"sendQueuedSale", outcome, "found: ok: Vente enregistrée avec succès"},
+        {"sendQueuedSale", rec::dumpUtf8(refusedSale), "found: refused: Solde insuffisant"},
         {"sendCashIn", R"({"isSuccess":true,"message":"Encaissé","data":{"saleId":"S-1","paidAmount":7500}})", "done"},
         {"sendCashIn", R"({"isSuccess":false,"message":"Déjà encaissée"})", "refused: Déjà encaissée"},
         {"getSaleById", saleHistory("S-1"), "S-1"},
@@ -263,6 +260,7 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
     }
     // The pipeline's writes: a 4xx is the backend's refusal in its words, a 5xx leaves the write unknown.
     const std::pair<const char*, Rule401> writes[] = {{"sendSale", Rule401::DropClear},
+                                                      {"sendQueuedSale", Rule401::DropClear},
                                                       {"sendCashIn", Rule401::DropOnly},
                                                       {"sendSaleCancellation", Rule401::DropClear},
                                                       {"sendPendingSaleCancellation", Rule401::DropOnly},
@@ -272,9 +270,6 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
         expectFailureReply(write.first, 401, write.second, QStringLiteral("refused: expired"));
         expectFailureReply(write.first, 503, write.second, QStringLiteral("unknown"));
     }
-    // The uploader's request: a refusal status is a sale the backend does not hold.
-    expectFailureReply("sendTransaction", 401, Rule401::DropClear, QStringLiteral("absent"));
-    expectFailureReply("sendTransaction", 503, Rule401::DropClear, QStringLiteral("unknown"));
 }
 
 TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
@@ -285,8 +280,6 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         const char* result;
         const char* logged; // the name its log line gives
     } cases[] = {
-        {"sendTransaction", "[]", "unknown", "createTransaction"},
-        {"sendTransaction", R"({"isSuccess":true,"message":"ok"})", "unknown", "createTransaction"}, // no sale id nor date
         {"getSaleById", "[]", "nothing", "getSaleById"},
         {"searchSaleByReference", "\"48151623\"", "nothing", "searchSaleByReference"},
         {"getSalesForCashier", "<html>", "nothing", "getSalesForCashier"},
@@ -307,6 +300,8 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
     const std::pair<const char*, QByteArray> writes[] = {
         {"sendSale", "[]"},
         {"sendSale", R"({"isSuccess":true,"message":"ok"})"}, // no sale id nor date
+        {"sendQueuedSale", "[]"},
+        {"sendQueuedSale", R"({"isSuccess":true,"message":"ok"})"},
         {"sendCashIn", "<html>"},
         // A reply without its flag tells nothing of the cash-in either: the backend may hold it.
         {"sendCashIn", "[]"},
@@ -325,18 +320,18 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
 
 TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
 {
-    backend->on("POST", kCreateAddress).reply(400, R"({"message":"Solde insuffisant"})");
-    QCoro::waitFor(ApiRequests::sendTransaction(mobileMoneySale(), phonePayment()));
+    backend->on("POST", kCreateAddress).reply(200, R"({"message":"Solde insuffisant"})");
+    QCoro::waitFor(SaleRequests::sendQueuedSale(mobileMoneySale(), phonePayment()));
     const QString expected =
         "{BeneficiaryId: B-7, Transactiontypecode: 01, Amount: 500.0, Method: MobileMoney, Storagelocationid: S-1, "
         "SalesProducts: [{Productid: P-1, Name: Jus de bissap, Quantity: 2, ProductAmount: 250.0, IsFromPos: true, "
         "PromoPrice: null, WithConsigne: false}], TaxeCodes: [], IsGift: false, IsOffline: false, "
-        "TransactionPhoneNumber: 91000000, Number: 91000000}\n400\nPOST "
+        "TransactionPhoneNumber: 91000000, Number: 91000000}\n200\nPOST "
         + kCreateAddress + "\n" + R"({"message":"Solde insuffisant"})";
     EXPECT_TRUE(logs->contains(expected)) << logs->all().toStdString();
 
     backend->on("GET", kSearchAddress).reply(404, "introuvable", "text/plain");
-    QCoro::waitFor(ApiRequests::searchSaleByReference("48151623"));
+    QCoro::waitFor(SaleRequests::searchSaleByReference("48151623"));
     EXPECT_TRUE(logs->contains("404\nGET " + kSearchAddress + "\nintrouvable"));
 
     backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(200, R"({"isSuccess":false,"message":"Déjà encaissée"})");
@@ -368,7 +363,7 @@ TEST_F(SalesRequestsTest, APendingSaleEditGivesTheSaleAsItNowStands)
     for (const Case& c : cases) {
         backend->on("PUT", editAddress).reply(200, c.reply);
         const size_t before = backend->requests().size();
-        const SentWrite sent = QCoro::waitFor(ApiRequests::sendPendingSaleEdit("S-1", {juiceLine()}));
+        const SentWrite sent = QCoro::waitFor(SaleRequests::sendPendingSaleEdit("S-1", {juiceLine()}));
         EXPECT_EQ(resultText(sent), c.result) << c.name;
         EXPECT_EQ(resultText(PendingSaleEditWrite::saleOf(sent.record, "S-1")), c.sale) << c.name;
         EXPECT_EQ(backend->requests().size() - before, 1u) << c.name << ": the request reads nothing more";
@@ -384,7 +379,7 @@ TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
         const char* logged; // the name its log line gives
     } cases[] = {
         {"sendSale", "unknown", "createTransaction"},
-        {"sendTransaction", "unknown", "createTransaction"},
+        {"sendQueuedSale", "unknown", "createTransaction"},
         {"sendCashIn", "unknown", "cashInSale"},
         {"sendPendingSaleCancellation", "unknown", "cancelPendingSale"},
         {"sendPendingSaleEdit", "unknown", "updatePendingSaleProducts"},
@@ -404,8 +399,8 @@ TEST_F(SalesRequestsTest, AWaitingSaleBlocksNoOtherRequest)
     EXPECT_EQ(saleReplyTimeLimit, 15s);
     backend->on("POST", kCreateAddress).hang();
     backend->on("GET", kTaxesAddress).reply(200, kTaxes);
-    QCoro::Task<SentWrite> sale = ApiRequests::sendSale(mobileMoneySale(), phonePayment());
-    EXPECT_EQ(awaitedText(ApiRequests::getTaxes()), "[TVA]");
+    QCoro::Task<SentWrite> sale = SaleRequests::sendSale(mobileMoneySale(), phonePayment());
+    EXPECT_EQ(awaitedText(SaleRequests::getTaxes()), "[TVA]");
     EXPECT_FALSE(sale.isReady()) << "the sale is still waiting for its reply";
 
     backend.reset(); // the backend goes away: the sale ends now instead of at its limit
@@ -437,7 +432,7 @@ TEST_F(SalesRequestsTest, ACancellationIsDoneOnlyWhenTheReplySaysSo)
     for (const Case& c : cases) {
         backend->on("POST", kCancelAddress).reply(c.status, c.body);
         const std::string row = std::to_string(c.status) + " " + c.body.left(40).toStdString();
-        EXPECT_EQ(awaitedText(ApiRequests::sendSaleCancellation(" S-1 ", "", "Doublon")), c.result) << row;
+        EXPECT_EQ(awaitedText(SaleRequests::sendSaleCancellation(" S-1 ", "", "Doublon")), c.result) << row;
         EXPECT_EQ(backend->lastRequest().json().at("SalesId"), Json("S-1")) << row;
     }
 }
@@ -471,7 +466,7 @@ TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
         backend->on("GET", kSearchAddress).reply(c.searchStatus, c.searchReply);
         const size_t before = backend->requests().size();
         const QString saleId = QCoro::waitFor(SaleCancellationWrite::saleIdOf("S-1", c.reference));
-        QCoro::waitFor(ApiRequests::sendSaleCancellation(saleId, c.reference, "Doublon"));
+        QCoro::waitFor(SaleRequests::sendSaleCancellation(saleId, c.reference, "Doublon"));
         EXPECT_EQ(backend->requests().size() - before, c.searchStatus ? 2u : 1u) << c.reference;
         const Json body = backend->lastRequest().json();
         EXPECT_EQ(body.at("SalesId"), Json(c.sentId)) << c.reference;
@@ -483,7 +478,7 @@ TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
 TEST_F(SalesRequestsTest, ACancellationWithoutAConnectionIsNotSentAndLogged)
 {
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(awaitedText(ApiRequests::sendSaleCancellation("S-1", "48151623", "Doublon")), "not sent");
+    EXPECT_EQ(awaitedText(SaleRequests::sendSaleCancellation("S-1", "48151623", "Doublon")), "not sent");
     EXPECT_TRUE(logs->contains("Error in cancelTransaction: "));
     EXPECT_TRUE(logFileLines().last().contains("Error in cancelTransaction: "));
 }
@@ -497,9 +492,9 @@ TEST_F(SalesRequestsTest, CancellationsAppendTimeStampedLinesToTheFileLog)
     }
     // A reply over several lines stays on one line of the log.
     backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
-    QCoro::waitFor(ApiRequests::sendSaleCancellation("S-1", "", "Doublon"));
+    QCoro::waitFor(SaleRequests::sendSaleCancellation("S-1", "", "Doublon"));
     backend->on("POST", kCancelAddress).reply(400, R"({"message":"Déjà annulée"})");
-    QCoro::waitFor(ApiRequests::sendSaleCancellation("S-2", "", "Erreur"));
+    QCoro::waitFor(SaleRequests::sendSaleCancellation("S-2", "", "Erreur"));
 
     const QStringList lines = logFileLines();
     ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
@@ -548,6 +543,6 @@ TEST_F(SalesRequestsTest, TheFileLogLivesInTheLocalDataFolderAndNeverDecidesTheO
     QFile(blocker).open(QIODevice::WriteOnly);
     SaleCancellationLog::useFolder(blocker + QStringLiteral("/logs"));
     backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
-    EXPECT_EQ(awaitedText(ApiRequests::sendSaleCancellation("S-1", "", "Doublon")), "done");
+    EXPECT_EQ(awaitedText(SaleRequests::sendSaleCancellation("S-1", "", "Doublon")), "done");
     EXPECT_FALSE(QFileInfo::exists(SaleCancellationLog::filePath()));
 }

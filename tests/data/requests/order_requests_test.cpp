@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
 #include "app/data/requests/http_transport.h"
 
 #include "app/data/local_storage.h"
@@ -38,43 +38,42 @@ QString reversalIds(const std::optional<std::vector<ReversalModel>>& reversals)
 
 std::vector<EndpointCase> endpoints()
 {
-    using A = ApiRequests;
     return {
         {"newOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderByDescDate",
-         [] { return orderIds(QCoro::waitFor(A::newOrdersRequest())); }},
+         [] { return orderIds(QCoro::waitFor(OrderRequests::newOrdersRequest())); }},
         {"getReservedOrders", "GET", kApi + "GetAllLaterSalesStatusByDescDate",
-         [] { return orderIds(QCoro::waitFor(A::getReservedOrders())); }},
+         [] { return orderIds(QCoro::waitFor(OrderRequests::getReservedOrders())); }},
         {"inProgressOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderBeingProcessesByDescDate",
-         [] { return orderIds(QCoro::waitFor(A::inProgressOrdersRequest())); }},
+         [] { return orderIds(QCoro::waitFor(OrderRequests::inProgressOrdersRequest())); }},
         {"readyOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderReadyByDescDate",
-         [] { return orderIds(QCoro::waitFor(A::readyOrdersRequest())); }},
+         [] { return orderIds(QCoro::waitFor(OrderRequests::readyOrdersRequest())); }},
         {"treatedOrdersRequest", "GET", kApi + "GetAllOtherSalesStatusByDescDate",
-         [] { return orderIds(QCoro::waitFor(A::treatedOrdersRequest())); }},
+         [] { return orderIds(QCoro::waitFor(OrderRequests::treatedOrdersRequest())); }},
         {"accept", "POST", kApi + "BeneficiaryAcceptOrder/S-1001",
-         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::accept, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::accept, "S-1001"))); }},
         {"reject", "POST", kApi + "BeneficiaryRefuseOrder/S-1001",
-         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::reject, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::reject, "S-1001"))); }},
         {"ready", "POST", kApi + "BeneficiaryOrderReady/S-1001",
-         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::ready, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::ready, "S-1001"))); }},
         {"delivered", "POST", kApi + "BeneficiaryConfirmUserReceivedOrder/S-1001",
-         [] { return resultText(QCoro::waitFor(A::sendOrderAction(OrderAction::delivered, "S-1001"))); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::delivered, "S-1001"))); }},
         {"allProductsRequest", "GET", kProducts + "GetAllProducts",
-         [] { return productIds(QCoro::waitFor(A::allProductsRequest())); }},
+         [] { return productIds(QCoro::waitFor(OrderRequests::allProductsRequest())); }},
         {"allSupplementRequest", "GET", kProducts + "GetAllSupplements",
-         [] { return productIds(QCoro::waitFor(A::allSupplementRequest())); }},
+         [] { return productIds(QCoro::waitFor(OrderRequests::allSupplementRequest())); }},
         {"sendProductSwitch", "POST", kApi + "MakeProductSellableOrNot/P-100",
-         [] { return resultText(QCoro::waitFor(A::sendProductSwitch("P-100"))); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendProductSwitch("P-100"))); }},
         {"sendSupplementSwitch", "POST", kApi + "MakeSupplementSellableOrNot/P-100",
-         [] { return resultText(QCoro::waitFor(A::sendSupplementSwitch("P-100"))); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendSupplementSwitch("P-100"))); }},
         {"getActivePOSRequest", "GET", kApi + "KnowIfPosInPauseOrNot",
-         [] { return resultText(QCoro::waitFor(A::getActivePOSRequest())); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::getActivePOSRequest())); }},
         {"sendPosSwitch", "POST", kApi + "MakePosInPauseOrNot",
-         [] { return resultText(QCoro::waitFor(A::sendPosSwitch())); }},
+         [] { return resultText(QCoro::waitFor(OrderRequests::sendPosSwitch())); }},
         {"pendingReversalsRequest", "GET", kApi + "GetBeneficiaryReversalePedding",
-         [] { return reversalIds(QCoro::waitFor(A::pendingReversalsRequest())); }},
+         [] { return reversalIds(QCoro::waitFor(OrderRequests::pendingReversalsRequest())); }},
         {"finishedReversalsRequest", "GET", kApi + "GetBeneficiaryReversaleFinishing",
-         [] { return reversalIds(QCoro::waitFor(A::finishedReversalsRequest())); }},
-        {"sendPayout", "POST", kPayout, [] { return resultText(QCoro::waitFor(A::sendPayout(15000, QStringLiteral("90000001")))); }},
+         [] { return reversalIds(QCoro::waitFor(OrderRequests::finishedReversalsRequest())); }},
+        {"sendPayout", "POST", kPayout, [] { return resultText(QCoro::waitFor(OrderRequests::sendPayout(15000, QStringLiteral("90000001")))); }},
     };
 }
 
@@ -189,7 +188,7 @@ TEST_F(OrderRequestsTest, AnActionWithoutAnAnswerIsLookedUpInTheListsItMovesTheO
     using namespace std::chrono_literals;
     orderActionTimeLimit = 200ms;
     backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").hang();
-    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << "not a refusal";
+    EXPECT_EQ(resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << "not a refusal";
     orderActionTimeLimit = 30s;
 
     const QString kNew = kApi + "GetAllSalesStatusOrderByDescDate";
@@ -317,10 +316,10 @@ TEST_F(OrderRequestsTest, PayoutRequestAnswersEveryOutcome)
 TEST_F(OrderRequestsTest, PayoutRequestSendsItsNumberOnlyWhenGiven)
 {
     backend->on("POST", kPayout).reply(200, R"({"success":true,"message":""})");
-    QCoro::waitFor(ApiRequests::sendPayout(15000, QStringLiteral("90000001")));
+    QCoro::waitFor(OrderRequests::sendPayout(15000, QStringLiteral("90000001")));
     EXPECT_EQ(backend->lastRequest().json(),
               nlohmann::ordered_json::parse(R"({"ReversalAmount":15000,"ReversalNumber":"90000001"})"));
-    QCoro::waitFor(ApiRequests::sendPayout(2500, std::nullopt));
+    QCoro::waitFor(OrderRequests::sendPayout(2500, std::nullopt));
     EXPECT_EQ(backend->lastRequest().json(), nlohmann::ordered_json::parse(R"({"ReversalAmount":2500})"));
 }
 
@@ -331,14 +330,14 @@ TEST_F(OrderRequestsTest, AGatewaysAnswerLeavesAWriteUnknownAndARequestThatNever
 {
     for (const int status : {502, 503, 504}) {
         backend->on("POST", kApi + "BeneficiaryAcceptOrder/S-1001").reply(status, "");
-        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << status;
+        EXPECT_EQ(resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "unknown") << status;
         backend->on("POST", kPayout).reply(status, "");
-        EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendPayout(500, std::nullopt))), "unknown") << status;
+        EXPECT_EQ(resultText(QCoro::waitFor(OrderRequests::sendPayout(500, std::nullopt))), "unknown") << status;
     }
     backend->on("POST", kPayout).reply(400, R"({"success":false,"message":"Solde insuffisant"})");
-    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendPayout(500, std::nullopt))), "refused: Solde insuffisant");
+    EXPECT_EQ(resultText(QCoro::waitFor(OrderRequests::sendPayout(500, std::nullopt))), "refused: Solde insuffisant");
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "not sent");
-    EXPECT_EQ(resultText(QCoro::waitFor(ApiRequests::sendPayout(500, std::nullopt))), "not sent");
+    EXPECT_EQ(resultText(QCoro::waitFor(OrderRequests::sendOrderAction(OrderAction::accept, "S-1001"))), "not sent");
+    EXPECT_EQ(resultText(QCoro::waitFor(OrderRequests::sendPayout(500, std::nullopt))), "not sent");
     unauthorized().setValue(false);
 }

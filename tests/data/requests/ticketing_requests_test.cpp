@@ -1,4 +1,4 @@
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/request_frame.h"
@@ -62,40 +62,39 @@ QString saleDetail(const std::optional<TicketOrderDetailModel>& detail)
 
 std::vector<EndpointCase> endpoints()
 {
-    using A = ApiRequests;
     return {
         {"getEvents", "GET", kApi + "GetBeneficiaryEvents",
-         [] { return describeList(QCoro::waitFor(A::getEvents()), [](const EventModel& e) { return e.name; }); }},
+         [] { return describeList(QCoro::waitFor(TicketingRequests::getEvents()), [](const EventModel& e) { return e.name; }); }},
         {"getEventTickets", "GET", kApi + "GetEventTickets/EV-1",
          [] {
-             return describeList(QCoro::waitFor(A::getEventTickets("EV-1")),
+             return describeList(QCoro::waitFor(TicketingRequests::getEventTickets("EV-1")),
                                  [](const TicketModel& t) { return t.name; });
          }},
         {"sendTicketSale", "POST", kApi + "PostSalesTicket",
-         [] { return resultText(QCoro::waitFor(A::sendTicketSale(ticketOrder(), rec::Number(25000), mobileMoney()))); }},
+         [] { return resultText(QCoro::waitFor(TicketingRequests::sendTicketSale(ticketOrder(), rec::Number(25000), mobileMoney()))); }},
         {"sendTicketCheckIn", "POST", kApi + "ValidedEventTicket",
-         [] { return resultText(QCoro::waitFor(A::sendTicketCheckIn(scanned()))); }},
+         [] { return resultText(QCoro::waitFor(TicketingRequests::sendTicketCheckIn(scanned()))); }},
         {"getTicketSales", "GET", kApi + "GetAllSalesByDescDate",
          [] {
-             return describeList(QCoro::waitFor(A::getTicketSales()),
+             return describeList(QCoro::waitFor(TicketingRequests::getTicketSales()),
                                  [](const TicketOrderHistoryModel& s) { return s.reference; });
          }},
         {"getTicketSaleDetails", "GET", kApi + "GetBeneficiarySalesDetail/TS-1",
-         [] { return saleDetail(QCoro::waitFor(A::getTicketSaleDetails("TS-1"))); }},
+         [] { return saleDetail(QCoro::waitFor(TicketingRequests::getTicketSaleDetails("TS-1"))); }},
         {"getScannedTickets", "GET", kApi + "GetAllTicketValidated",
          [] {
-             return describeList(QCoro::waitFor(A::getScannedTickets()),
+             return describeList(QCoro::waitFor(TicketingRequests::getScannedTickets()),
                                  [](const TicketOrderDetailItemModel& t) { return t.reference; });
          }},
         {"getStatisticsTicketsByEvent", "GET", kApi + "GetAllTicketDetailsByEvent/EV-1",
          [] {
-             return describeList(QCoro::waitFor(A::getStatisticsTicketsByEvent("EV-1")),
+             return describeList(QCoro::waitFor(TicketingRequests::getStatisticsTicketsByEvent("EV-1")),
                                  [](const StatisticsTicketModel& s) { return s.name; });
          }},
         {"getStatisticsEvents", "GET",
          kApi, // the controller path alone, with its slash
          [] {
-             return describeList(QCoro::waitFor(A::getStatisticsEvents()),
+             return describeList(QCoro::waitFor(TicketingRequests::getStatisticsEvents()),
                                  [](const StatisticsEventModel& e) { return e.name; });
          }},
     };
@@ -228,7 +227,7 @@ TEST_F(TicketingRequestsTest, TicketSaleSendsTheCurrentOrderWithTheTotalAndThePa
     backend->on("POST", operation("sendTicketSale").address).reply(200, R"({"success":true,"message":""})");
     for (const Case& c : cases) {
         logs->clear();
-        QCoro::waitFor(ApiRequests::sendTicketSale(ticketOrder(), rec::Number(25000), c.payment));
+        QCoro::waitFor(TicketingRequests::sendTicketSale(ticketOrder(), rec::Number(25000), c.payment));
         EXPECT_EQ(backend->lastRequest().json(), c.body) << c.name;
         Json logged = c.body;
         logged.erase("codeOtp");
@@ -268,8 +267,8 @@ TEST_F(TicketingRequestsTest, ATicketWriteIsUnknownUntilAnAnswerTellsAndKnownNot
         std::function<WriteOutcome()> send;
     } writes[] = {
         {"sale", operation("sendTicketSale").address,
-         [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketSale(ticketOrder(), rec::Number(30000), cash()))); }},
-        {"check-in", operation("sendTicketCheckIn").address, [&] { return outcomeOf(QCoro::waitFor(ApiRequests::sendTicketCheckIn(scanned()))); }},
+         [&] { return outcomeOf(QCoro::waitFor(TicketingRequests::sendTicketSale(ticketOrder(), rec::Number(30000), cash()))); }},
+        {"check-in", operation("sendTicketCheckIn").address, [&] { return outcomeOf(QCoro::waitFor(TicketingRequests::sendTicketCheckIn(scanned()))); }},
     };
     const struct {
         const char* name;

@@ -1,0 +1,44 @@
+#pragma once
+
+// The merchant's customers, its loyalty cards not yet handed over, and its terminal users. One
+// coroutine per endpoint; each returns its records, a flag, a number or a decoded map, or its
+// failure value, and never throws to its caller. The request frame (request_frame.h) holds what
+// they share: addresses, headers, 401 rules, logs.
+
+#include "app/data/models/auth/tpe_model.h"
+#include "app/data/models/pos/create_customer_model.h"
+#include "app/data/models/pos/customer_model.h"
+#include "app/data/models/pos/loyalty_card.h"
+#include "app/data/models/record.h"
+#include "app/data/requests/read_result.h"
+#include "app/data/writes/write_reply.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace CustomerRequests {
+
+// The merchant's customers; an update gives the backend's success flag.
+QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
+QCoro::Task<ReadResult<std::vector<CustomerModel>>> readCustomers();
+// A customer's creation as the write pipeline sends it: the reply's "isSuccess" tells
+// (write_reply.h).
+QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
+QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
+QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
+// The merchant's loyalty cards that no customer holds yet, and the hand-over of one.
+QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
+QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
+                                                    QString customerId);
+// The merchant's terminal users.
+QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
+// The same, telling why no list came; an object without the list is none.
+QCoro::Task<ReadResult<std::vector<TpeModel>>> readAllTpe();
+// A user's status switch as a write of the pipeline: a success with an empty or JSON body is done.
+QCoro::Task<SentWrite> sendTerminalToggle(QString id);
+
+} // namespace CustomerRequests

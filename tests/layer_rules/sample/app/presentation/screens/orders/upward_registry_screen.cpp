@@ -1,0 +1,1 @@
+#include "app/main/root_registry.h"
