@@ -803,7 +803,7 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     if (!sale && isValidServerSaleId(saleId)) {
         // Found by its reference alone: what the backend recorded (its total, what is left to
         // pay) is read by its id, so that the seller is held to it.
-        const WriteLookUp<SaleHistoryModel> read = co_await ApiRequests::lookUpSaleById(saleId.trimmed());
+        const WriteLookUp<SaleHistoryModel> read = co_await SaleRequests::lookUpSaleById(saleId.trimmed());
         if (!self)
             co_return;
         sale = read.record;

@@ -117,7 +117,7 @@ protected:
     MainScreen* openMain(BeneficiaryType type)
     {
         RootRegistry::of(root.get())->get<AutomaticCashRegisterProvider>().initialize(false);
-        main = new MainScreen(type);
+        main = new MainScreen(appOwners(), type);
         root->navigator().pushAndRemoveAll(main);
         EXPECT_TRUE(waitUntil([&] { return main->versionChecked(); }));
         return main;
@@ -220,7 +220,7 @@ TEST_P(EveryScreenLanguageTest, TheSignInThePaymentPagesTheCashiersDeskAndThePri
 {
     ASSERT_NO_FATAL_FAILURE(makeRoot());
 
-    auto* login = new LoginScreen;
+    auto* login = new LoginScreen(appOwners());
     root->navigator().pushAndRemoveAll(login);
     ASSERT_TRUE(waitUntil([&] { return login->isVisible(); }));
     expectOnlyTheLanguage("sign_in");
@@ -230,7 +230,7 @@ TEST_P(EveryScreenLanguageTest, TheSignInThePaymentPagesTheCashiersDeskAndThePri
         record.isCashierMode = true;
         record.tpeRole = QStringLiteral("Caissier");
     });
-    TabScreens::factory(TabScreen::cashier) = [this] { return new CashierScreen(clock); };
+    TabScreens::factory(TabScreen::cashier) = [this](const AppOwners&) { return new CashierScreen(clock); };
     openMain(BeneficiaryType::pos);
     auto* desk = main->findChild<CashierScreen*>();
     ASSERT_NE(desk, nullptr);
