@@ -1,6 +1,7 @@
 #include "app/presentation/navigation/modal_overlay.h"
 
 #include "app/presentation/navigation/message_host.h"
+#include "platform/large_pages.h"
 
 #include <QAbstractButton>
 #include <QBackingStore>
@@ -10,14 +11,87 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
+
+// The picture a barrier takes of the window beneath it while it darkens is kept a few seconds once
+// the barrier let it go, so that the next barrier (the sheet that follows a sale, the payment
+// dialog of the next one) fills it again: a window's worth of fresh memory (8 MB at 1920 × 1040)
+// costs a page fault every 4 kB, which on a virtual machine held the UI thread 30–100 ms where
+// filling memory already in use takes a few.
+class SparePicture {
+public:
+    // A picture of `size` and `format` to be filled whole: the one kept when it fits, else a new
+    // one (backed by large pages where the system has them).
+    static QImage take(QSize size, QImage::Format format)
+    {
+        if (!kept().isNull() && kept().size() == size && kept().format() == format)
+            return std::exchange(kept(), QImage());
+        QImage made(size, format);
+        if (!made.isNull())
+            platform::preferLargePages(made.bits(), size_t(made.sizeInBytes()));
+        return made;
+    }
+
+    // Keeps `picture` for the next take() a few seconds; a picture shared elsewhere is not kept.
+    static void giveBack(QImage picture)
+    {
+        // Not shared: filling it again must not copy it first.
+        if (picture.isNull() || !picture.isDetached() || !QCoreApplication::instance())
+            return;
+        kept() = std::move(picture);
+        letGo().start();
+    }
+
+private:
+    // Long enough for the seller's tap on a payment after the dialog's entrance, short enough
+    // that the memory goes back soon once no barrier comes.
+    static constexpr int kKeptMs = 5000;
+
+    static QImage& kept()
+    {
+        static QImage picture;
+        return picture;
+    }
+
+    static QTimer& letGo()
+    {
+        // One for each application object: it goes with it.
+        static QPointer<QTimer> timer;
+        if (!timer) {
+            timer = new QTimer(QCoreApplication::instance());
+            timer->setSingleShot(true);
+            timer->setInterval(kKeptMs);
+            QObject::connect(timer, &QTimer::timeout, [] { kept() = QImage(); });
+        }
+        return *timer;
+    }
+};
 
 constexpr int kEntranceMs = 200;
 constexpr int kDialogHorizontalInset = 40;
 constexpr int kDialogVerticalInset = 24;
+
+// The part `pixels` of `store`, in the spare picture when it fits.
+QImage copyOf(const QImage& store, const QRect& pixels)
+{
+    if (store.depth() % 8 != 0)
+        return store.copy(pixels);
+    QImage picture = SparePicture::take(pixels.size(), store.format());
+    if (picture.isNull())
+        return store.copy(pixels);
+    const size_t rowBytes = size_t(pixels.width()) * size_t(store.depth() / 8);
+    const size_t offset = size_t(pixels.left()) * size_t(store.depth() / 8);
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(picture.scanLine(y), store.constScanLine(pixels.top() + y) + offset, rowBytes);
+    return picture;
+}
 
 int preferredHeight(const QWidget* content, int width)
 {
@@ -60,7 +134,7 @@ void ModalOverlay::enter()
     // What an earlier opening left: its picture, its last frame, input let through as it left.
     m_entrance.stop();
     m_progress = 0;
-    m_beneath = QImage();
+    SparePicture::giveBack(std::exchange(m_beneath, QImage()));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (parentWidget() && geometry() != parentWidget()->rect())
@@ -74,7 +148,7 @@ void ModalOverlay::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!isEntering()) {
-        m_beneath = QImage();
+        SparePicture::giveBack(std::exchange(m_beneath, QImage()));
         return;
     }
     const QSize expected = size() * m_beneath.devicePixelRatio();
@@ -106,7 +180,7 @@ void ModalOverlay::takeWhatIsBeneathFromTheWindow()
     const QRect pixels((QPointF(area.topLeft()) * dpr).toPoint(), (QSizeF(area.size()) * dpr).toSize());
     if (!QRect(QPoint(), store.size()).contains(pixels))
         return;
-    m_beneath = store.copy(pixels);
+    m_beneath = copyOf(store, pixels);
     m_beneath.setDevicePixelRatio(dpr);
     // A message shows above the barrier and may leave during the fade: where it lies, the
     // picture shows the routes below it instead.
@@ -137,7 +211,7 @@ void ModalOverlay::keepWhatIsBeneath()
 QImage ModalOverlay::pictureOfRoutesBelow(Navigator& navigator, const QRect& area) const
 {
     const qreal dpr = devicePixelRatioF();
-    QImage picture((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage picture = SparePicture::take((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -159,7 +233,7 @@ void ModalOverlay::letGoOfWhatIsBeneath()
 {
     if (m_beneath.isNull())
         return;
-    m_beneath = QImage();
+    SparePicture::giveBack(std::exchange(m_beneath, QImage()));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     // What is beneath is painted live again, as it is now.
     update();

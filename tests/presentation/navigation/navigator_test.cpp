@@ -290,6 +290,16 @@ protected:
     }
 };
 
+// Fills `page` with `fill` from its next painting on.
+void fillWith(QWidget& page, Qt::GlobalColor fill)
+{
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, fill);
+    page.setPalette(palette);
+    page.update();
+}
+
 } // namespace
 
 TEST_F(NavigatorTest, AMessageAndAClosingDialogLeaveTheStackInOrderAndThePageUnpainted)
@@ -431,12 +441,7 @@ TEST_F(NavigatorTest, ADialogBuiltInItsBarrierResumesItsOpenerBeforeThePageIsRep
 TEST_F(NavigatorTest, TheBarrierFadesInOverOnePaintingOfThePageBelowThenShowsItLive)
 {
     auto* below = new RecordingPage;
-    below->setAutoFillBackground(true);
-    const auto colour = [&](Qt::GlobalColor fill) {
-        QPalette palette = below->palette();
-        palette.setColor(QPalette::Window, fill);
-        below->setPalette(palette);
-    };
+    const auto colour = [&](Qt::GlobalColor fill) { fillWith(*below, fill); };
     colour(Qt::red);
     auto opened = navigator.push(below);
     ASSERT_TRUE(waitUntil([&] { return below->paints > 0; }));
@@ -470,6 +475,29 @@ TEST_F(NavigatorTest, TheBarrierFadesInOverOnePaintingOfThePageBelowThenShowsItL
     EXPECT_GT(underAfter.blue(), underAfter.red() + 60) << "no picture of the page kept from before";
     navigator.pop();
     QCoro::waitFor(std::move(dialogOpened));
+}
+
+// The picture a barrier took is kept a moment for the next one to fill again: a barrier opened
+// right after another starts its fade from the page as it is then, not as the first one saw it.
+TEST_F(NavigatorTest, ABarrierRightAfterAnotherFadesInOverThePageAsItIsThen)
+{
+    auto* below = new RecordingPage;
+    fillWith(*below, Qt::green);
+    auto opened = navigator.push(below);
+    ASSERT_TRUE(waitUntil([&] { return below->paints > 0; }));
+    for (const Qt::GlobalColor fill : {Qt::red, Qt::blue}) {
+        fillWith(*below, fill);
+        QWidget* body = dialogBody(QStringLiteral("dialog"));
+        auto dialogOpened = navigator.showModal(body, RouteKind::dialog);
+        auto* overlay = qobject_cast<ModalOverlay*>(body->parentWidget());
+        ASSERT_NE(overlay, nullptr);
+        const QColor underAtOpen = navigator.grab().toImage().pixelColor(10, 10);
+        EXPECT_GT(fill == Qt::red ? underAtOpen.red() : underAtOpen.blue(), underAtOpen.green() + 60)
+            << "the fade starts from the page as it is, not from the picture an earlier barrier took";
+        ASSERT_TRUE(waitUntil([&] { return !overlay->isEntering(); }));
+        navigator.pop();
+        QCoro::waitFor(std::move(dialogOpened));
+    }
 }
 
 // Every dialog of the application is an AlertDialogBox of one of these kinds: Enter presses the
