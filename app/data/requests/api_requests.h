@@ -121,6 +121,8 @@ public:
     static QCoro::Task<SentWrite> sendCreateCategory(CreateCategoryModel model);
     // The reply's object, or an empty map when the reply is empty or another JSON value.
     static QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
+    // The same, as the write pipeline sends it (any JSON reply, or none, is done).
+    static QCoro::Task<SentWrite> sendCategoryUpdate(QString categoryId, CreateCategoryModel model);
     // The catalogue, whole: a reply of another shape, or one holding a product the reader refuses,
     // is no list (logged), never a shorter one.
     static QCoro::Task<ReadResult<std::vector<ProductModel>>> readAllProducts();

@@ -133,6 +133,42 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString catego
     return updateItem(kUpdateCategory, std::move(categoryId), model.toJson(), false);
 }
 
+namespace {
+
+// The reply to an update: any JSON (or none) is done, unless it is an object whose "isSuccess" is
+// false (a refusal in its "message").
+std::variant<Json, WriteRefusal> readUpdateReply(const HttpReply& reply)
+{
+    std::variant<Json, WriteRefusal> read = WriteReply::readAnyJson(reply);
+    if (const Json* body = std::get_if<Json>(&read); body && body->is_object()) {
+        const auto flag = body->find("isSuccess");
+        if (flag != body->end() && flag->is_boolean() && !flag->get<bool>())
+            return WriteRefusal{rec::anyTextOr(rec::at(*body, "message"))};
+    }
+    return read;
+}
+
+// An update of the record `id` as the write pipeline sends it; nothing leaves when the id cannot
+// be a path segment.
+QCoro::Task<SentWrite> sendItemUpdate(const Endpoint& endpoint, QString id, QByteArray body)
+{
+    QString segment;
+    try {
+        segment = RequestFrame::segment(id);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+        co_return SentWrite::notSent();
+    }
+    co_return co_await sendWrite(endpoint, segment, std::move(body), &readUpdateReply);
+}
+
+} // namespace
+
+QCoro::Task<SentWrite> ApiRequests::sendCategoryUpdate(QString categoryId, CreateCategoryModel model)
+{
+    return sendItemUpdate(kUpdateCategory, std::move(categoryId), model.toJson().toUtf8());
+}
+
 // ---- products ----------------------------------------------------------------------------------
 
 QCoro::Task<ReadResult<std::vector<ProductModel>>> ApiRequests::readAllProducts()

@@ -74,6 +74,7 @@ inline constexpr const char* posSwitch = "posSwitch";
 inline constexpr const char* productSwitch = "productSwitch";
 inline constexpr const char* supplementSwitch = "supplementSwitch";
 inline constexpr const char* servicePackageUse = "servicePackageUse";
+inline constexpr const char* categoryUpdate = "categoryUpdate";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

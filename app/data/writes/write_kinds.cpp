@@ -4,6 +4,7 @@
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/change_credit_check.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/late_change_credit.h"
@@ -90,6 +91,7 @@ std::vector<WriteKind> declareAll()
         worded(SellableSwitchWrite::supplementWriteKind(), "Le changement de statut du supplément", false,
                "The supplement's status change"),
         worded(ServicePackageUseWrite::writeKind(), "La consommation", true, "The use"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::categoryUpdate), "La modification de la catégorie", true, "The category's change"),
     };
 }
 

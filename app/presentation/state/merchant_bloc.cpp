@@ -51,7 +51,6 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<GetStatisticsTicketsByEventEvent>(&MerchantBloc::getStatisticsTicketsByEventEvent);
     on<GetCustomersEvent>(&MerchantBloc::getCustomersEvent);
     on<UpdateCustomerEvent>(&MerchantBloc::updateCustomerEvent);
-    on<UpdateProductEvent>(&MerchantBloc::updateProductEvent);
     on<UpdateCategoryEvent>(&MerchantBloc::updateCategoryEvent);
     on<GetSalesForCashierEvent>(&MerchantBloc::getSalesForCashierEvent);
     on<CashInSaleEvent>(&MerchantBloc::cashInSaleEvent);

@@ -183,7 +183,6 @@ private:
     QCoro::Task<> getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter);
     QCoro::Task<> getCustomersEvent(const GetCustomersEvent& event, Emitter emitter);
     QCoro::Task<> updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter);
-    QCoro::Task<> updateProductEvent(const UpdateProductEvent& event, Emitter emitter);
     QCoro::Task<> updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter);
     QCoro::Task<> getSalesForCashierEvent(const GetSalesForCashierEvent& event, Emitter emitter);
     QCoro::Task<> cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter);

@@ -28,6 +28,14 @@ using namespace RequestOutcome;
 
 namespace {
 
+// A write of an event: through the sending screen's action when it gave one, else the pipeline.
+QCoro::Task<WriteResult> sendWrite(WriteSender send, WriteOrder order)
+{
+    if (send)
+        co_return co_await send(std::move(order));
+    co_return co_await WritePipeline::instance().send(std::move(order));
+}
+
 // The enrolment counts as done when the backend says so, or when it refuses because this
 // terminal exists already; the flag tells whether it existed.
 MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
@@ -44,14 +52,14 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
 // was, it is "not yet" until the settle time has passed (the backend may still be working on it);
 // unconfirmed until then, and followed in the background.
 template <typename Kind>
-QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId)
+QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId, WriteSender send)
 {
     WriteOrder order;
     order.kind = QString::fromLatin1(UnsettledKind::orderAction);
     order.target = orderActionTarget(orderId);
     order.identity = orderActionIdentity(action, orderId);
     order.send = [action, orderId](rec::Json) { return ApiRequests::sendOrderAction(action, orderId); };
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     switch (result.outcome) {
     case WriteResult::Outcome::done:
         co_return success<Kind>();
@@ -161,25 +169,25 @@ QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountries
 QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
 {
     emitter(loading<AcceptOrderKind>());
-    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, event.orderId));
+    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, event.orderId, event.send));
 }
 
 QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
 {
     emitter(loading<RejectOrderKind>());
-    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId));
+    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId, event.send));
 }
 
 QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetReadyOrderKind>());
-    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, event.orderId));
+    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, event.orderId, event.send));
 }
 
 QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetDeliveredOrderKind>());
-    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId));
+    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId, event.send));
 }
 
 // An order list asked for before another of its kind and answered after it (a poll overtaken by
@@ -264,7 +272,7 @@ QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& ev
     attempt.amount = event.amount;
     attempt.number = event.number;
     WriteOrder order = PayoutWrite::order(attempt);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(event.send, std::move(order));
     if (result.isDone()) {
         const rec::Json& held = result.record;
         emitter(success<RequestReversalKind>(held.is_object() ? QString::fromStdString(held.value("message", std::string())) : QString()));
@@ -306,10 +314,10 @@ QCoro::Task<> MerchantBloc::getActivePOSEvent(const IsActivePosEvent&, Emitter e
 // reads (refused, with the backend's words, nothing sent, being checked, or held).
 namespace {
 
-QCoro::Task<WriteResult> sendSaleSwitch(SellableSwitchWrite::Item item, QString productId)
+QCoro::Task<WriteResult> sendSaleSwitch(SellableSwitchWrite::Item item, QString productId, WriteSender send)
 {
     WriteOrder order = SellableSwitchWrite::order(item, productId);
-    co_return co_await WritePipeline::instance().send(std::move(order));
+    co_return co_await sendWrite(std::move(send), std::move(order));
 }
 
 } // namespace
@@ -318,7 +326,7 @@ QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event,
 {
     const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffProductKind>();
     emitter(loading<OnOffProductKind>());
-    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::product, event.productId);
+    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::product, event.productId, event.send);
     ++*ended;
     // The point of sale's catalogue follows the switch, answered or not.
     PosCatalogue::instance().saleSwitchEnded(event.productId, result.isDone());
@@ -333,7 +341,7 @@ QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& 
 {
     const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffSupplementKind>();
     emitter(loading<OnOffSupplementKind>());
-    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::supplement, event.productId);
+    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::supplement, event.productId, event.send);
     ++*ended;
     if (result.isDone()) {
         emitter(success<OnOffSupplementKind>());
@@ -358,7 +366,7 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
     order.target = TicketCheckInWrite::target(ticket.reference);
     order.identity = TicketCheckInWrite::identity(ticket.reference);
     order.send = [ticket](rec::Json) { return ApiRequests::sendTicketCheckIn(ticket); };
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(event.send, std::move(order));
     if (result.isDone() && !result.foundByLookUp) {
         try {
             emitter(success<VerifyTicketKind>(ScanTicketResponseModel::fromMap(result.record)));
@@ -388,7 +396,7 @@ QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitte
     emitter(loading<SellTicketKind>());
     const QString kind = QString::fromLatin1(UnsettledKind::ticketSale);
     WriteOrder order = TicketSaleWrite::order(event.attempt, event.order, event.totalAmount, event.payment);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(event.send, std::move(order));
     const QString doneText = settledWriteMessage(kind, WriteOutcome::done);
     if (result.isDone() && !result.foundByLookUp) {
         try {
@@ -493,15 +501,6 @@ QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event
     emitter(whenTrue<UpdateCustomerKind>(updated));
 }
 
-QCoro::Task<> MerchantBloc::updateProductEvent(const UpdateProductEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateProductKind>());
-    const std::optional<rec::Json> answer = co_await ApiRequests::updateProduct(event.productId, event.changes);
-    if (answer)
-        PosCatalogue::instance().productEdited(event.productId, event.changes.isSellable);
-    emitter(whenPresent<UpdateProductKind>(answer));
-}
-
 QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
 {
     emitter(loading<UpdateCategoryKind>());
@@ -544,7 +543,7 @@ QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitte
     payment.isGift = event.isGift;
     payment.loyaltyCardReference = event.loyaltyCardReference;
     WriteOrder order = CashInWrite::order(event.saleId, payment, event.saleBefore);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(event.send, std::move(order));
     if (result.isDone()) {
         emitter(success<CashInSaleKind>(CashInWrite::resultOf(event.saleId, result.record, result.foundByLookUp)));
         co_return;

@@ -178,6 +178,8 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     column->addWidget(_buildConsigneSection());
     column->addWidget(_buildParentSection());
     finish();
+    // A save or a supply of the product being checked holds Save.
+    setWriteTarget(StockSupplyWrite::target(m_product.productId));
 
     showUnit();
     showConsigne();
@@ -543,35 +545,15 @@ void EditProductScreen::_submit()
 QCoro::Task<> EditProductScreen::save(CreateProductModel model, std::optional<double> typedStock)
 {
     QPointer<EditProductScreen> self(this);
-    const QString kind = QString::fromLatin1(UnsettledKind::productEdit);
     m_readingStock = true; // a second press starts nothing while this save runs
-    // A save or a supply of the product still being checked holds it; past its settle time the
-    // merchant says whether it was recorded.
-    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(StockSupplyWrite::target(m_product.productId))) {
-        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
-        if (!self)
-            co_return;
-        if (!released) {
-            m_readingStock = false;
-            CatalogueMessages::showFailure(this, unsettledWriteNotice(*earlier));
-            co_return;
-        }
-    }
-    setBusy(true);
+    // A save or a supply of the product still being checked holds it: nothing is sent (past its
+    // settle time the merchant says first whether it was recorded).
     const bool isSellable = model.isSellable;
     WriteOrder order = ProductEditWrite::order(m_product.productId, m_product.reference, std::move(model), typedStock);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(std::move(order));
     if (!self)
         co_return;
     m_readingStock = false;
-    setBusy(false);
-    if (result.isDone()) {
+    if (result.isDone())
         PosCatalogue::instance().productEdited(m_product.reference, isSellable);
-        CatalogueMessages::showSuccess(this, choose("Mise à jour effectuée avec succès", "Update completed successfully"));
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this, true);
-        co_return;
-    }
-    // Refused (the backend's words), nothing sent, or being checked: the form stays as typed.
-    CatalogueMessages::showFailure(this, writeResultMessage(result, kind, QString()).text);
 }

@@ -665,7 +665,7 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
                 creation->createButton()->click();
                 ASSERT_TRUE(waitUntil([&] {
                     return shownMessage() == QStringLiteral("La création du package n'a pas été enregistrée : vous pouvez recommencer.");
-                }));
+                })) << shownMessage().toStdString();
                 ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
                 EXPECT_FALSE(creation->isUnconfirmed());
                 EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Créer Package (1)"));
