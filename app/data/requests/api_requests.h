@@ -154,6 +154,11 @@ public:
     static QCoro::Task<bool> updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value);
     // {"success": true}, or {"success": false} with the backend's "message" when it gave one.
     static QCoro::Task<rec::Json> deleteBeneficiaryUnit(QString unitId);
+    // The units' writes as the write pipeline sends them: a creation answered with its "id"; an
+    // update or a deletion answered with any JSON, or none.
+    static QCoro::Task<SentWrite> sendUnitCreation(QString value, bool isDecimal);
+    static QCoro::Task<SentWrite> sendUnitUpdate(QString unitId, bool isDecimal, QString value);
+    static QCoro::Task<SentWrite> sendUnitDeletion(QString unitId);
 
     // Creates a sale (or pays towards one); gives up after `saleReplyTimeLimit`, without
     // withdrawing the request.
@@ -327,6 +332,8 @@ public:
     static QCoro::Task<SentWrite> sendCreatePackage(CreatePackageRequest request);
     // The backend's answer object, an empty object when it answered no object; nothing on failure.
     static QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
+    // The same, as the write pipeline sends it.
+    static QCoro::Task<SentWrite> sendPackageUpdate(QString code, UpdatePackageRequest request);
 
     // Service packages: uses of services bought once and consumed over time.
     static QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
@@ -337,6 +344,9 @@ public:
     static QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
                                                                       UpdateServicePackageRequest request);
     static QCoro::Task<bool> deleteServicePackage(QString id);
+    // The service package's update and deletion as the write pipeline sends them.
+    static QCoro::Task<SentWrite> sendServicePackageUpdate(QString id, UpdateServicePackageRequest request);
+    static QCoro::Task<SentWrite> sendServicePackageDeletion(QString id);
     // The service packages a customer holds, with the uses left.
     static QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
     getCustomerServicePackages(QString customerId);
@@ -413,6 +423,11 @@ public:
     // (write_reply.h).
     static QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
     static QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
+    // The same, as the write pipeline sends it.
+    static QCoro::Task<SentWrite> sendCustomerUpdate(QString customerId, CreateCustomerModel customer);
+    // A loyalty card's affiliation to a customer, as the write pipeline sends it: done with the
+    // reply's object, refused when its "isSuccess" is false.
+    static QCoro::Task<SentWrite> sendCardAffiliation(QString cardReference, QString loyaltyCardId, QString customerId);
     static QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
     // The merchant's loyalty cards that no customer holds yet, and the hand-over of one.
     static QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();

@@ -133,40 +133,9 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString catego
     return updateItem(kUpdateCategory, std::move(categoryId), model.toJson(), false);
 }
 
-namespace {
-
-// The reply to an update: any JSON (or none) is done, unless it is an object whose "isSuccess" is
-// false (a refusal in its "message").
-std::variant<Json, WriteRefusal> readUpdateReply(const HttpReply& reply)
-{
-    std::variant<Json, WriteRefusal> read = WriteReply::readAnyJson(reply);
-    if (const Json* body = std::get_if<Json>(&read); body && body->is_object()) {
-        const auto flag = body->find("isSuccess");
-        if (flag != body->end() && flag->is_boolean() && !flag->get<bool>())
-            return WriteRefusal{rec::anyTextOr(rec::at(*body, "message"))};
-    }
-    return read;
-}
-
-// An update of the record `id` as the write pipeline sends it; nothing leaves when the id cannot
-// be a path segment.
-QCoro::Task<SentWrite> sendItemUpdate(const Endpoint& endpoint, QString id, QByteArray body)
-{
-    QString segment;
-    try {
-        segment = RequestFrame::segment(id);
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-        co_return SentWrite::notSent();
-    }
-    co_return co_await sendWrite(endpoint, segment, std::move(body), &readUpdateReply);
-}
-
-} // namespace
-
 QCoro::Task<SentWrite> ApiRequests::sendCategoryUpdate(QString categoryId, CreateCategoryModel model)
 {
-    return sendItemUpdate(kUpdateCategory, std::move(categoryId), model.toJson().toUtf8());
+    return sendWriteOn(kUpdateCategory, std::move(categoryId), model.toJson().toUtf8(), &WriteReply::readJsonUnlessRefused);
 }
 
 // ---- products ----------------------------------------------------------------------------------
@@ -303,6 +272,21 @@ QCoro::Task<std::optional<QString>> ApiRequests::createBeneficiaryUnit(QString v
         RequestFrame::logException(kCreateUnit.name, error);
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendUnitCreation(QString value, bool isDecimal)
+{
+    co_return co_await sendWrite(kCreateUnit, {}, unitBody(value, isDecimal), &WriteReply::readObjectUnlessRefused);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendUnitUpdate(QString unitId, bool isDecimal, QString value)
+{
+    co_return co_await sendWriteOn(kUpdateUnit, std::move(unitId), unitBody(value, isDecimal), &WriteReply::readJsonUnlessRefused);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendUnitDeletion(QString unitId)
+{
+    co_return co_await sendWriteOn(kDeleteUnit, std::move(unitId), std::nullopt, &WriteReply::readJsonUnlessRefused);
 }
 
 QCoro::Task<bool> ApiRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)

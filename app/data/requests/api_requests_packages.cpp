@@ -188,6 +188,12 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updatePackage(QString code, U
     co_return co_await updated(kUpdatePackage, code, RequestFrame::jsonBody(request.toJson()));
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendPackageUpdate(QString code, UpdatePackageRequest request)
+{
+    co_return co_await sendWriteOn(kUpdatePackage, std::move(code), RequestFrame::jsonBody(request.toJson()),
+                                   &WriteReply::readJsonUnlessRefused);
+}
+
 // ---- service packages --------------------------------------------------------------------------
 
 QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> ApiRequests::getAllServicePackages()
@@ -219,6 +225,17 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::updateServicePackage(QString 
                                                                         UpdateServicePackageRequest request)
 {
     co_return co_await updated(kUpdateServicePackage, id, RequestFrame::jsonBody(request.toJson()));
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendServicePackageUpdate(QString id, UpdateServicePackageRequest request)
+{
+    co_return co_await sendWriteOn(kUpdateServicePackage, std::move(id), RequestFrame::jsonBody(request.toJson()),
+                                   &WriteReply::readJsonUnlessRefused);
+}
+
+QCoro::Task<SentWrite> ApiRequests::sendServicePackageDeletion(QString id)
+{
+    co_return co_await sendWriteOn(kDeleteServicePackage, std::move(id), std::nullopt, &WriteReply::readJsonUnlessRefused);
 }
 
 QCoro::Task<bool> ApiRequests::deleteServicePackage(QString id)

@@ -92,6 +92,16 @@ std::vector<WriteKind> declareAll()
                "The supplement's status change"),
         worded(ServicePackageUseWrite::writeKind(), "La consommation", true, "The use"),
         worded(CatalogueUpdate::writeKind(UnsettledKind::categoryUpdate), "La modification de la catégorie", true, "The category's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::customerUpdate), "La modification du client", true, "The customer's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::packageUpdate), "La modification du package", true, "The package's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::servicePackageUpdate), "La modification du package de service", true,
+               "The service package's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::servicePackageDeletion), "La suppression du package de service", true,
+               "The service package's deletion"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::unitCreation), "La création de l'unité", true, "The unit's creation"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::unitUpdate), "La modification de l'unité", true, "The unit's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::unitDeletion), "La suppression de l'unité", true, "The unit's deletion"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::cardAffiliation), "L'affiliation de la carte", true, "The card's affiliation"),
     };
 }
 

@@ -220,6 +220,7 @@ QCoro::Task<WriteResult> WriteAction::send(WriteOrder order)
     QPointer<WriteAction> self(this);
     const QString target = order.target;
     const QString kind = order.kind;
+    const rec::Json sentIdentity = order.identity;
     if (!m_family)
         setTarget(target);
     if (isSending(target))
@@ -252,6 +253,8 @@ QCoro::Task<WriteResult> WriteAction::send(WriteOrder order)
         UnsettledWrite write = result.write.value_or(UnsettledWrite());
         write.target = target;
         write.kind = kind;
+        if (!result.write)
+            write.identity = sentIdentity;
         if (m_followUp) {
             // Found by this send's own look-up: what the record kept to follow it is shown now.
             if (result.foundByLookUp && result.write)

@@ -5,6 +5,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/data/writes/write_notices.h"
@@ -272,7 +273,8 @@ QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& ev
     attempt.amount = event.amount;
     attempt.number = event.number;
     WriteOrder order = PayoutWrite::order(attempt);
-    const WriteResult result = co_await sendWrite(event.send, std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (result.isDone()) {
         const rec::Json& held = result.record;
         emitter(success<RequestReversalKind>(held.is_object() ? QString::fromStdString(held.value("message", std::string())) : QString()));
@@ -366,7 +368,8 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
     order.target = TicketCheckInWrite::target(ticket.reference);
     order.identity = TicketCheckInWrite::identity(ticket.reference);
     order.send = [ticket](rec::Json) { return ApiRequests::sendTicketCheckIn(ticket); };
-    const WriteResult result = co_await sendWrite(event.send, std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (result.isDone() && !result.foundByLookUp) {
         try {
             emitter(success<VerifyTicketKind>(ScanTicketResponseModel::fromMap(result.record)));
@@ -396,7 +399,8 @@ QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitte
     emitter(loading<SellTicketKind>());
     const QString kind = QString::fromLatin1(UnsettledKind::ticketSale);
     WriteOrder order = TicketSaleWrite::order(event.attempt, event.order, event.totalAmount, event.payment);
-    const WriteResult result = co_await sendWrite(event.send, std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     const QString doneText = settledWriteMessage(kind, WriteOutcome::done);
     if (result.isDone() && !result.foundByLookUp) {
         try {
@@ -494,18 +498,24 @@ QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter 
     emitter(fromRead<GetCustomersKind>(std::move(result)));
 }
 
+// A customer's or a category's update goes through the write pipeline, on its record: done is a
+// success; anything else (refused, nothing sent, being checked) an error.
 QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter)
 {
     emitter(loading<UpdateCustomerKind>());
-    const bool updated = co_await ApiRequests::updateBeneficiaryCustomer(event.customerId, event.changes);
-    emitter(whenTrue<UpdateCustomerKind>(updated));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    WriteOrder order = CatalogueUpdate::customerOrder(event.customerId, event.changes);
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    emitter(whenTrue<UpdateCustomerKind>(result.isDone()));
 }
 
 QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
 {
     emitter(loading<UpdateCategoryKind>());
-    const std::optional<rec::Json> answer = co_await ApiRequests::updateCategory(event.categoryId, event.changes);
-    emitter(whenPresent<UpdateCategoryKind>(answer));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    WriteOrder order = CatalogueUpdate::categoryOrder(event.categoryId, event.changes);
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    emitter(whenTrue<UpdateCategoryKind>(result.isDone()));
 }
 
 // ---- cashier desk ----------------------------------------------------------------------------
@@ -543,7 +553,8 @@ QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitte
     payment.isGift = event.isGift;
     payment.loyaltyCardReference = event.loyaltyCardReference;
     WriteOrder order = CashInWrite::order(event.saleId, payment, event.saleBefore);
-    const WriteResult result = co_await sendWrite(event.send, std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (result.isDone()) {
         emitter(success<CashInSaleKind>(CashInWrite::resultOf(event.saleId, result.record, result.foundByLookUp)));
         co_return;

@@ -203,22 +203,24 @@ class GetCustomersEvent final : public MerchantEvent {};
 
 class UpdateCustomerEvent final : public MerchantEvent {
 public:
-    UpdateCustomerEvent(QString customerId, CreateCustomerModel changes)
-        : customerId(std::move(customerId)), changes(std::move(changes))
+    UpdateCustomerEvent(QString customerId, CreateCustomerModel changes, WriteSender send = {})
+        : customerId(std::move(customerId)), changes(std::move(changes)), send(std::move(send))
     {
     }
     const QString customerId;
     const CreateCustomerModel changes;
+    const WriteSender send;
 };
 
 class UpdateCategoryEvent final : public MerchantEvent {
 public:
-    UpdateCategoryEvent(QString categoryId, CreateCategoryModel changes)
-        : categoryId(std::move(categoryId)), changes(std::move(changes))
+    UpdateCategoryEvent(QString categoryId, CreateCategoryModel changes, WriteSender send = {})
+        : categoryId(std::move(categoryId)), changes(std::move(changes)), send(std::move(send))
     {
     }
     const QString categoryId;
     const CreateCategoryModel changes;
+    const WriteSender send;
 };
 
 // ---- cashier desk ----------------------------------------------------------------------------

@@ -187,7 +187,7 @@ std::vector<KindCase> kindCases()
          states("UpdateCustomer", "SuccessState"), states("UpdateCustomer", "ErrorState")},
         {"UpdateCategory", [](MerchantBloc& b) { b.add(UpdateCategoryEvent("CAT-1", CreateCategoryModel())); },
          {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 201, ""}},
-         {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 500, "{}"}},
+         {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 400, "{}"}},
          states("UpdateCategory", "SuccessState"), states("UpdateCategory", "ErrorState")},
         // A failed load is an error, never an empty list.
         {"GetSalesForCashier", [](MerchantBloc& b) { b.add(GetSalesForCashierEvent(true, 100)); },

@@ -123,12 +123,7 @@ CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optio
     m_write->setCloseResult(true);
     m_write->bindButton(m_save->button());
     m_write->setDoneText(texts.choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
-    m_write->setTell([this](const QString& text, MessageKind kind) {
-        if (kind == MessageKind::success)
-            CatalogueMessages::showSuccess(this, text);
-        else
-            CatalogueMessages::showFailure(this, text);
-    });
+    m_write->setTell(CatalogueMessages::writeTeller(this));
 }
 
 void CatalogueEditPage::setWriteTarget(const QString& target)

@@ -23,6 +23,16 @@ void showFailure(QWidget* context, const QString& text)
     snackBar(context, text, messageOptions(MessageKind::failure));
 }
 
+std::function<void(const QString&, MessageKind)> writeTeller(QWidget* context)
+{
+    return [context](const QString& text, MessageKind kind) {
+        if (kind == MessageKind::success)
+            showSuccess(context, text);
+        else
+            showFailure(context, text);
+    };
+}
+
 QString quantityNotPositive()
 {
     return AppLocalizations::of().choose(QStringLiteral("La quantite doit etre strictement positive"), QStringLiteral("The quantity must be greater than zero"));

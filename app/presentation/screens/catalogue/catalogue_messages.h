@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/config/app_themes.h"
 #include "app/data/models/record.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -16,6 +18,8 @@ namespace CatalogueMessages {
 QString success();
 void showSuccess(QWidget* context, const QString& text = success());
 void showFailure(QWidget* context, const QString& text);
+// How a catalogue form tells the outcome of its write: a success in green, anything else in red.
+std::function<void(const QString&, MessageKind)> writeTeller(QWidget* context);
 // The refusals of a package line, at creation as at editing.
 QString quantityNotPositive();
 QString negativeSellingPrice();
