@@ -1,16 +1,15 @@
-// The history tab's first open, as the user opens it: signed in (the main screen made, its selling
-// tab holding a catalogue cache of 20 000 products), the history tab selected, its all-sales list
-// asking the backend for the day's sales. The backend is the tests' HTTPS backend on loopback, in
-// a process of its own (as a real server, its work takes neither the UI thread nor this
-// process's memory), answering a day of [sales] sales (2 000 unless told), each the backend's
-// whole record. Offscreen (or the display given), 1280 × 720.
+// The history tab's first open, as the merchant opens it: signed in (the main screen made, its
+// selling tab holding a catalogue cache of 20 000 products), a tap on the history tab, its
+// all-sales list asking the backend for the day's sales. The backend is the tests' HTTPS backend
+// on loopback, in a process of its own (as a real server, its work takes neither the UI thread nor
+// this process's memory), answering a day of [sales] sales (20 000 unless told), each the
+// backend's whole record. Offscreen (or the display given), 1280 × 720.
 //
 // Each run makes the main screen anew (a new sign-in), waits for its selling tab to hold the
-// catalogue, then selects the history tab; it takes the time
-//   - when the tab is selected,
-//   - when the day's reply has been read (the network access manager's "finished" for it, which
-//     comes before the list's own request code is resumed: the benchmark checks that no row is
-//     shown yet at that moment),
+// catalogue, then taps the history tab; it takes the time
+//   - of the tap,
+//   - when the day's reply has been read to its last byte (the network access manager's
+//     "finished" for it),
 //   - when the list's model holds the rows, when the list announces its load finished,
 //   - when the list's first frame with its rows is painted (the turn of the event loop after its
 //     viewport painted rows: the window is drawn and flushed within that turn).
@@ -18,12 +17,16 @@
 // a later open (the day's copy the previous open wrote is present and is reconciled with the
 // reply, after the rows show).
 //
-// The baseline, in the same run: a bare QListView over a QStringListModel of the references of
-// the same reply (plain JSON parse), in a shown 1280 × 720 window: from the reply's bytes to its
-// first frame with rows. Goals: the list painted at most 1.5 times the bare list's time after
-// its reply was read (and at most 0.5 s on a quiet machine), medians of both kinds of open; the
-// UI thread never held over 50 ms from the reply to the frame. The machine's load average is
-// printed beside the figures: other work slows them all.
+// The baseline, in the same run: a plain download of the same reply (the same request with the
+// same network access manager, its body gathered whole), then a bare QListView over a
+// QStringListModel of the references of that body (plain JSON parse) in a shown 1280 × 720
+// window, from the body to its first frame with rows. Goals, medians of each kind of open:
+//   - the tap to the first frame with rows within 1.2 times the plain download + the bare list;
+//   - the tap to the reply's last byte within 1.1 times the plain download (reading the sales as
+//     they arrive must not slow the download);
+//   - the rows within 100 ms of the reply's last byte;
+//   - the UI thread never held over 50 ms while the reply arrives and until the frame.
+// The machine's load average is printed beside the figures: other work slows them all.
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/history_list_benchmark [runs] [sales]
 #include "app/config/app_settings.h"
@@ -32,6 +35,7 @@
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
 #include "app/main/memory_settings.h"
+#include "app/utils/locale_format.h"
 #include "app/presentation/screens/history/all_sales.h"
 #include "app/presentation/screens/history/sale_history_screen.h"
 #include "app/presentation/screens/history/sale_list_model.h"
@@ -82,9 +86,10 @@ using Steady = std::chrono::steady_clock;
 using Instant = Steady::time_point;
 
 constexpr int kProducts = 20000;
-constexpr double kGoalMs = 500;       // on a quiet machine
-constexpr double kGoalOfBare = 1.5;    // times the bare list
-constexpr double kGoalBlockMs = 50;    // of the UI thread, from the reply to the frame
+constexpr double kGoalOfPlain = 1.2;        // the tap to the rows, times the plain download + the bare list
+constexpr double kGoalOfDownload = 1.1;     // the tap to the last byte, times the plain download
+constexpr double kGoalAfterLastByteMs = 100; // the last byte to the rows
+constexpr double kGoalBlockMs = 50;         // of the UI thread, while the reply arrives and until the frame
 const QSize kWindow(1280, 720);
 
 double msBetween(Instant from, Instant to)
@@ -155,7 +160,7 @@ struct Open {
 };
 
 // One open of the history tab on a fresh main screen.
-Open openHistory(MyApp& root, int expectedRows)
+Open openHistory(RootView& root, int expectedRows)
 {
     bench::signInWithoutPrinting();
     auto* main = new MainScreen(BeneficiaryType::pos);
@@ -269,6 +274,36 @@ Open openHistory(MyApp& root, int expectedRows)
     return open;
 }
 
+// The plain download of the same reply: the same request with the same network access manager,
+// its body gathered whole.
+struct PlainDownload {
+    double ms = 0;
+    QByteArray body;
+};
+
+PlainDownload plainDownload()
+{
+    QNetworkRequest request = bench::plainRequest(QString::fromLatin1(SaleSamples::kReportAddress));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    const Instant start = Steady::now();
+    QNetworkReply* reply = HttpTransport::manager().post(request, QByteArrayLiteral("{}"));
+    QByteArray body;
+    QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
+        if (body.isEmpty())
+            body.reserve(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        body += reply->readAll();
+    });
+    settle([&] { return reply->isFinished(); }, "the plain download");
+    body += reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        std::fprintf(stderr, "the plain download failed: %s\n", qPrintable(reply->errorString()));
+        std::exit(1);
+    }
+    PlainDownload plain{msBetween(start, Steady::now()), std::move(body)};
+    reply->deleteLater();
+    return plain;
+}
+
 // The bare list over the same reply: parse, references, model, first frame with rows.
 double bareListMs(const QByteArray& body)
 {
@@ -303,8 +338,8 @@ void printSummary(const char* kind, const std::vector<Open>& opens)
         {"reply read -> rows in the model", [](const Open& o) { return o.replyToModelMs; }},
         {"reply read -> load finished", [](const Open& o) { return o.replyToLoadFinishedMs; }},
         {"reply read -> first frame with rows", [](const Open& o) { return o.replyToPaintedMs; }},
-        {"tab selected -> reply read", [](const Open& o) { return o.tabToReplyMs; }},
-        {"tab selected -> first frame with rows", [](const Open& o) { return o.tabToPaintedMs; }},
+        {"tap -> reply read", [](const Open& o) { return o.tabToReplyMs; }},
+        {"tap -> first frame with rows", [](const Open& o) { return o.tabToPaintedMs; }},
         {"longest UI block, tab shown -> reply read", [](const Open& o) { return o.longestBlockBeforeMs; }},
         {"longest UI block, reply -> frame", [](const Open& o) { return o.longestBlockMs; }},
         {"longest UI block, frame -> day's copy written", [](const Open& o) { return o.longestBlockAfterMs; }},
@@ -324,41 +359,42 @@ void printSummary(const char* kind, const std::vector<Open>& opens)
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
-    if (argc > 1 && std::strcmp(argv[1], bench::kServeArgument) == 0)
-        return bench::serveDayOfSales(argc, argv);
+    if (bench::isBackendStart(argc, argv))
+        return bench::serveInAProcess(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder(QDir(bench::benchFolder()).filePath(QStringLiteral("history-bench-XXXXXX")));
     qputenv("LOCALAPPDATA", folder.path().toUtf8()); // the offline queue's file
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int salesCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    const int salesCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20000;
 
     PreferenceStore::openAt(folder.filePath(QStringLiteral("preferences")));
     LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
     applyMemorySettings(); // as the application starts
+    LocaleFormat::prepare(); // as it does once its first frame is shown
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
 
     bench::useTestHosts();
 
-    // The same reply for the bare list (made here too, as the backend process makes it).
-    const QByteArray body = bench::dayOfSales(salesCount, QDate::currentDate());
     // The rest of what the main screen asks is answered 404: the selling tab keeps its cache.
     bench::BackendProcess server(salesCount);
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root = makeAppRoot(network);
+    std::unique_ptr<RootView> root = makeAppRoot(network);
     root->resize(kWindow);
     rest(300);
 
-    std::printf("history tab, first open: %d sales of today in a reply of %.0f kB; catalogue cache: %d products; %dx%d; "
-                "load average %s\n",
-                salesCount, double(body.size()) / 1024, kProducts, kWindow.width(), kWindow.height(), bench::loadAverage().c_str());
+    std::printf("history tab, first open: %d sales of today in a reply of %.0f kB (%.0f bytes a sale); catalogue cache: %d products; "
+                "%dx%d; load average %s\n",
+                salesCount, double(server.bodyBytes()) / 1024, double(server.bodyBytes()) / salesCount, kProducts, kWindow.width(),
+                kWindow.height(), bench::loadAverage().c_str());
     std::printf("%-28s %3s  %12s %12s %12s   %12s %12s   %12s\n", "open", "run", "reply->model", "reply->done",
-                "reply->frame", "tab->reply", "tab->frame", "UI block");
+                "reply->frame", "tap->reply", "tap->frame", "UI block");
     std::vector<Open> firstOfDay;
     std::vector<Open> later;
     std::vector<double> bare;
+    std::vector<double> downloads;
     for (int run = 1; run <= runs; ++run) {
         for (const bool withDayCopy : {false, true}) {
             if (!withDayCopy) {
@@ -373,40 +409,53 @@ int main(int argc, char** argv)
                         open.longestBlockMs);
             std::fflush(stdout);
         }
-        bare.push_back(bareListMs(body));
-        std::printf("%-28s %3d  %38.1f ms\n", "bare list (baseline)", run, bare.back());
+        const PlainDownload plain = plainDownload();
+        if (plain.body.size() != server.bodyBytes())
+            std::fprintf(stderr, "warning: the plain download gave %lld bytes of %lld\n", (long long)plain.body.size(),
+                         (long long)server.bodyBytes());
+        downloads.push_back(plain.ms);
+        bare.push_back(bareListMs(plain.body));
+        std::printf("%-28s %3d  %38s   %9.1f ms %9.1f ms (download + bare list)\n", "baseline", run, "", plain.ms, plain.ms + bare.back());
         std::fflush(stdout);
     }
     std::printf("\n");
     printSummary("first open of the day", firstOfDay);
     printSummary("later open, the day's copy present", later);
-    std::printf("bare QListView over the same references, reply bytes -> first frame: %.1f ms (%.1f-%.1f)\n",
-                bench::median(bare), *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
+    const double downloadMs = bench::median(downloads);
     const double bareMs = bench::median(bare);
-    std::printf("\nfigure beside its baseline and goal (load average %s):\n", bench::loadAverage().c_str());
+    std::printf("plain download of the same reply: %.1f ms (%.1f-%.1f); bare QListView over its references, body -> first frame: "
+                "%.1f ms (%.1f-%.1f)\n",
+                downloadMs, *std::min_element(downloads.begin(), downloads.end()), *std::max_element(downloads.begin(), downloads.end()),
+                bareMs, *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
+    std::printf("\nfigure, baseline, goal (load average %s):\n", bench::loadAverage().c_str());
     bool allMet = true;
-    for (const auto& [kind, opens] : {std::pair{"first open of the day", &firstOfDay}, std::pair{"later open", &later}}) {
-        std::vector<double> frames;
-        std::vector<double> blocks;
+    const auto goal = [&](const char* kind, const char* what, double figure, const char* baselineName, double baseline, double times) {
+        const bool met = figure <= times * baseline;
+        allMet = allMet && met;
+        std::printf("  %-12s %-28s %7.0f ms, baseline %s %7.0f ms: %.2f x, goal at most %.1f x: %s\n", kind, what, figure, baselineName,
+                    baseline, figure / baseline, times, met ? "met" : "not met");
+    };
+    const auto within = [&](const char* kind, const char* what, double figure, double goalMs) {
+        const bool met = figure <= goalMs;
+        allMet = allMet && met;
+        std::printf("  %-12s %-28s %7.1f ms, goal at most %.0f ms: %s\n", kind, what, figure, goalMs, met ? "met" : "not met");
+    };
+    for (const auto& [kind, opens] : {std::pair{"first open", &firstOfDay}, std::pair{"later open", &later}}) {
+        std::vector<double> taps, lastBytes, rows, blocks;
         for (const Open& open : *opens) {
-            frames.push_back(open.replyToPaintedMs);
+            taps.push_back(open.tabToPaintedMs);
+            lastBytes.push_back(open.tabToReplyMs);
+            rows.push_back(open.replyToPaintedMs);
             // The sales are found and read as the reply arrives: the UI thread's share of that
             // counts too.
             blocks.push_back(std::max(open.longestBlockMs, open.longestBlockBeforeMs));
         }
-        const double frame = bench::median(frames);
-        const double block = *std::max_element(blocks.begin(), blocks.end());
-        const bool ofBare = frame <= kGoalOfBare * bareMs;
-        const bool quiet = frame <= kGoalMs;
-        const bool held = block <= kGoalBlockMs;
-        allMet = allMet && ofBare && held;
-        std::printf("  %-22s reply -> rows %.0f ms, bare list %.0f ms: %.2f x (goal: at most %.1f x): %s; "
-                    "at most %.0f ms on a quiet machine: %s\n",
-                    kind, frame, bareMs, frame / bareMs, kGoalOfBare, ofBare ? "met" : "NOT met", kGoalMs, quiet ? "met" : "NOT met");
-        std::printf("  %-22s longest UI block while the reply arrives and from the reply to the frame %.1f ms (goal: at most %.0f ms): %s\n", kind, block,
-                    kGoalBlockMs, held ? "met" : "NOT met");
+        goal(kind, "tap -> first frame with rows", bench::median(taps), "download + bare list", downloadMs + bareMs, kGoalOfPlain);
+        goal(kind, "tap -> reply's last byte", bench::median(lastBytes), "plain download", downloadMs, kGoalOfDownload);
+        within(kind, "last byte -> rows", bench::median(rows), kGoalAfterLastByteMs);
+        within(kind, "longest UI block", *std::max_element(blocks.begin(), blocks.end()), kGoalBlockMs);
     }
-    std::printf("all goals but the quiet machine's: %s\n", allMet ? "met" : "NOT met");
+    std::printf("all goals: %s\n", allMet ? "met" : "not met");
     root.reset();
     return 0;
 }

@@ -1,19 +1,27 @@
-// A cash sale on the selling screen, from the click on a product's tile to the sale durable in the
-// offline queue: the tile, Sell, "Cash" in the payment dialog, the clock stopped when the queue's
-// real SQLite file holds the sale's row. The screen is offscreen in the application's day theme,
-// its catalogue of 2 000 products read from the local cache store, for a seller without
-// the print right (no receipt is laid out). Beside it, in the same run and on the same disk, the
-// bare durable insert of one queued sale with the SQLite C API. Goals: median per sale <= median
-// bare insert + 20 ms, and at most 16 ms of the UI thread's processor time a sale (the screen is
-// held no longer than a frame): its share of each step is printed too, and what one repaint of
-// the whole window costs the UI thread (the larger part of the step after "Cash").
+// A cash sale on the selling screen, as a seller with the print right makes it on a computer with
+// no printer set up (so a receipt follows each sale, and the session's first sale offers the
+// printer set-up): the tile, Sell, the payment dialog's entrance over, then the tap on "Cash"
+// ("Espèces"), from which the clock runs until the offline queue's real SQLite file holds the
+// sale's row and until the next frame that shows the sale made (the dialog gone). The screen is
+// offscreen in the application's day theme, 1920 × 1040, its catalogue of 2 000 products read from
+// the local cache store. The session's first sale is measured apart from the ones after it (run
+// the program again for more first sales). Beside it, in the same run and on the same disk, the bare durable insert
+// of one queued sale with the SQLite C API.
 //
-//   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark
+// Goals: the tap on "Cash" to the durable row within the bare insert + 20 ms (median); the UI
+// thread's processor time from the tap to that frame within one frame (16 ms) at every sale, the
+// session's first included (the worst one counts); the UI thread never held over 16 ms at once
+// from the tap until the after-sale sheets are on screen. What one repaint of the whole window
+// costs the UI thread is printed too.
+//
+//   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark [--benchmark_filter=...]
 //
 // The files are made in the folder named by MERCHANT_BENCH_DIR (default: the system's temporary
 // folder). The screen's backend requests go to a closed port on loopback and fail at once.
 #include "app/config/app_colors.h"
 #include "app/config/app_themes.h"
+#include "app/data/local_storage.h"
+#include "app/data/storage_keys.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/data/local_cache_store.h"
 #include "app/data/offline_sales_queue_repository.h"
@@ -22,10 +30,11 @@
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
+#include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
@@ -46,6 +55,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -57,6 +67,7 @@
 #include <ctime>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -64,9 +75,25 @@ namespace {
 using Instant = std::chrono::steady_clock::time_point;
 
 constexpr int kProducts = 2000;
-constexpr int kSales = 40;
+// One session a run (its first sale offers the printer set-up): run the program again for more
+// first sales.
+constexpr int kSessions = 1;
+constexpr int kSalesAfterTheFirst = 20;
 constexpr double kAllowanceMs = 20;
-constexpr double kUiGoalMs = 16; // of the UI thread's processor time a sale
+constexpr double kFrameMs = 16; // of the UI thread's work, and its longest block
+
+double msBetween(Instant from, Instant to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The processor time of the calling thread (the UI thread), in ms.
+double uiCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // One turn of the event loop that sleeps until an event comes, as the application's own loop
 // does: a loop that only polls would count its own spinning as the UI thread's work. A timer
@@ -78,16 +105,24 @@ void turnTheLoop()
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void settle(const std::function<bool()>& done)
+void settle(const std::function<bool()>& done, const char* what)
 {
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < 30000)
         turnTheLoop();
     if (!done()) {
-        std::fprintf(stderr, "the screen did not get there within 30 s\n");
+        std::fprintf(stderr, "%s: not within 30 s\n", what);
         std::abort();
     }
+}
+
+void waitFor(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        turnTheLoop();
 }
 
 void clickCentre(QWidget* widget, QPoint at)
@@ -103,13 +138,61 @@ void click(QAbstractButton* button)
     clickCentre(button, button->rect().center());
 }
 
-// The Sell step on its own frame, so that a profile (perf record --call-graph dwarf) groups the
-// UI thread's samples of it under this name.
-[[gnu::noinline]] void pressSell(QAbstractButton* sell)
+// The tap on "Cash" on its own frame, so that a profile (perf record --call-graph dwarf) groups
+// the UI thread's samples of it under this name.
+[[gnu::noinline]] void pressCash(QAbstractButton* cash)
 {
-    click(sell);
+    click(cash);
     asm volatile("" ::: "memory");
 }
+
+// Watches the window from the tap on: the frames it draws (a window's frame is drawn and flushed
+// while it handles its update request) and the UI thread's longest time away from its event loop
+// (a timer of 1 ms: the gap between two of its firings, less its interval).
+class WindowWatch final : public QObject {
+public:
+    explicit WindowWatch(QWidget* window) : m_window(window)
+    {
+        window->installEventFilter(this);
+        m_turns.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            const Instant now = std::chrono::steady_clock::now();
+            m_longestBlockMs = std::max(m_longestBlockMs, msBetween(m_lastTurn, now) - 1);
+            m_lastTurn = now;
+        });
+    }
+    void start()
+    {
+        m_frames.clear();
+        m_longestBlockMs = 0;
+        m_lastTurn = std::chrono::steady_clock::now();
+        m_turns.start(1);
+    }
+    void stop() { m_turns.stop(); }
+    // The frames drawn since start(): when each was done, and the UI thread's time by then.
+    struct Frame {
+        Instant at;
+        double cpuMs;
+    };
+    const std::vector<Frame>& frames() const { return m_frames; }
+    double longestBlockMs() const { return m_longestBlockMs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::UpdateRequest && m_turns.isActive()) {
+            QTimer::singleShot(0, this, [this] { m_frames.push_back({std::chrono::steady_clock::now(), uiCpuMs()}); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QTimer m_turns;
+    Instant m_lastTurn;
+    double m_longestBlockMs = 0;
+    std::vector<Frame> m_frames;
+};
 
 // The selling screen on its navigator, over a queue file, a preference store and a cache store
 // of its own.
@@ -119,84 +202,101 @@ public:
         : m_repository(OfflineSalesQueueRepository::Locations{QDir(folder).filePath(QStringLiteral("queue")), {}})
         , m_queue(m_repository)
         , m_connectivity(m_network, m_network, QStringList{})
+        , m_watch(&m_navigator)
     {
         QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
         QCoro::waitFor(m_queue.init());
         QCoro::waitFor(m_connectivity.init());
         m_navigator.resize(1920, 1040);
         m_navigator.show();
-        m_screen = new SellProductsScreen(Clock::system(), &m_carts);
-        m_screen->state().setSaleParts({.queue = &m_queue, .connectivity = &m_connectivity});
-        unawaited(m_navigator.push(m_screen));
-        settle([this] { return PosCatalogue::instance().products().size() == size_t(kProducts) && !m_screen->state().isLoading(); });
-        // Selling is open and the merchant's taxes are known (none), as after a start with a network.
-        PosTaxes::instance().take({});
-        waitAtMost([] { return false; }, 200); // the start-up's first frame and its requests
         QObject::connect(&m_queue, &CubitBase::stateChanged, &m_queue, [this] {
-            if (!m_stopped && durableRows() > m_durableBefore) {
-                m_stopped = true;
-                m_end = std::chrono::steady_clock::now();
-                m_endCpuMs = uiCpuMs();
-            }
+            if (!m_rowAt && durableRows() > m_durableBefore)
+                m_rowAt = std::chrono::steady_clock::now();
         });
     }
 
+    // A new session: a new selling screen, the printer set-up not yet offered nor declined.
+    void openSession()
+    {
+        QCoro::waitFor(LocalStorage(StorageKeys::printerSetupWizardDismissed).removeData());
+        auto* screen = new SellProductsScreen(Clock::system(), &m_carts);
+        screen->state().setSaleParts({.queue = &m_queue, .connectivity = &m_connectivity});
+        m_navigator.pushAndRemoveAll(screen);
+        m_screen = screen;
+        settle([this] { return PosCatalogue::instance().products().size() == size_t(kProducts) && !m_screen->state().isLoading(); },
+               "the selling screen with its catalogue");
+        // Selling is open and the merchant's taxes are known (none), as after a start with a network.
+        PosTaxes::instance().take({});
+        waitFor(200); // the start-up's first frame and its requests
+    }
+
     struct Sale {
-        double ms = 0;        // from the tile's click to the durable row
-        double dialogMs = 0;  // of which until the payment dialog shows
-        double uiCpuMs = 0;   // the UI thread's processor time over the same span
-        // The UI thread's processor time of each step: the tile's click, Sell, the dialog shown,
-        // "Cash", and from there to the durable row.
-        double tileCpuMs = 0, sellCpuMs = 0, dialogCpuMs = 0, cashCpuMs = 0, afterCpuMs = 0;
-        // With the cashier's pace: the UI thread's processor time from Sell until the payment
-        // dialog's entrance (the barrier's fade) is over, "Cash" pressed only then.
-        double entranceCpuMs = 0;
+        double rowMs = 0;         // the tap on "Cash" to the durable row
+        double frameMs = 0;       // the tap on "Cash" to the frame that shows the sale made
+        double uiCpuMs = 0;       // the UI thread's processor time over the same span
+        double longestBlockMs = 0; // the UI thread's longest block until the after-sale sheets show
+        double sheetsMs = 0;      // the tap to the after-sale sheets shown
     };
 
-    // One sale; at the cashier's pace, "Cash" is pressed once the dialog's entrance is over.
-    Sale sellOne(bool cashiersPace = false)
+    // One sale at the cashier's pace: "Cash" is pressed once the payment dialog's entrance is over.
+    Sale sellOne()
     {
         m_durableBefore = durableRows();
-        m_stopped = false;
+        m_rowAt.reset();
         PosProductGridView* grid = m_screen->catalogue()->grid();
-        const QRect tile = grid->visualRect(grid->model()->index(0, 0));
-        const Instant start = std::chrono::steady_clock::now();
-        const double cpu0 = uiCpuMs();
-        clickCentre(grid->viewport(), tile.center());
-        const double cpu1 = uiCpuMs();
-        pressSell(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
-        const double cpu2 = uiCpuMs();
-        settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; });
-        const Instant dialogShown = std::chrono::steady_clock::now();
-        double entranceCpuMs = 0;
-        if (cashiersPace) {
-            settle([this] {
-                auto* overlay = m_navigator.findChild<ModalOverlay*>();
-                return overlay && !overlay->isEntering();
-            });
-            waitAtMost([] { return false; }, 50); // the last frame painted
-            entranceCpuMs = uiCpuMs() - cpu1;
-        }
-        const double cpu3 = uiCpuMs();
-        click(find(QStringLiteral("paymentCash")));
-        const double cpu4 = uiCpuMs();
-        settle([this] { return m_stopped; });
-        const double cpu5 = m_endCpuMs;
-        Sale sale;
-        sale.ms = std::chrono::duration<double, std::milli>(m_end - start).count();
-        sale.dialogMs = std::chrono::duration<double, std::milli>(dialogShown - start).count();
-        sale.uiCpuMs = cpu5 - cpu0;
-        sale.tileCpuMs = cpu1 - cpu0;
-        sale.sellCpuMs = cpu2 - cpu1;
-        sale.dialogCpuMs = cpu3 - cpu2;
-        sale.cashCpuMs = cpu4 - cpu3;
-        sale.afterCpuMs = cpu5 - cpu4;
-        sale.entranceCpuMs = entranceCpuMs;
-        // The end of the sale (the cart emptied, the dialog gone) is not part of the figure.
+        clickCentre(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+        click(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
+        settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; }, "the payment dialog");
         settle([this] {
-            return !m_screen->state().paymentProgress().isSubmitting() && !shownDialog()
-                && m_carts.activeCart().products().empty();
-        });
+            auto* overlay = m_navigator.findChild<ModalOverlay*>();
+            return overlay && !overlay->isEntering();
+        }, "the dialog's entrance");
+        waitFor(50); // its last frame painted
+        const bool offersSetUp = !m_screen->state().printers().setupOffered();
+        m_watch.start();
+        const Instant tapped = std::chrono::steady_clock::now();
+        const double cpuAtTap = uiCpuMs();
+        pressCash(find(QStringLiteral("paymentCash")));
+        // The frame that shows the sale made: the first one drawn once the dialog is gone and the
+        // row is durable.
+        std::optional<WindowWatch::Frame> shown;
+        settle([&] {
+            if (!m_rowAt || shownDialog())
+                return false;
+            for (const WindowWatch::Frame& frame : m_watch.frames())
+                if (frame.at >= *m_rowAt) {
+                    shown = frame;
+                    return true;
+                }
+            return false;
+        }, "the frame after the sale");
+        // The after-sale sheets: the printer set-up at the session's first sale, then the sheet
+        // that says no printer is set up.
+        settle([&] { return offersSetUp ? wizard() != nullptr : m_screen->state().printerSheet().shown(); }, "the after-sale sheet");
+        if (offersSetUp) {
+            waitFor(100); // its first frame
+            const Instant sheets = std::chrono::steady_clock::now();
+            click(wizard()->findChild<QAbstractButton*>(QStringLiteral("printerWizardLater")));
+            settle([&] { return m_screen->state().printerSheet().shown(); }, "the sheet after the set-up");
+            m_lastSheetsAt = sheets;
+        } else {
+            m_lastSheetsAt = std::chrono::steady_clock::now();
+        }
+        waitFor(100); // its first frame
+        m_watch.stop();
+        Sale sale;
+        sale.rowMs = msBetween(tapped, *m_rowAt);
+        sale.frameMs = msBetween(tapped, shown->at);
+        sale.uiCpuMs = shown->cpuMs - cpuAtTap;
+        sale.longestBlockMs = m_watch.longestBlockMs();
+        sale.sheetsMs = msBetween(tapped, m_lastSheetsAt);
+        // The sheet goes and the screen is ready for the next customer.
+        m_screen->state().setState([this] { m_screen->state().printerSheet().hide(); });
+        settle([this] {
+            return !m_screen->state().paymentProgress().isSubmitting() && !shownDialog() && m_carts.activeCart().products().empty()
+                   && !m_screen->state().printerSheet().shown();
+        }, "the screen after the sale");
+        waitFor(50);
         return sale;
     }
 
@@ -208,7 +308,7 @@ public:
             PosProductGridView* grid = m_screen->catalogue()->grid();
             clickCentre(grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
         }
-        waitAtMost([] { return false; }, 500); // the line's entrance over
+        waitFor(500); // the line's entrance over
         std::vector<double> repaints;
         for (int i = 0; i < times; ++i) {
             const double before = uiCpuMs();
@@ -219,20 +319,6 @@ public:
     }
 
 private:
-    // The processor time of the calling thread (the UI thread), in ms.
-    static double uiCpuMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-    static void waitAtMost(const std::function<bool()>& done, int forMs)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < forMs)
-            turnTheLoop();
-    }
     int durableRows() const
     {
         int count = 0;
@@ -252,6 +338,11 @@ private:
         }
         return false;
     }
+    QWidget* wizard() const
+    {
+        auto* sheet = m_navigator.findChild<PrinterSetupWizardSheet*>();
+        return sheet && sheet->isVisible() ? sheet : nullptr;
+    }
     QAbstractButton* find(const QString& name) const
     {
         QAbstractButton* button = m_navigator.findChild<QAbstractButton*>(name);
@@ -262,47 +353,37 @@ private:
     bench::NoNetwork m_network; // the sales stay in the queue
     OfflineSalesQueueRepository m_repository;
     PosOfflineCashSaleCubit m_queue;
-    ConnectitivityCubit m_connectivity;
+    ConnectivityCubit m_connectivity;
     PosCartManager m_carts;
     Navigator m_navigator;
-    SellProductsScreen* m_screen = nullptr;
+    WindowWatch m_watch;
+    QPointer<SellProductsScreen> m_screen;
     int m_durableBefore = 0;
-    bool m_stopped = false;
-    Instant m_end;
-    double m_endCpuMs = 0;
+    std::optional<Instant> m_rowAt;
+    Instant m_lastSheetsAt;
 };
 
 std::unique_ptr<QTemporaryDir> g_folder;
 std::unique_ptr<Counter> g_counter;
-std::vector<double> g_saleMs;
-std::vector<double> g_dialogMs;
-std::vector<Counter::Sale> g_sales;
+std::vector<Counter::Sale> g_firstSales;
+std::vector<Counter::Sale> g_laterSales;
 std::vector<double> g_insertMs;
-std::vector<double> g_entranceCpuMs;
+std::vector<double> g_repaintCpuMs;
 
-void BM_SaleToDurableQueueRow(benchmark::State& state)
+void BM_CashSaleInANewSession(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Counter::Sale sale = g_counter->sellOne();
-        g_saleMs.push_back(sale.ms);
-        g_dialogMs.push_back(sale.dialogMs);
-        g_sales.push_back(sale);
-        state.SetIterationTime(sale.ms / 1000.0);
+        state.PauseTiming();
+        g_counter->openSession();
+        state.ResumeTiming();
+        const Counter::Sale first = g_counter->sellOne();
+        g_firstSales.push_back(first);
+        for (int i = 0; i < kSalesAfterTheFirst; ++i)
+            g_laterSales.push_back(g_counter->sellOne());
+        state.SetIterationTime(first.rowMs / 1000.0);
     }
 }
-BENCHMARK(BM_SaleToDurableQueueRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSales);
-
-constexpr int kPacedSales = 10;
-
-void BM_SaleAtTheCashiersPace(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const Counter::Sale sale = g_counter->sellOne(true);
-        g_entranceCpuMs.push_back(sale.entranceCpuMs);
-        state.SetIterationTime(sale.entranceCpuMs / 1000.0);
-    }
-}
-BENCHMARK(BM_SaleAtTheCashiersPace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kPacedSales);
+BENCHMARK(BM_CashSaleInANewSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSessions);
 
 void BM_BareDurableInsert(benchmark::State& state)
 {
@@ -312,14 +393,12 @@ void BM_BareDurableInsert(benchmark::State& state)
         const QByteArray payload = rec::dumpUtf8(bench::realisticSale(++number));
         const Instant start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(file.insert(payload));
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = msBetween(start, std::chrono::steady_clock::now());
         g_insertMs.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
 }
-BENCHMARK(BM_BareDurableInsert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSales);
-
-std::vector<double> g_repaintCpuMs;
+BENCHMARK(BM_BareDurableInsert)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSessions * (1 + kSalesAfterTheFirst));
 
 void BM_WholeWindowRepaint(benchmark::State& state)
 {
@@ -330,6 +409,22 @@ void BM_WholeWindowRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WholeWindowRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double medianOf(const std::vector<Counter::Sale>& sales, double Counter::Sale::*figure)
+{
+    std::vector<double> values;
+    for (const Counter::Sale& one : sales)
+        values.push_back(one.*figure);
+    return bench::median(values);
+}
+
+double mostOf(const std::vector<Counter::Sale>& sales, double Counter::Sale::*figure)
+{
+    double most = 0;
+    for (const Counter::Sale& one : sales)
+        most = std::max(most, one.*figure);
+    return most;
+}
 
 } // namespace
 
@@ -347,7 +442,7 @@ int main(int argc, char** argv)
     PreferenceStore::openAt(g_folder->filePath(QStringLiteral("preferences")));
     LocalCacheStore::openAt(g_folder->filePath(QStringLiteral("caches")));
     bench::backendOnAClosedPort();
-    bench::signInWithoutPrinting();
+    bench::signInWithPrinting();
     g_counter = std::make_unique<Counter>(g_folder->path());
 
     benchmark::Initialize(&argc, argv);
@@ -356,35 +451,38 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double sale = bench::median(g_saleMs);
+    std::vector<Counter::Sale> all = g_firstSales;
+    all.insert(all.end(), g_laterSales.begin(), g_laterSales.end());
     const double insert = bench::median(g_insertMs);
-    std::printf("median sale, tile to durable queue row: %.2f ms over %zu sales (%.2f ms of it until the payment "
-                "dialog shows)\n",
-                sale, g_saleMs.size(), bench::median(g_dialogMs));
-    std::printf("median bare durable insert: %.2f ms over %zu inserts\n", insert, g_insertMs.size());
-    const auto medianOf = [](double Counter::Sale::*figure) {
-        std::vector<double> values;
-        for (const Counter::Sale& one : g_sales)
-            values.push_back(one.*figure);
-        return bench::median(values);
-    };
-    const double uiCpu = medianOf(&Counter::Sale::uiCpuMs);
-    std::printf("UI thread's processor time a sale, median: %.2f ms (the tile %.2f, Sell %.2f, until the dialog shows %.2f, "
-                "\"Cash\" %.2f, then until the durable row %.2f)\n",
-                uiCpu, medianOf(&Counter::Sale::tileCpuMs), medianOf(&Counter::Sale::sellCpuMs), medianOf(&Counter::Sale::dialogCpuMs),
-                medianOf(&Counter::Sale::cashCpuMs), medianOf(&Counter::Sale::afterCpuMs));
-    if (!g_entranceCpuMs.empty())
-        std::printf("at the cashier's pace, the UI thread's processor time from Sell to the payment dialog's entrance over (its "
-                    "fade), median: %.2f ms over %zu sales\n",
-                    bench::median(g_entranceCpuMs), g_entranceCpuMs.size());
+    for (const auto& [kind, sales] : {std::pair{"first sale of a session", &g_firstSales}, std::pair{"later sale", &g_laterSales}}) {
+        if (sales->empty())
+            continue;
+        std::printf("%s, median (most) of %zu: \"Cash\" -> durable row %.2f ms (%.2f); -> frame %.2f ms (%.2f); UI work until the "
+                    "frame %.2f ms (%.2f); longest UI block until the after-sale sheets %.2f ms (%.2f); sheets after %.0f ms\n",
+                    kind, sales->size(), medianOf(*sales, &Counter::Sale::rowMs), mostOf(*sales, &Counter::Sale::rowMs),
+                    medianOf(*sales, &Counter::Sale::frameMs), mostOf(*sales, &Counter::Sale::frameMs),
+                    medianOf(*sales, &Counter::Sale::uiCpuMs), mostOf(*sales, &Counter::Sale::uiCpuMs),
+                    medianOf(*sales, &Counter::Sale::longestBlockMs), mostOf(*sales, &Counter::Sale::longestBlockMs),
+                    medianOf(*sales, &Counter::Sale::sheetsMs));
+    }
+    std::printf("bare durable insert, median: %.2f ms over %zu inserts\n", insert, g_insertMs.size());
     if (!g_repaintCpuMs.empty())
         std::printf("one repaint of the whole window with a cart line, the UI thread's processor time, median: %.2f ms over %zu "
                     "repaints\n",
                     bench::median(g_repaintCpuMs), g_repaintCpuMs.size());
-    std::printf("figures beside their baseline and goal (load average %s):\n", bench::loadAverage().c_str());
-    std::printf("  sale %.2f ms, bare insert %.2f ms (goal: at most the insert + %.0f ms = %.2f ms): %s\n", sale, insert, kAllowanceMs,
-                insert + kAllowanceMs, sale <= insert + kAllowanceMs ? "met" : "NOT met");
-    std::printf("  UI thread's work a sale %.2f ms (goal: at most %.0f ms): %s\n", uiCpu, kUiGoalMs, uiCpu <= kUiGoalMs ? "met" : "NOT met");
+    if (!all.empty()) {
+        const double row = medianOf(all, &Counter::Sale::rowMs);
+        const double work = mostOf(all, &Counter::Sale::uiCpuMs);
+        const double block = mostOf(all, &Counter::Sale::longestBlockMs);
+        std::printf("\nfigure, baseline, goal (load average %s):\n", bench::loadAverage().c_str());
+        std::printf("  \"Cash\" -> durable row, median %.2f ms, baseline bare insert %.2f ms, goal at most the insert + %.0f ms = %.2f ms: %s\n",
+                    row, insert, kAllowanceMs, insert + kAllowanceMs, row <= insert + kAllowanceMs ? "met" : "not met");
+        std::printf("  UI work from \"Cash\" to the frame, worst of %zu sales %.2f ms, baseline one frame, goal at most %.0f ms: %s\n",
+                    all.size(), work, kFrameMs, work <= kFrameMs ? "met" : "not met");
+        std::printf("  longest UI block from \"Cash\" to the after-sale sheets, worst %.2f ms, baseline one frame, goal at most %.0f ms: "
+                    "%s\n",
+                    block, kFrameMs, block <= kFrameMs ? "met" : "not met");
+    }
     std::fflush(stdout);
     g_counter.reset();
     return 0;

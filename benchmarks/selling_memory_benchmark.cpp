@@ -11,6 +11,7 @@
 //
 //   bash benchmarks/selling_memory_benchmark.sh     (under a private Xvfb; a few minutes)
 #include "app/main/memory_settings.h"
+#include "app/utils/locale_format.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
@@ -164,6 +165,7 @@ int measure(int argc, char** argv)
     QApplication app(argc, argv);
     const long emptyKb = bench::emptyWindowKb();
     applyMemorySettings(); // as the application starts
+    LocaleFormat::prepare(); // as it does once its first frame is shown
 
     QProcess server;
     server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve-pictures")});

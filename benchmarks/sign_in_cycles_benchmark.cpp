@@ -34,11 +34,12 @@
 #include "app/data/sqlite/sqlite_database.h"
 #include "app/data/storage_keys.h"
 #include "app/data/preference_store.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/main/app_startup.h"
 #include "app/main/memory_settings.h"
+#include "app/utils/locale_format.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/history/all_sales.h"
@@ -48,7 +49,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/shell/main_screen.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/session_memory.h"
 #include "app/utils/globals.h"
@@ -82,6 +83,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -231,8 +233,8 @@ CacheDisk cacheDisk()
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true); // nothing is written into the user's own folders
-    if (argc > 1 && std::strcmp(argv[1], bench::kServeArgument) == 0)
-        return bench::serveDayOfSales(argc, argv);
+    if (bench::isBackendStart(argc, argv))
+        return bench::serveInAProcess(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -244,6 +246,7 @@ int main(int argc, char** argv)
     PreferenceStore::openAt(folder.filePath(QStringLiteral("preferences")));
     LocalCacheStore::openAt(folder.filePath(QStringLiteral("caches")));
     applyMemorySettings(); // as the application starts
+    LocaleFormat::prepare(); // as it does once its first frame is shown
     QCoro::waitFor(OfflineDataManager().saveProducts(bench::groceryCatalogue(kProducts)));
     std::unique_ptr<bench::BackendProcess> server;
     if (sales > 0) {
@@ -262,10 +265,10 @@ int main(int argc, char** argv)
     auto* registry = new RootRegistry;
     registerRootHolders(*registry, [&] {
         if (sales > 0)
-            return std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
-        return std::make_unique<ConnectitivityCubit>(noNetwork, noNetwork, QStringList{});
+            return std::make_unique<ConnectivityCubit>(network, network, QStringList{});
+        return std::make_unique<ConnectivityCubit>(noNetwork, noNetwork, QStringList{});
     });
-    MyApp root(registry, AppServices{});
+    RootView root(registry, AppServices{});
     root.resize(1920, 1040);
     root.showMaximized();
     letItRest();
@@ -365,44 +368,53 @@ int main(int argc, char** argv)
         std::printf("       signed in:  %s\n       signed out: %s\n", inBreakdown.c_str(), outBreakdown.c_str());
         std::fflush(stdout);
     }
+    // One line per goal, printed last: the figure, its baseline, the goal, met or not.
+    std::vector<std::string> goals;
+    const auto goal = [&goals](bool met, const char* format, auto... values) {
+        char line[400];
+        std::snprintf(line, sizeof line, format, values...);
+        goals.push_back(std::string("  ") + line + ": " + (met ? "met" : "not met"));
+    };
     const double growth = double(signedIn.back()) / double(signedIn[1]);
-    std::printf("last cycle / second cycle, signed in: %.3f (goal: at most 1.05): %s\n", growth,
-                growth <= 1.05 ? "met" : "NOT met");
-    std::printf("signed in, last cycle: %.2f x the empty window (goal: at most 4): %s\n",
-                double(signedIn.back()) / double(emptyKb), signedIn.back() <= 4 * emptyKb ? "met" : "NOT met");
+    goal(growth <= 1.05, "signed in, last cycle %ld kB, baseline the second cycle %ld kB: %.3f x, goal at most 1.05 x", signedIn.back(),
+         signedIn[1], growth);
+    goal(signedIn.back() <= 4 * emptyKb, "signed in, last cycle %ld kB, baseline the empty window %ld kB: %.2f x, goal at most 4 x",
+         signedIn.back(), emptyKb, double(signedIn.back()) / double(emptyKb));
     if (sales > 0) {
         const double closedGrowth = double(historyClosed.back()) / double(historyClosed.front());
         const double outGrowth = double(signedOut.back()) / double(signedOut.front());
-        std::printf("back on the selling tab after the history, last cycle / first: %.3f, %.1f kB a cycle; signed out, last / first: "
-                    "%.3f, %.1f kB a cycle (goal: flat from the first cycle, within 5 %% and under 50 kB a cycle): %s\n",
-                    closedGrowth, slopeKbPerCycle(historyClosed), outGrowth, slopeKbPerCycle(signedOut),
-                    closedGrowth <= 1.05 && outGrowth <= 1.05 && slopeKbPerCycle(historyClosed) < 50 && slopeKbPerCycle(signedOut) < 50
-                        ? "met"
-                        : "NOT met");
+        goal(closedGrowth <= 1.05 && slopeKbPerCycle(historyClosed) < 50,
+             "back on the selling tab after the history, last cycle %ld kB, baseline the first %ld kB: %.3f x, %.1f kB a cycle, goal at "
+             "most 1.05 x and under 50 kB a cycle",
+             historyClosed.back(), historyClosed.front(), closedGrowth, slopeKbPerCycle(historyClosed));
+        goal(outGrowth <= 1.05 && slopeKbPerCycle(signedOut) < 50,
+             "signed out, last cycle %ld kB, baseline the first %ld kB: %.3f x, %.1f kB a cycle, goal at most 1.05 x and under 50 kB a cycle",
+             signedOut.back(), signedOut.front(), outGrowth, slopeKbPerCycle(signedOut));
         const double held = *std::max_element(historyHeld.begin(), historyHeld.end());
-        std::printf("history open, most held above the selling tab: %.2f kB a sale (goal: at most 3): %s\n", held,
-                    held <= 3 ? "met" : "NOT met");
+        goal(held <= 3, "history open, most held above the selling tab %.2f kB a sale, baseline the selling tab, goal at most 3 kB a sale",
+             held);
         if (!peakOfHeld.empty()) {
             const double peak = *std::max_element(peakOfHeld.begin(), peakOfHeld.end());
-            std::printf("history open, highest peak above the selling tab: %.2f x what it holds (goal: at most 2): %s\n", peak,
-                        peak <= 2 ? "met" : "NOT met");
+            goal(peak <= 2, "history open, highest peak above the selling tab %.2f x, baseline what the history holds, goal at most 2 x", peak);
         }
         const CacheDisk disk = cacheDisk();
         const double ratio = double(disk.databaseBytes + disk.logBytes) / double(std::max<qint64>(1, disk.textBytes));
-        std::printf("cache database %.1f MB and its log %.1f MB beside %.1f MB of cached text: %.2f x (goal: at most 1.5): %s\n",
-                    double(disk.databaseBytes) / 1e6, double(disk.logBytes) / 1e6, double(disk.textBytes) / 1e6, ratio,
-                    ratio <= 1.5 ? "met" : "NOT met");
+        goal(ratio <= 1.5, "cache database %.1f MB and its log %.1f MB, baseline %.1f MB of cached text: %.2f x, goal at most 1.5 x",
+             double(disk.databaseBytes) / 1e6, double(disk.logBytes) / 1e6, double(disk.textBytes) / 1e6, ratio);
     }
     const double block = bench::median(blocks);
     const double untilShown = bench::median(shown);
-    std::printf("longest UI block while the catalogue arrives, median (range): %.1f ms (%.1f-%.1f) (goal: at most 16): %s\n",
-                block, *std::min_element(blocks.begin(), blocks.end()), *std::max_element(blocks.begin(), blocks.end()),
-                block <= 16 ? "met" : "NOT met");
+    std::printf("longest UI block while the catalogue arrives, median (range): %.1f ms (%.1f-%.1f)\n", block,
+                *std::min_element(blocks.begin(), blocks.end()), *std::max_element(blocks.begin(), blocks.end()));
     std::printf("longest UI block before any product was known (the main screen's layout and first frame), median: %.1f ms\n",
                 bench::median(firstFrames));
-    std::printf("load average at the end: %s\n", bench::loadAverage().c_str());
-    std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f) (goal: at most 200 on a quiet machine): %s\n",
-                untilShown, *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()),
-                untilShown <= 200 ? "met" : "NOT met");
+    std::printf("products in the grid after sign-in, median (range): %.0f ms (%.0f-%.0f)\n", untilShown,
+                *std::min_element(shown.begin(), shown.end()), *std::max_element(shown.begin(), shown.end()));
+    goal(block <= 16, "longest UI block while the catalogue arrives, median %.1f ms, baseline one frame, goal at most 16 ms", block);
+    goal(untilShown <= 200, "products in the grid after the main screen, median %.0f ms, baseline the main screen made, goal at most 200 ms",
+         untilShown);
+    std::printf("\nfigure, baseline, goal (load average %s):\n", bench::loadAverage().c_str());
+    for (const std::string& line : goals)
+        std::printf("%s\n", line.c_str());
     return 0;
 }

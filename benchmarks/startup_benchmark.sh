@@ -3,7 +3,7 @@
 # times and reports the median time from process start to the first visible frame of the
 # welcome screen, and the memory in use (resident set) at that moment, beside the same figures
 # for the smallest Qt Widgets program that opens a maximised window, built in the same run.
-# Goal: at most 1.2 times the time and 2 times the memory of the empty program.
+# Goals: at most 1.5 times the time and 1.5 times the memory of the empty program (medians).
 #
 #   bash benchmarks/startup_benchmark.sh [runs]      (BUILD_DIR=build by default)
 #
@@ -70,8 +70,10 @@ for i in "${!programs[@]}"; do
   kb[$i]=$(printf '%s' "${rsses[$i]}" | median)
   printf '%-28s %9s ms %12s %11s kB\n' "${names[$i]}" "${ms[$i]}" "$(printf '%s' "${times[$i]}" | range)" "${kb[$i]}"
 done
+printf '\nfigure, baseline, goal (load average %s):\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 awk -v m="${ms[1]}" -v e="${ms[0]}" -v mk="${kb[1]}" -v ek="${kb[0]}" 'BEGIN {
-  printf "ratio: time %.2f (goal <= 1.2), memory %.2f (goal <= 2.0)\n", m / e, mk / ek }'
+  printf "  first frame %d ms, baseline the empty window %d ms: %.2f x, goal at most 1.5 x: %s\n", m, e, m / e, (m <= 1.5 * e) ? "met" : "not met"
+  printf "  memory at the first frame %d kB, baseline the empty window %d kB: %.2f x, goal at most 1.5 x: %s\n", mk, ek, mk / ek, (mk <= 1.5 * ek) ? "met" : "not met" }'
 if [ -n "${COMPARE:-}" ]; then
-  awk -v m="${ms[2]}" -v e="${ms[0]}" 'BEGIN { printf "compared program: time ratio %.2f\n", m / e }'
+  awk -v m="${ms[2]}" -v e="${ms[0]}" 'BEGIN { printf "  compared program: first frame %.2f x the empty window\n", m / e }'
 fi

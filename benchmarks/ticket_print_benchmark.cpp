@@ -89,9 +89,10 @@ int main(int argc, char** argv)
     }
     const double layoutMs = bench::median(layout);
     const double picturesMs = bench::median(pictures);
-    std::printf("layout B, 50 tickets: %.2f ms; their 50 QR pictures alone: %.2f ms (medians of %d rounds in turn, load average %s)\n",
-                layoutMs, picturesMs, rounds, bench::loadAverage().c_str());
-    std::printf("layout B / pictures: %.2f x (goal: at most %.1f x): %s\n", layoutMs / picturesMs, kGoal,
-                layoutMs <= kGoal * picturesMs ? "met" : "NOT met");
+    std::printf("layout B, 50 tickets: %.2f ms; their 50 QR pictures alone: %.2f ms (medians of %d rounds in turn)\n", layoutMs,
+                picturesMs, rounds);
+    std::printf("\nfigure, baseline, goal (load average %s):\n", bench::loadAverage().c_str());
+    std::printf("  layout B of 50 tickets %.2f ms, baseline their pictures alone %.2f ms: %.2f x, goal at most %.1f x: %s\n", layoutMs,
+                picturesMs, layoutMs / picturesMs, kGoal, layoutMs <= kGoal * picturesMs ? "met" : "not met");
     return 0;
 }

@@ -12,12 +12,13 @@ namespace {
 
 class SystemShareSheet final : public ShareSheet {
 public:
-    void share(const ShareRequest& request) override
+    bool share(const ShareRequest& request) override
     {
         if (!request.text.isEmpty())
             QGuiApplication::clipboard()->setText(request.text);
-        if (!request.files.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(request.files.front()).absolutePath()));
+        if (request.files.isEmpty())
+            return false;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(request.files.front()).absolutePath()));
     }
 };
 

@@ -18,7 +18,9 @@ struct ShareRequest {
 class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
-    virtual void share(const ShareRequest& request) = 0;
+    // Whether the system showed the person something for it (the folder opened in a file
+    // manager): false where no program handles it, or for a text that only went to the clipboard.
+    virtual bool share(const ShareRequest& request) = 0;
 
     // The sheet in use; tests put a recording one in (nullptr puts the system's back).
     static ShareSheet& current();

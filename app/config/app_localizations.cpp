@@ -1,5 +1,6 @@
 #include "app/config/app_localizations.h"
 
+#include "app/config/app_texts.h"
 #include "app/config/qt_translations.h"
 
 #include <QLocale>
@@ -37,6 +38,11 @@ const AppLocalizations*& active()
 }
 
 } // namespace
+
+QString AppLocalizations::choose(const QString& french, const QString& english) const
+{
+    return TextCatalogue::marked(isFrench() ? french : english);
+}
 
 QStringList AppLocalizations::supportedLanguages()
 {

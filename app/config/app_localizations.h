@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The French and English texts. Screens take the active set with AppLocalizations::of() and
-// either read one of its entries or choose between their own two phrasings with choose().
+// The language in force, French or English. The texts themselves are entries of the one
+// catalogue (app_texts.h), which reads the language from here.
 class AppLocalizations {
 public:
     virtual ~AppLocalizations() = default;
@@ -12,11 +12,10 @@ public:
     // "fr" or "en".
     virtual QString languageCode() const = 0;
     bool isFrench() const { return languageCode() == QLatin1String("fr"); }
-    // The French phrasing in the French set, the English one otherwise.
-    QString choose(const QString& french, const QString& english) const { return isFrench() ? french : english; }
-
-    virtual QString name() const = 0;
-    virtual QString reference() const = 0;
+    // The French phrasing in the French set, the English one otherwise (marked in the test
+    // run's pseudo-language, as a catalogue text is). Texts belong in the catalogue: this only
+    // serves until a text is moved there.
+    QString choose(const QString& french, const QString& english) const;
 
     // The active set: the one the root applied last; before that, the system's language when it
     // is supported, else English.
@@ -35,13 +34,9 @@ public:
 class AppLocalizationsFr : public AppLocalizations {
 public:
     QString languageCode() const override { return QStringLiteral("fr"); }
-    QString name() const override { return QStringLiteral("Nom"); }
-    QString reference() const override { return QStringLiteral("Réference"); }
 };
 
 class AppLocalizationsEn : public AppLocalizations {
 public:
     QString languageCode() const override { return QStringLiteral("en"); }
-    QString name() const override { return QStringLiteral("Name"); }
-    QString reference() const override { return QStringLiteral("Reference"); }
 };

@@ -1,24 +1,52 @@
 #include "app/config/app_settings.h"
 
-#include "app/data/models/record.h"
-#include "app/utils/log_channels.h"
-
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
-using rec::Json;
+using Json = nlohmann::ordered_json;
+
+// The settings are read before anything else of the application: their lines go straight to the
+// developer log.
+void logLine(const QString& line)
+{
+    qInfo().noquote() << line;
+}
 
 void refuse(const QString& key, const QString& why)
 {
-    developerLog(QStringLiteral("Settings: ignored \"%1\": %2").arg(key, why));
+    logLine(QStringLiteral("Settings: ignored \"%1\": %2").arg(key, why));
+}
+
+QString fromStd(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// The file's JSON. The parser's own message quotes the text around a fault, which may be a
+// credential: only the error's number and position are kept.
+Json parsed(const QByteArray& utf8)
+{
+    try {
+        return Json::parse(utf8.constBegin(), utf8.constEnd());
+    } catch (const Json::parse_error& error) {
+        throw std::runtime_error("invalid JSON (parse error " + std::to_string(error.id) + " at byte "
+                                 + std::to_string(error.byte) + ")");
+    } catch (const Json::exception& error) {
+        throw std::runtime_error("invalid JSON (error " + std::to_string(error.id) + ")");
+    }
 }
 
 // The value under the key when it has the kind; none when it is missing or null, and refused
@@ -38,7 +66,7 @@ const Json* entryOf(const Json& object, const char* key, Json::value_t kind, con
 std::optional<QString> textAt(const Json& object, const char* key)
 {
     const Json* value = entryOf(object, key, Json::value_t::string, "a text");
-    return value ? std::optional<QString>(rec::fromStd(value->get_ref<const std::string&>())) : std::nullopt;
+    return value ? std::optional<QString>(fromStd(value->get_ref<const std::string&>())) : std::nullopt;
 }
 
 bool isHostName(const QString& text)
@@ -75,7 +103,7 @@ QStringList geolocationAddresses(const Json& object)
         return {};
     QStringList out;
     for (const Json& entry : *list) {
-        const QString text = entry.is_string() ? rec::fromStd(entry.get_ref<const std::string&>()) : QString();
+        const QString text = entry.is_string() ? fromStd(entry.get_ref<const std::string&>()) : QString();
         const auto address = checkedAddress(text, key, {QStringLiteral("http"), QStringLiteral("https")});
         if (!address)
             return {};
@@ -93,7 +121,7 @@ QStringList probeHosts(const Json& object)
         return {};
     QStringList out;
     for (const Json& entry : *list) {
-        const QString host = entry.is_string() ? rec::fromStd(entry.get_ref<const std::string&>()).toLower() : QString();
+        const QString host = entry.is_string() ? fromStd(entry.get_ref<const std::string&>()).toLower() : QString();
         if (isHostName(host))
             out << host;
         else
@@ -114,7 +142,7 @@ QStringList certificateAuthorities(const Json& object, const QDir& base)
             refuse(QString::fromLatin1(key), QStringLiteral("an entry is not a text"));
             continue;
         }
-        out << QDir::cleanPath(base.absoluteFilePath(rec::fromStd(entry.get_ref<const std::string&>())));
+        out << QDir::cleanPath(base.absoluteFilePath(fromStd(entry.get_ref<const std::string&>())));
     }
     return out;
 }
@@ -126,8 +154,8 @@ QHash<QString, AppSettings::HostTarget> hostOverrides(const Json& object)
     if (!map)
         return out;
     for (auto entry = map->begin(); entry != map->end(); ++entry) {
-        const QString host = rec::fromStd(entry.key()).toLower();
-        const QString target = entry->is_string() ? rec::fromStd(entry->get_ref<const std::string&>()) : QString();
+        const QString host = fromStd(entry.key()).toLower();
+        const QString target = entry->is_string() ? fromStd(entry->get_ref<const std::string&>()) : QString();
         const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
         QString addressText = target.left(colon); // "[::1]" for IPv6
         if (addressText.startsWith(QLatin1Char('[')) && addressText.endsWith(QLatin1Char(']')))
@@ -231,16 +259,16 @@ AppSettings AppSettings::fromFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        developerLog(QStringLiteral("Settings: cannot read %1: %2").arg(path, file.errorString()));
+        logLine(QStringLiteral("Settings: cannot read %1: %2").arg(path, file.errorString()));
         return {};
     }
     try {
-        const Json object = rec::parse(file.readAll());
+        const Json object = parsed(file.readAll());
         if (!object.is_object())
-            throw rec::FormatError("the settings file must hold a JSON object");
+            throw std::runtime_error("the settings file must hold a JSON object");
         return read(object, QFileInfo(path).absoluteDir());
     } catch (const std::exception& error) {
-        developerLog(QStringLiteral("Settings: cannot read %1: %2").arg(path, QString::fromUtf8(error.what())));
+        logLine(QStringLiteral("Settings: cannot read %1: %2").arg(path, QString::fromUtf8(error.what())));
         return {};
     }
 }

@@ -5,7 +5,7 @@
 #include "app/data/preference_store.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/app_log.h"
-#include "app/utils/shared_products.h"
+#include "app/data/models/pos/shared_products.h"
 #include "app/utils/work_pool.h"
 #include "app/utils/unawaited.h"
 #include "platform/private_folder.h"

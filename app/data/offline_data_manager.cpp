@@ -5,7 +5,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/pool_job.h"
-#include "app/utils/product_name_order.h"
+#include "app/data/models/pos/product_name_order.h"
 #include "platform/freed_memory.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "app/data/models/pos/package_models.h"
 #include "app/data/models/pos/product_category_model.h"
 #include "app/data/models/pos/store_product_model.h"
-#include "app/utils/shared_products.h"
+#include "app/data/models/pos/shared_products.h"
 
 #include <QString>
 

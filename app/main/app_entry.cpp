@@ -2,7 +2,7 @@
 
 #include "app/main/app_host.h"
 #include "app/main/app_startup.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/platform_extensions.h"
 #include "app/utils/unawaited.h"
 
@@ -15,7 +15,7 @@ namespace {
 QCoro::Task<> startApplication(AppHost* host)
 {
     QPointer<QWidget> window = host->hostWindow();
-    MyApp* root = nullptr;
+    RootView* root = nullptr;
     try {
         root = co_await runStartup(StartupEnvironment::standard(host));
     } catch (const std::exception& error) {

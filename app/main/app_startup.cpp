@@ -4,9 +4,10 @@
 #include "app/data/local_storage.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
+#include "app/data/requests/host_country.h"
 #include "app/main/app_host.h"
 #include "app/main/error_hooks.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/platform_extensions.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
@@ -127,7 +128,7 @@ StartupEnvironment StartupEnvironment::standard(AppHost* host)
     return environment;
 }
 
-QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
+QCoro::Task<RootView*> runStartup(StartupEnvironment environment)
 {
     // The allocator, the image cache and the pixmap cache.
     applyMemorySettings();
@@ -159,11 +160,11 @@ QCoro::Task<MyApp*> runStartup(StartupEnvironment environment)
     qCInfo(appLog).noquote() << QStringLiteral("MyApp build: isAuth=") + trueFalse(isAuth)
                                     + QStringLiteral(", isFirstLaunch=") + trueFalse(isFirstLaunch);
     restoreSession(authData);
-    currentCountryCode = textOrEmpty(countryCode);
+    HostCountry::use(textOrEmpty(countryCode));
 
     co_await runService(environment.services.hydrateBarcodeScannerPresence);
 
     auto* registry = new RootRegistry;
     registerRootHolders(*registry);
-    co_return new MyApp(registry, environment.services);
+    co_return new RootView(registry, environment.services);
 }

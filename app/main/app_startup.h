@@ -14,7 +14,7 @@
 #include <optional>
 
 class AppHost;
-class MyApp;
+class RootView;
 
 // What the start-up sequence works with. standard() gives the program's own; tests replace
 // parts (a clock they drive, a slow preference store).
@@ -41,4 +41,4 @@ inline constexpr std::chrono::milliseconds kStartupPreferencesTimeLimit{8000};
 // The application's start-up: prepares the process, restores the session and the start-up
 // flags from the preference store (at most 8 s), registers the application-wide holders and
 // gives the root view, ready to be shown. Nothing is shown before it ends.
-QCoro::Task<MyApp*> runStartup(StartupEnvironment environment);
+QCoro::Task<RootView*> runStartup(StartupEnvironment environment);

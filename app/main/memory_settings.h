@@ -10,6 +10,6 @@ inline constexpr qint64 kImageCacheMaximumBytes = 6 * 1024 * 1024;
 
 // The process's memory bounds, set once as the application starts, before its worker threads
 // run: the allocator keeps little of what is freed, and the decoded pictures and Qt's own
-// pixmap cache are bounded. What ICU keeps for the process's life once it has written a date or a
-// number is made here too, so that it never lies among a session's memory.
+// pixmap cache are bounded. (What ICU keeps for the process's life is made once the first frame is
+// on screen: LocaleFormat::prepare.)
 void applyMemorySettings();

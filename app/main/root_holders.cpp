@@ -7,7 +7,7 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/app_color_cubit.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
@@ -95,7 +95,7 @@ void followRegisterWrites(CashRegisterSessionProvider& holder)
 
 } // namespace
 
-void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<ConnectitivityCubit>()> makeConnectivity)
+void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<ConnectivityCubit>()> makeConnectivity)
 {
     registry.registerLazy<PosCartManager>(RootHolder::posCartManager, [] { return std::make_unique<PosCartManager>(); });
     registry.registerLazy<DoublePrintProvider>(RootHolder::doublePrintProvider, [] {
@@ -106,8 +106,8 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
         std::unique_ptr<CashRegisterSessionProvider> holder = CashRegisterSessionProvider::createApplicationHolder(cashRegisterBackend());
         followRegisterWrites(*holder);
         // An unchecked session is asked again as soon as the network comes back.
-        ConnectitivityCubit& connectivity = registry.get<ConnectitivityCubit>();
-        QPointer<ConnectitivityCubit> watched(&connectivity);
+        ConnectivityCubit& connectivity = registry.get<ConnectivityCubit>();
+        QPointer<ConnectivityCubit> watched(&connectivity);
         holder->followConnectivity(connectivity, [watched] { return watched && watched->state(); });
         return holder;
     });
@@ -126,10 +126,10 @@ void registerRootHolders(RootRegistry& registry, std::function<std::unique_ptr<C
         unawaited(cubit->init());
         return cubit;
     });
-    registry.registerLazy<ConnectitivityCubit>(RootHolder::connectitivityCubit, [makeConnectivity] {
+    registry.registerLazy<ConnectivityCubit>(RootHolder::connectivityCubit, [makeConnectivity] {
         if (makeConnectivity)
             return makeConnectivity();
-        auto cubit = std::make_unique<ConnectitivityCubit>();
+        auto cubit = std::make_unique<ConnectivityCubit>();
         unawaited(cubit->init());
         return cubit;
     });

@@ -20,7 +20,7 @@ enum class RootHolder {
     appColorCubit,
     themeModeCubit,
     languageCubit,
-    connectitivityCubit,
+    connectivityCubit,
     merchantBloc,
     posOfflineCashSaleCubit,
 };

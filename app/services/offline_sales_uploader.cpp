@@ -7,6 +7,7 @@
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sale_upload_guard.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/backend_answers.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
 #include "app/data/requests/sale_request_normalizers.h"
@@ -14,6 +15,7 @@
 #include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
@@ -48,20 +50,42 @@ std::optional<QString> saleDateOf(const Json& row, const Json& transaction)
     return rec::anyText(rec::fallback(transaction, {"Date", "Transactiondate"}));
 }
 
-// The key under which a sale is noted: its sale id, else its local reference.
-QString saleKeyOf(const QString& localSaleId, const QString& localReference)
+// What tells a queued sale as it was sent: its transaction and payment.
+QString fingerprintOf(const Json& row)
+{
+    const rec::Value transaction = rec::at(row, "transaction");
+    const rec::Value payment = rec::at(row, "payment");
+    const Json sale = Json{{"transaction", transaction.absent() ? Json() : *transaction.json},
+                           {"payment", payment.absent() ? Json() : *payment.json}};
+    return QString::fromLatin1(QCryptographicHash::hash(rec::dumpUtf8(sale), QCryptographicHash::Sha256).toHex());
+}
+
+// The backend's words, or a plain refusal when it gave none.
+QString refusalText(const QString& reason)
+{
+    return refusedWriteMessage(QString::fromLatin1(UnsettledKind::offlineSale), reason);
+}
+
+} // namespace
+
+QString OfflineSalesUploader::saleKeyOf(const QString& localSaleId, const QString& localReference)
 {
     if (!localSaleId.isEmpty())
         return localSaleId;
     return localReference.isEmpty() ? QString() : QStringLiteral("ref:") + localReference;
 }
 
-} // namespace
-
 OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObject(parent), m_parts(parts)
 {
     m_parts.connectivity->onChange(this, [this] {
         if (m_parts.connectivity->isOnline())
+            unawaited(_uploadOfflineSales());
+    });
+    // The backend answers again after an outage: the sales known not sent go at once.
+    connect(&BackendAnswers::instance(), &BackendAnswers::reachableAgain, this, [this] {
+        if (m_uploading)
+            m_retry = true;
+        else
             unawaited(_uploadOfflineSales());
     });
     // A session that begins may be the one of a shop whose sales wait.
@@ -104,6 +128,14 @@ UnsettledWriteChecker* OfflineSalesUploader::checker() const
     if (m_parts.checker)
         return m_parts.checker;
     return m_parts.record ? nullptr : &UnsettledWriteChecker::instance();
+}
+
+QString OfflineSalesUploader::sendLogKeyOf(const Json& row)
+{
+    if (!isMap(row, "transaction"))
+        return {};
+    const Json& transaction = row["transaction"];
+    return saleKeyOf(rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed(), TodaySalesCache::localReferenceOf(transaction));
 }
 
 QString OfflineSalesUploader::unsettledTarget(const QString& saleKey)
@@ -183,6 +215,9 @@ bool OfflineSalesUploader::hasRowsNotHeld() const
         const Json& transaction = payload["transaction"];
         const QString key = saleKeyOf(rec::anyTextOr(rec::at(transaction, "SalesId")).trimmed(),
                                       TodaySalesCache::localReferenceOf(transaction));
+        const auto refused = m_refused.constFind(key);
+        if (refused != m_refused.cend() && *refused == fingerprintOf(payload))
+            return false; // refused: it waits for a new cause
         return !isSettling(key);
     };
     const std::vector<Json> rows = queueRows();
@@ -480,11 +515,18 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::handleRow(con
         co_return RowResult::kept;
     }
     try {
-        OfflineSaleSendLog::Note note = OfflineSaleSendLog::Note::none;
+        OfflineSaleSendLog::Entry entry;
         if (!saleKey.isEmpty())
-            note = co_await m_parts.sendLog->noteOf(saleKey);
+            entry = co_await m_parts.sendLog->entryOf(saleKey);
+        const OfflineSaleSendLog::Note note = entry.note;
         if (!self || sessionEnded())
             co_return RowResult::kept;
+        if (note == OfflineSaleSendLog::Note::refused && !notes && entry.fingerprint == fingerprintOf(row.payload)) {
+            // The backend refused this very sale: it goes again only on a new cause (the
+            // merchant's retry, a changed sale), never on a run's own.
+            m_refused.insert(saleKey, entry.fingerprint);
+            co_return RowResult::kept;
+        }
         if (m_confirmedKeys.contains(saleKey) || note == OfflineSaleSendLog::Note::confirmed) {
             // The backend holds this sale already: a row back after a failed deletion, or a copy.
             qCInfo(appLog).noquote() << "[SYNC] already confirmed ref=" + localReference + " sid=" + localSaleId;
@@ -596,6 +638,7 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     if (!self || sessionEnded())
         co_return RowResult::kept;
     m_knownNotDone.remove(saleKey);
+    m_refused.remove(saleKey);
     step(Step::beforeSend);
     // Sent through the write pipeline: it holds nothing sent while the sale is recorded unsettled,
     // enters the write in the record before it leaves (a lost answer keeps the sale held there,
@@ -629,6 +672,19 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     if (!self)
         co_return RowResult::kept;
     m_sendingTargets.remove(target);
+    const bool nothingLeft = result.outcome == WriteResult::Outcome::notSent || result.outcome == WriteResult::Outcome::held
+                          || result.outcome == WriteResult::Outcome::notRecorded;
+    if (nothingLeft && !sentBefore && !saleKey.isEmpty()) {
+        // Known not to have left: not "sent" (which would have it looked up first and held), so
+        // that it goes as soon as the backend answers again.
+        try {
+            co_await m_parts.sendLog->noteNotSent(saleKey);
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "[SYNC] the send log not written: " + QString::fromUtf8(error.what());
+        }
+        if (!self)
+            co_return RowResult::kept;
+    }
     if (told->ended || sessionEnded()) {
         // The session that sent it ended meanwhile (its reply was dropped): the write stays
         // unknown in the record of its own shop, looked up when that shop signs in again.
@@ -637,16 +693,30 @@ QCoro::Task<OfflineSalesUploader::RowResult> OfflineSalesUploader::sendAndConfir
     switch (result.outcome) {
     case WriteResult::Outcome::done:
         break;
-    case WriteResult::Outcome::refused:
-        // Refused: known not recorded, in the backend's words.
+    case WriteResult::Outcome::refused: {
+        // Refused: known not recorded, in the backend's words. It is not sent again without a new
+        // cause (the merchant's retry, a changed sale): the same request would be refused again.
+        qCInfo(appLog).noquote() << "[SYNC] refused ref=" + localReference + " sid=" + localSaleId + ": " + result.reason;
         if (notes)
-            notes->refusal = result.reason.trimmed();
-        m_retry = true;
+            notes->refusal = refusalText(result.reason);
+        const QString fingerprint = fingerprintOf(row.payload);
+        m_refused.insert(saleKey, fingerprint);
+        if (!saleKey.isEmpty()) {
+            try {
+                co_await m_parts.sendLog->noteRefused(saleKey, result.reason.trimmed(), fingerprint);
+            } catch (const std::exception& error) {
+                qCWarning(appLog).noquote() << "[SYNC] the send log not written: " + QString::fromUtf8(error.what());
+            }
+        }
+        if (self)
+            emit refused(saleKey);
         co_return RowResult::kept;
+    }
     case WriteResult::Outcome::notSent:
     case WriteResult::Outcome::notDone:
-        // Nothing reached the backend (a connection refused), or it refused the request as
-        // such: known not recorded, sent again by the next run with no wait.
+        // Nothing reached the backend (a connection refused, a name not resolved), or the record
+        // found it absent past its settle time: known not recorded, sent again by the next run
+        // with no wait and no look-up.
         qCInfo(appLog).noquote() << "[SYNC] not sent ref=" + localReference + " sid=" + localSaleId;
         m_retry = true;
         co_return RowResult::kept;
@@ -699,6 +769,7 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     if (!saleKey.isEmpty()) {
         m_confirmedKeys.insert(saleKey);
         m_serverIds.remove(saleKey);
+        m_refused.remove(saleKey);
         try {
             settleHeld(saleKey, WriteOutcome::done);
         } catch (const std::exception& error) {
@@ -717,6 +788,10 @@ QCoro::Task<> OfflineSalesUploader::confirmRow(const Row& row, const QString& sa
     if (!self)
         co_return;
     step(Step::rowDeleted);
+    if (!saleKey.isEmpty())
+        emit saleConfirmed(saleKey, sale);
+    if (!self)
+        co_return;
     // Best effort: the sale is on the backend and out of the queue whatever happens here.
     try {
         co_await m_parts.todaySales->_cacheSyncedSaleForToday(std::move(sale), saleId, row.payload,

@@ -37,7 +37,18 @@ class WritePipeline;
 // (in the queue's file); once confirmed it is noted "confirmed" and its row deleted, and only then
 // is it written to today's sales (best effort). A row whose sale is noted confirmed is removed
 // unsent; a row noted sent without a confirmation (no answer, a crash) is looked up on the
-// backend before it is sent again. Rows with the same "SalesId" are one sale.
+// backend before it is sent again. A request known not to have left (a connection refused, a
+// name not resolved, nothing sent at all) takes its "sent" note back: the sale goes again as soon
+// as the backend answers, without a look-up and without waiting. Rows with the same "SalesId"
+// are one sale.
+//
+// A sale the backend refuses (a refusal status or an answer that is not a success, with its
+// words) is noted "refused" with those words: no run sends it again, only a new cause does (the
+// merchant's retry, uploadOne, or a changed sale). Nothing is retried at a fixed rate for it.
+//
+// A queued sale leaves the device only on the backend's evidence: the merchant's answer that an
+// undecided upload was recorded keeps it held and looked up (UnsettledWrites::decide); the answer
+// that it was not sends it again.
 //
 // Each create request goes through the write pipeline (kind "offlineSale", target
 // "offlineSale:<sale key>"): entered in the record of unsettled writes before it leaves, never
@@ -61,8 +72,9 @@ class WritePipeline;
 // ask about it. What the checker settles is acted on by the next run without asking again.
 //
 // One run at a time for the whole process, whoever asks; a call during a run returns at once.
-// A run that leaves work behind other than held sales plans another 12 s later. A run also
-// starts whenever the connectivity turns online. The uploader shows nothing; passFinished() tells screens to
+// A run that leaves work behind other than held and refused sales plans another 12 s later. A run
+// also starts whenever the connectivity turns online, and whenever the backend answers again after
+// an outage (BackendAnswers). The uploader shows nothing; passFinished() tells screens to
 // refresh what they derive from the queue.
 class OfflineSalesUploader : public QObject {
     Q_OBJECT
@@ -137,6 +149,13 @@ public:
     // Called at each point of Step (tests stop the process there).
     void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
 
+    // The key under which a queued sale is noted: its sale id ("SalesId"), else "ref:" and its
+    // local reference.
+    static QString saleKeyOf(const QString& localSaleId, const QString& localReference);
+    // The key a queued sale is noted under in the send log: its sale id, else "ref:" and its
+    // local reference; empty for a row that is no sale or has neither.
+    static QString sendLogKeyOf(const rec::Json& row);
+
     // norm(v) not empty, not "0" and not the zero UUID.
     static bool isValidServerSaleId(const QString& id) { return OfflineSaleWrite::isValidServerSaleId(id); }
 
@@ -144,6 +163,12 @@ signals:
     void uploadingChanged(bool uploading);
     // A pass over the queue or the legacy list ended.
     void passFinished();
+    // A queued sale is on the backend and out of the queue: its key (saleKeyOf) and the sale as
+    // the backend recorded it, when its answer or look-up gave it.
+    void saleConfirmed(const QString& saleKey, const std::optional<SaleHistoryModel>& recorded);
+    // The backend refused the queued sale (its words are in the send log): it waits for the
+    // merchant's retry.
+    void refused(const QString& saleKey);
 
 private:
     enum class RowResult { confirmed, removedUnsent, kept, endPass };
@@ -210,6 +235,9 @@ private:
     // The backend's own id for a sale, when an answer named one that could not be looked up: the
     // next look-up asks for it first (the backend may hold the sale under it alone).
     QHash<QString, QString> m_serverIds;
+    // The sales the backend refused, by sale key, with the fingerprint of the sale refused: they
+    // wait for a new cause (the merchant's retry, a changed sale).
+    QHash<QString, QString> m_refused;
     // Legacy rows confirmed in the current pass, by index in m_legacyRows.
     std::vector<rec::Json> m_legacyRows;
     std::vector<size_t> m_confirmedLegacy;

@@ -21,5 +21,10 @@ double roundedUpAmount(double amount)
 
 bool isSaneAmount(double amount)
 {
-    return std::isfinite(amount) && amount >= 0 && amount <= kLargestAmount;
+    return isSaneQuantity(amount) && (amount == 0 || amount >= kSmallestAmount);
+}
+
+bool isSaneQuantity(double quantity)
+{
+    return std::isfinite(quantity) && quantity >= 0 && quantity <= kLargestAmount;
 }

@@ -18,5 +18,13 @@ double roundedUpAmount(double amount);
 // above it is a fault in the data.
 inline constexpr double kLargestAmount = 1e12;
 
-// The amount is a real amount: finite, not negative, at most kLargestAmount.
+// The smallest amount of money other than 0: one franc, the shop's currency having no smaller
+// unit. A price of 1e-9 is no price.
+inline constexpr double kSmallestAmount = 1;
+
+// The amount is a real amount of money: finite, not negative, at most kLargestAmount, and 0 or at
+// least kSmallestAmount.
 bool isSaneAmount(double amount);
+// The quantity is a real one: finite, not negative, at most kLargestAmount (any fraction: a
+// weight, a volume).
+bool isSaneQuantity(double quantity);

@@ -1,6 +1,6 @@
 #include "app/utils/date_helpers.h"
 
-#include "app/data/models/record.h"
+#include "app/utils/format_error.h"
 
 bool isSameDay(const QDateTime& a, const QDateTime& b)
 {

@@ -2,7 +2,6 @@
 
 bool isFirstLaunch = true;
 bool isAuth = false;
-QString currentCountryCode;
 
 BoolNotifier& unauthorized()
 {

@@ -14,10 +14,9 @@
 #include <vector>
 
 // Session, set at start-up from the stored preferences (the signed-in record itself is
-// SignedInSession's: signedInRecord()).
+// SignedInSession's: signedInRecord(); the backend host's country is HostCountry's).
 extern bool isFirstLaunch;
 extern bool isAuth;
-extern QString currentCountryCode; // lower-case code that selects the backend host
 
 // Raised by any HTTP 401 and by the start router; lowered by sign-in and by the main screen.
 BoolNotifier& unauthorized();

@@ -31,9 +31,9 @@ QString decimal(double value, int maximumDecimals = 2);
 
 // Makes, for both languages, what ICU keeps for the process's life once a date or a number has
 // been written: its tables, the symbols and calendars of each language, the patterns the history
-// picks, and this thread's number formats. Called once at start-up, on the UI thread, before any
-// session: made at the first history of a day instead, these blocks would lie among that
-// session's memory and keep its pages resident after it has gone.
+// picks, and this thread's number formats. Called once on the UI thread, once the first frame is on
+// screen and before any session: made at the first history of a day instead, these blocks would
+// lie among that session's memory and keep its pages resident after it has gone.
 void prepare();
 
 } // namespace LocaleFormat

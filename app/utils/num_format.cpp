@@ -30,6 +30,12 @@ QString grouped(double value, Rounding rounding, QChar separator)
     return text;
 }
 
+// The currency label kept whole on one line: its blank a no-break space.
+QString unbreakableCurrency()
+{
+    return currencyLabel().replace(QLatin1Char(' '), kNoBreakSpace);
+}
+
 } // namespace
 
 QString fmtPrice(double value, Rounding rounding)
@@ -39,7 +45,7 @@ QString fmtPrice(double value, Rounding rounding)
 
 QString money(double value, Rounding rounding)
 {
-    return fmtPrice(value, rounding) + kNoBreakSpace + currencyLabel();
+    return fmtPrice(value, rounding) + kNoBreakSpace + unbreakableCurrency();
 }
 
 QString printable(double value, Rounding rounding)
@@ -54,7 +60,7 @@ QString currencyLabel()
 
 QString hiddenMoney()
 {
-    return QStringLiteral("*******") + kNoBreakSpace + currencyLabel();
+    return QStringLiteral("*******") + kNoBreakSpace + unbreakableCurrency();
 }
 
 } // namespace NumFormat

@@ -1,27 +1,39 @@
 #pragma once
 
 // For the benchmarks built with the test suite: the tests' HTTPS backend on loopback, answering a
-// day of sales, on a thread of its own (its writing does not take the UI thread) or in a process
+// day of sales or a catalogue, on a thread of its own (its writing does not take the UI thread) or in a process
 // of its own (nor does its memory count as the application's), and the settings that send the
 // application there.
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
+#include "benchmarks/support/grocery_catalogue.h"
 #include "support/sale_history_samples.h"
 #include "support/test_backend.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QNetworkRequest>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QUrl>
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <functional>
 #include <memory>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace bench {
 
@@ -75,18 +87,23 @@ inline QByteArray dayOfSales(int count, const QDate& day)
     return SaleSamples::report(sales);
 }
 
-// The tests' backend answering the day's report of `sales` sales, in a process of its own: this
-// program started again with the argument kServeArgument (its main hands such a start to
-// serveDayOfSales). The report's host is sent to it, and its test authority trusted; call it
-// after useTestHosts().
+// The tests' backend in a process of its own: this program started again with one of the
+// arguments below (its main hands such a start to serveInAProcess), answering until it is ended.
+// The backend's host is sent to it, and its test authority trusted; make it after useTestHosts().
+//   kServeArgument            today's report of [sales] sales (dayOfSales)
+//   kServeCatalogueArgument   the catalogue of [products] products (catalogueReply), empty lists of
+//                             supplements and orders
 inline constexpr const char* kServeArgument = "--serve-day-of-sales";
+inline constexpr const char* kServeCatalogueArgument = "--serve-catalogue";
 
 class BackendProcess {
 public:
-    explicit BackendProcess(int sales)
+    // The day's report of `sales` sales.
+    explicit BackendProcess(int sales) : BackendProcess(kServeArgument, sales) {}
+    BackendProcess(const char* serveArgument, int count)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kServeArgument), QString::number(sales)});
+        m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(serveArgument), QString::number(count)});
         while (m_process.state() != QProcess::NotRunning && !m_process.canReadLine())
             m_process.waitForReadyRead(60000);
         const QStringList ready = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
@@ -107,7 +124,7 @@ public:
     BackendProcess(const BackendProcess&) = delete;
     BackendProcess& operator=(const BackendProcess&) = delete;
 
-    // The length of the report it answers.
+    // The length of the main body it answers (the report, the catalogue).
     qint64 bodyBytes() const { return m_bodyBytes; }
 
 private:
@@ -115,14 +132,43 @@ private:
     qint64 m_bodyBytes = 0;
 };
 
-// The backend process's own main: answers today's report of argv[2] sales until it is ended.
-inline int serveDayOfSales(int argc, char** argv)
+// The catalogue of `count` products as GetAllProducts gives it, each about the backend's whole
+// record (about 925 bytes of text).
+inline QByteArray catalogueReply(int count)
 {
+    rec::Json products = rec::Json::array();
+    const QString description = QStringLiteral("Produit de consommation courante, conditionné et vendu à l'unité. "
+                                               "Conserver au sec, à l'abri de la lumière. ");
+    for (ProductModel& product : groceryCatalogue(count)) {
+        product.description = description + description + description;
+        products.push_back(product.toMap());
+    }
+    return rec::dumpUtf8(products);
+}
+
+// The backend process's own main: answers what the start's argument says until it is ended.
+inline int serveInAProcess(int argc, char** argv)
+{
+#if defined(__linux__)
+    prctl(PR_SET_PDEATHSIG, SIGTERM); // ends with the benchmark, however that ends
+#endif
     QCoreApplication app(argc, argv);
-    const int sales = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     TestBackend backend;
-    const QByteArray body = dayOfSales(sales, QDate::currentDate());
-    backend.on("POST", QString::fromLatin1(SaleSamples::kReportAddress)).reply(200, body);
+    QByteArray body;
+    if (std::strcmp(argv[1], kServeCatalogueArgument) == 0) {
+        const QString api = QStringLiteral("https://tg.") + QString::fromLatin1(TestHosts::backendDomain) + QStringLiteral("/api/");
+        body = catalogueReply(count);
+        backend.on("GET", api + QStringLiteral("Products/GetAllProducts")).reply(200, body);
+        backend.on("GET", api + QStringLiteral("Products/GetAllSupplements")).reply(200, "[]");
+        for (const char* orders : {"GetAllSalesStatusOrderByDescDate", "GetAllLaterSalesStatusByDescDate",
+                                   "GetAllSalesStatusOrderBeingProcessesByDescDate", "GetAllSalesStatusOrderReadyByDescDate",
+                                   "GetAllOtherSalesStatusByDescDate"})
+            backend.on("GET", api + QStringLiteral("BeneficiarySales/") + QString::fromLatin1(orders)).reply(200, "[]");
+    } else {
+        body = dayOfSales(count, QDate::currentDate());
+        backend.on("POST", QString::fromLatin1(SaleSamples::kReportAddress)).reply(200, body);
+    }
     const auto mapped = AppSettings::current().hostOverrides.find(QStringLiteral("tg.") + QString::fromLatin1(TestHosts::backendDomain));
     if (mapped == AppSettings::current().hostOverrides.end())
         return 1;
@@ -130,6 +176,35 @@ inline int serveDayOfSales(int argc, char** argv)
                 (long long)body.size());
     std::fflush(stdout);
     return app.exec();
+}
+
+// Whether this start is one of the backend process's (see serveInAProcess).
+inline bool isBackendStart(int argc, char** argv)
+{
+    return argc > 1 && (std::strcmp(argv[1], kServeArgument) == 0 || std::strcmp(argv[1], kServeCatalogueArgument) == 0);
+}
+
+// A plain request of `address` to the backend process, sent as the application's transport sends
+// it: to the host the settings send it to, with its name checked against the test authority.
+inline QNetworkRequest plainRequest(const QString& address)
+{
+    const AppSettings& settings = AppSettings::current();
+    const QUrl url(address);
+    QUrl transportUrl = url;
+    QNetworkRequest request;
+    const auto target = settings.hostOverrides.constFind(url.host().toLower());
+    if (target != settings.hostOverrides.constEnd()) {
+        transportUrl.setHost(target->address.toString());
+        transportUrl.setPort(target->port);
+        request.setRawHeader("Host", url.host().toUtf8());
+        request.setPeerVerifyName(url.host());
+    }
+    request.setUrl(transportUrl);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    for (const QString& file : settings.extraCertificateAuthorities)
+        tls.addCaCertificates(QSslCertificate::fromPath(file));
+    request.setSslConfiguration(tls);
+    return request;
 }
 
 // The application's settings sending every backend address to the tests' hosts, and Togo as the
@@ -144,7 +219,7 @@ inline void useTestHosts()
                                             QString::fromLatin1(TestHosts::geolocation3)};
     settings.extraCertificateAuthorities = {TestCertificates::instance().trustedAuthorityFile};
     AppSettings::setCurrent(settings);
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
 }
 
 } // namespace bench

@@ -1,6 +1,7 @@
 #include "benchmarks/support/offline_session.h"
 
 #include "app/config/app_settings.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "app/data/signed_in_session.h"
 
@@ -16,13 +17,15 @@ void backendOnAClosedPort()
     probe.close();
     AppSettings settings = AppSettings::current();
     settings.backendDomain = QStringLiteral("merchant-backend.invalid");
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
     settings.hostOverrides.insert(QStringLiteral("tg.merchant-backend.invalid"),
                                   AppSettings::HostTarget{QHostAddress(QHostAddress::LocalHost), closedPort});
     AppSettings::setCurrent(settings);
 }
 
-void signInWithoutPrinting()
+namespace {
+
+void signInAllowed(const QStringList& permissions)
 {
     ResultModel session;
     session.isSuccess = true;
@@ -31,9 +34,21 @@ void signInWithoutPrinting()
     session.storageLocationId = QStringLiteral("S-1");
     session.tpeRole = QStringLiteral("Vendeur");
     session.isAutomaticCashRegister = true;
-    session.permissions = std::make_shared<const QStringList>(QStringList{QStringLiteral("MOB.Sale.Create")});
+    session.permissions = std::make_shared<const QStringList>(permissions);
     SignedInSession::instance().replace(session);
     isAuth = true;
+}
+
+} // namespace
+
+void signInWithoutPrinting()
+{
+    signInAllowed({QStringLiteral("MOB.Sale.Create")});
+}
+
+void signInWithPrinting()
+{
+    signInAllowed({QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print")});
 }
 
 } // namespace bench

@@ -18,5 +18,8 @@ void backendOnAClosedPort();
 
 // A seller of a register in automatic mode, without the print right, signed in.
 void signInWithoutPrinting();
+// The same seller with the print right: a receipt follows each sale (and, with no printer set up,
+// the printer set-up is offered).
+void signInWithPrinting();
 
 } // namespace bench

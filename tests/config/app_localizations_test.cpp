@@ -1,4 +1,5 @@
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 
 #include <QCoreApplication>
 
@@ -7,9 +8,9 @@
 TEST(AppLocalizations, LoadsTheSetOfEachSupportedLanguageAndNamesAnUnsupportedOne)
 {
     EXPECT_EQ(AppLocalizations::supportedLanguages(), QStringList({"en", "fr"}));
-    EXPECT_EQ(AppLocalizations::load(QStringLiteral("fr")).reference(), QStringLiteral("Réference"));
-    EXPECT_EQ(AppLocalizations::load(QStringLiteral("fr_CI")).name(), QStringLiteral("Nom"));
-    EXPECT_EQ(AppLocalizations::load(QStringLiteral("en-US")).reference(), QStringLiteral("Reference"));
+    EXPECT_EQ(AppLocalizations::load(QStringLiteral("fr")).languageCode(), QStringLiteral("fr"));
+    EXPECT_EQ(AppLocalizations::load(QStringLiteral("fr_CI")).languageCode(), QStringLiteral("fr"));
+    EXPECT_EQ(AppLocalizations::load(QStringLiteral("en-US")).languageCode(), QStringLiteral("en"));
     EXPECT_FALSE(AppLocalizations::isSupported(QStringLiteral("de")));
     try {
         (void)AppLocalizations::load(QStringLiteral("de_DE"));
@@ -19,12 +20,12 @@ TEST(AppLocalizations, LoadsTheSetOfEachSupportedLanguageAndNamesAnUnsupportedOn
     }
 }
 
-TEST(AppLocalizations, TheActiveSetChoosesThePhrasingOfItsLanguage)
+TEST(AppLocalizations, TheActiveSetGivesTheCatalogueItsLanguage)
 {
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-    EXPECT_EQ(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("Oui"));
+    EXPECT_EQ(Texts::reference(), QStringLiteral("Réference"));
     AppLocalizations::setActiveLanguage(QStringLiteral("en"));
-    EXPECT_EQ(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("Yes"));
+    EXPECT_EQ(Texts::reference(), QStringLiteral("Reference"));
     EXPECT_THROW(AppLocalizations::setActiveLanguage(QStringLiteral("xx")), std::invalid_argument);
     EXPECT_EQ(AppLocalizations::of().languageCode(), QStringLiteral("en")); // a refused language changes nothing
 }

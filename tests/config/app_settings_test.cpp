@@ -110,12 +110,15 @@ TEST(AppSettings, RefusesUnsafeOrMalformedValuesByKeyAlone)
 
 TEST(AppSettings, AnUnreadableFileGivesEmptySettingsAndALine)
 {
-    for (const QByteArray& content : {QByteArray("{not json"), QByteArray("[1]")}) {
+    // The text around a fault may be a credential: the line gives where the fault is, never the text.
+    for (const QByteArray& content : {QByteArray("{not json"), QByteArray("[1]"),
+                                      QByteArray(R"({"demoCredential": {"password": "s3cret-PASS" "x"}})")}) {
         const SettingsFile file(content);
         LogCapture logs;
         const AppSettings s = AppSettings::fromFile(file.path());
         EXPECT_TRUE(s.backendDomain.isEmpty());
         EXPECT_TRUE(logs.contains("Settings: cannot read " + file.path()));
+        EXPECT_FALSE(logs.contains("s3cret")) << content.toStdString();
     }
     LogCapture logs;
     EXPECT_TRUE(AppSettings::fromFile("/nonexistent/merchant.json").geolocationServiceAddresses.isEmpty());

@@ -4,7 +4,7 @@
 #include "host/program_identity.h"
 #include "app/data/server_settings.h"
 #include "app/utils/globals.h"
-#include "app/utils/version_check.h"
+#include "app/data/version_check.h"
 #include "support/wait_until.h"
 #include "support/x11_session.h"
 #include "support/xvfb_server.h"

@@ -3,9 +3,10 @@
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/record.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/storage_keys.h"
 #include "app/main/app_host.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/platform_extensions.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
@@ -46,7 +47,7 @@ QCoro::Task<std::optional<QString>> cloudHanging(Clock* clock)
 }
 
 // Starts up without waiting; out is set once start-up has given its root view.
-QCoro::Task<> startInBackground(StartupEnvironment env, MyApp*& out)
+QCoro::Task<> startInBackground(StartupEnvironment env, RootView*& out)
 {
     out = co_await runStartup(std::move(env));
 }
@@ -95,12 +96,12 @@ protected:
         return env;
     }
 
-    std::unique_ptr<MyApp> start(StartupEnvironment env)
+    std::unique_ptr<RootView> start(StartupEnvironment env)
     {
-        return std::unique_ptr<MyApp>(QCoro::waitFor(runStartup(std::move(env))));
+        return std::unique_ptr<RootView>(QCoro::waitFor(runStartup(std::move(env))));
     }
 
-    static QString firstScreen(const MyApp& root)
+    static QString firstScreen(const RootView& root)
     {
         QWidget* page = root.navigator().currentPage();
         return page ? page->objectName() : QString();
@@ -176,7 +177,7 @@ TEST_F(AppStartupTest, ARestoredSessionAppliesItsBrandingColourAndOpensTheStartR
     ASSERT_TRUE(signedInRecord().has_value());
     EXPECT_EQ(signedInRecord()->beneficiaryName, QStringLiteral("Boutique Awa"));
     EXPECT_EQ(appColorCubit().state(), QColor::fromRgba(0xFF1E88E5));
-    EXPECT_EQ(currentCountryCode, QStringLiteral("tg"));
+    EXPECT_EQ(HostCountry::code(), QStringLiteral("tg"));
     EXPECT_EQ(firstScreen(*root), QStringLiteral("homeDecider"));
     root.reset();
 
@@ -196,25 +197,25 @@ TEST_F(AppStartupTest, AStoreSlowerThanEightSecondsGivesTheDefaults)
     store(StorageKeys::accountId, QStringLiteral("ACC-9"));
     store(StorageKeys::countryCode, QStringLiteral("tg"));
 
-    MyApp* started = nullptr;
+    RootView* started = nullptr;
     startInBackground(environment(9s), started);
 
     clock.advance(7999ms);
     EXPECT_EQ(started, nullptr) << "nothing is shown while the store may still answer";
     clock.advance(1ms);
     ASSERT_TRUE(waitUntil([&] { return started != nullptr; }));
-    std::unique_ptr<MyApp> root(started);
+    std::unique_ptr<RootView> root(started);
 
     EXPECT_TRUE(log.contains(QStringLiteral("⚠️ Startup LocalStorage timeout, fallback defaults")));
     EXPECT_EQ(firstScreen(*root), QStringLiteral("welcomeScreen"));
     EXPECT_TRUE(isFirstLaunch);
     EXPECT_FALSE(isAuth);
-    EXPECT_TRUE(currentCountryCode.isEmpty());
+    EXPECT_TRUE(HostCountry::code().isEmpty());
 
     // The late answers change nothing.
     clock.advance(2s);
     EXPECT_FALSE(isAuth);
-    EXPECT_TRUE(currentCountryCode.isEmpty());
+    EXPECT_TRUE(HostCountry::code().isEmpty());
 }
 
 TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterTwelveSeconds)
@@ -228,7 +229,7 @@ TEST_F(AppStartupTest, TheCloudCoreFailsAtOnceWithoutOptionsAndIsAbandonedAfterT
     root.reset();
 
     log.clear();
-    MyApp* started = nullptr;
+    RootView* started = nullptr;
     StartupEnvironment hanging = environment();
     hanging.initializeCloudMessaging = [clock = &clock] { return cloudHanging(clock); };
     startInBackground(std::move(hanging), started);

@@ -67,7 +67,7 @@ TEST_F(RootRegistryTest, TheRootRegistersItsHoldersInOrderAndLendsTheProcessWide
         const std::vector<RootHolder> order = registry.registeredSlots();
         EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
         for (RootHolder slot : {RootHolder::appColorCubit, RootHolder::themeModeCubit, RootHolder::languageCubit,
-                                RootHolder::connectitivityCubit, RootHolder::merchantBloc})
+                                RootHolder::connectivityCubit, RootHolder::merchantBloc})
             EXPECT_TRUE(registry.isRegistered(slot)) << int(slot);
         EXPECT_EQ(&registry.get<AppColorCubit>(), &appColorCubit());
         EXPECT_TRUE(std::holds_alternative<SwitchLanguage>(registry.get<LanguageCubit>().state())) << "made with its init started";

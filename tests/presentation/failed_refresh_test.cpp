@@ -60,7 +60,7 @@ struct RefreshCase {
     QString address;
     QByteArray goodReply;
     QByteArray hostileReply; // empty: the list holds no amount
-    std::function<QWidget*(MyApp&)> make;
+    std::function<QWidget*(RootView&)> make;
     std::function<bool(QWidget*)> loaded;
     std::function<void(QWidget*)> refresh;
     const char* notice; // the object name of the screen's "not refreshed" line
@@ -90,7 +90,7 @@ bool shows(QWidget* screen, const char* list, int rows)
     return view && view->model()->rowCount() == rows && view->isVisible();
 }
 
-MerchantBloc& blocOf(MyApp& app)
+MerchantBloc& blocOf(RootView& app)
 {
     return app.registry().get<MerchantBloc>();
 }
@@ -138,17 +138,17 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
 {
-    MyApp* app = nullptr; // the root of the case under way, for the refreshes through the machine
+    RootView* app = nullptr; // the root of the case under way, for the refreshes through the machine
     const RefreshCase cases[] = {
         {"cashier desk", "GET", kCashierList,
          QByteArrayLiteral(R"([{"saleId":"P-1","saleReference":"R-1","date":"2026-12-16T09:07:00","totalAmount":1500,"isCashedIn":false}])"),
          QByteArrayLiteral(R"([{"saleId":"P-1","saleReference":"R-1","date":"2026-12-16T09:07:00","totalAmount":1e308,"isCashedIn":false}])"),
-         [](MyApp&) { return new CashierScreen; },
+         [](RootView&) { return new CashierScreen; },
          [](QWidget* w) { return as<CashierScreen>(w)->sales() && as<CashierScreen>(w)->sales()->size() == 1; },
          [](QWidget* w) { as<CashierScreen>(w)->_load(); }, "cashierNotice",
          [](QWidget* w) { return as<CashierScreen>(w)->sales()->size() == 1 && as<CashierScreen>(w)->listView()->isVisible(); }},
@@ -156,7 +156,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
          report(rec::Json::array({sale("S-1", "10000001", "2026-12-16T09:15:00", 1500),
                                   sale("S-2", "10000002", "2026-12-16T10:15:00", 2500)})),
          {},
-         [](MyApp&) { return new AllSales; },
+         [](RootView&) { return new AllSales; },
          [](QWidget* w) { return !as<AllSales>(w)->isLoading() && as<AllSales>(w)->sales().size() == 2; },
          [](QWidget* w) { as<AllSales>(w)->reloadData(); }, "allSalesNotice",
          [](QWidget* w) { return as<AllSales>(w)->sales().size() == 2 && as<AllSales>(w)->listView()->isVisible(); }, false},
@@ -164,25 +164,25 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
          QByteArrayLiteral(R"({"data":[{"id":"T-1","firstName":"Ama","role":"Caissier","isActive":true},)"
                            R"({"id":"T-2","firstName":"Kofi","role":"Admin","isActive":false}]})"),
          {},
-         [](MyApp&) { return new TpeManagementScreen; },
+         [](RootView&) { return new TpeManagementScreen; },
          [](QWidget* w) { return !as<TpeManagementScreen>(w)->isLoading() && as<TpeManagementScreen>(w)->tpes().size() == 2; },
          [](QWidget* w) { unawaited(as<TpeManagementScreen>(w)->_loadTpes()); }, "tpeNotice",
          [](QWidget* w) { return as<TpeManagementScreen>(w)->tpes().size() == 2 && as<TpeManagementScreen>(w)->list()->isVisible(); }},
         // The order desk's tab follows the lists asked for by anyone: its 5 s poll's among them.
         {"new orders", "GET", kOrdersAddress, filled(kOrders, "4500"), filled(kOrders, "-5"),
-         [](MyApp& root) { return new OrdersTab(OrdersTabKind::all()[0], &blocOf(root)); },
+         [](RootView& root) { return new OrdersTab(OrdersTabKind::all()[0], &blocOf(root)); },
          [](QWidget* w) { return as<OrdersTab>(w)->shownState() == QStringLiteral("list"); },
          [&app](QWidget*) { blocOf(*app).add(NewOrdersEvent()); }, "newOrdersTabNotice",
          [](QWidget* w) { return shows(w, "newOrdersTabList", 1); }},
         {"ticket sales", "GET", kApi + QStringLiteral("BeneficiarySales/GetAllSalesByDescDate"),
          QByteArrayLiteral(R"([{"eventTicketSaleId":"V-1","eventName":"Concert","status":"Validé","code":"02","date":"2026-12-16T10:00:00"}])"),
          {},
-         [](MyApp&) { return new TicketOrdersHistoryScreen; },
+         [](RootView&) { return new TicketOrdersHistoryScreen; },
          [](QWidget* w) { return shows(w, "ticketSalesList", 1); },
          [](QWidget* w) { as<TicketOrdersHistoryScreen>(w)->_getOrders(); }, "ticketSalesNotice",
          [](QWidget* w) { return shows(w, "ticketSalesList", 1); }},
         {"events", "GET", kApi + QStringLiteral("BeneficiarySales/GetBeneficiaryEvents"), filled(kEvents, "0"), filled(kEvents, "-5"),
-         [](MyApp&) { return new StatisticsScreen; },
+         [](RootView&) { return new StatisticsScreen; },
          [](QWidget* w) { return shows(w, "statisticsEventList", 1); },
          [](QWidget* w) { as<StatisticsScreen>(w)->_getEvents(); }, "statisticsEventsNotice",
          [](QWidget* w) { return shows(w, "statisticsEventList", 1); }},
@@ -191,19 +191,19 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
                            R"("loyaltyCardAssignment":[{"balance":1500}]}])"),
          QByteArrayLiteral(R"([{"customerId":"C-1","firstname":"Ama","name":"Mensah","tel1":"90000001",)"
                            R"("loyaltyCardAssignment":[{"balance":1e308}]}])"),
-         [](MyApp&) { return new CustomersManagementScreen; },
+         [](RootView&) { return new CustomersManagementScreen; },
          [](QWidget* w) { return shows(w, "customersList", 1); },
          [](QWidget* w) { as<CustomersManagementScreen>(w)->requestCustomers(); }, "customersNotice",
          [](QWidget* w) { return shows(w, "customersList", 1); }},
         {"payouts", "GET", kApi + QStringLiteral("BeneficiarySales/GetBeneficiaryReversalePedding"),
          QByteArrayLiteral(R"([{"beneficiaryReversalId":"R-1","reversalAmount":5000,"reversalstatus":"En attente"}])"),
          QByteArrayLiteral(R"([{"beneficiaryReversalId":"R-1","reversalAmount":1e308,"reversalstatus":"En attente"}])"),
-         [](MyApp& root) { return new PendingReversalsTab(blocOf(root)); },
+         [](RootView& root) { return new PendingReversalsTab(blocOf(root)); },
          [](QWidget* w) { return shows(w, "reversalsList", 1); },
          [](QWidget* w) { as<ReversalsTab>(w)->_getReversals(); }, "reversalsNotice",
          [](QWidget* w) { return shows(w, "reversalsList", 1); }},
         {"catalogue products", "GET", kApi + QStringLiteral("Products/GetAllProducts"), filled(kProducts, "1500"), filled(kProducts, "-5"),
-         [](MyApp&) { return new ProductsManagementScreen; },
+         [](RootView&) { return new ProductsManagementScreen; },
          [](QWidget* w) { return !as<ProductsManagementScreen>(w)->isLoading() && as<ProductsManagementScreen>(w)->products().size() == 1; },
          [](QWidget* w) { as<ProductsManagementScreen>(w)->_getAllProducts(); }, "productsNotice",
          [](QWidget* w) {
@@ -212,27 +212,27 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
         {"catalogue packages", "GET", kApi + QStringLiteral("Packages/GetAllPackages"),
          QByteArrayLiteral(R"([{"code":"K-1","label":"Menu","productCount":2}])"),
          QByteArrayLiteral(R"([{"code":"K-1","label":"Menu","productCount":-5}])"),
-         [](MyApp&) { return new PackagesManagementScreen; },
+         [](RootView&) { return new PackagesManagementScreen; },
          [](QWidget* w) { return shows(w, "packagesGrid", 1); },
          [](QWidget* w) { as<PackagesManagementScreen>(w)->_getAllPackages(); }, "packagesNotice",
          [](QWidget* w) { return shows(w, "packagesGrid", 1); }},
         {"catalogue service packages", "GET", kApi + QStringLiteral("ServicePackages/GetAllServicePackages"),
          QByteArrayLiteral(R"([{"servicePackageId":"S-1","reference":"SP-1","label":"Soins","serviceCount":3}])"),
          {},
-         [](MyApp&) { return new ServicePackagesManagementScreen; },
+         [](RootView&) { return new ServicePackagesManagementScreen; },
          [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); },
          [](QWidget* w) { unawaited(as<ServicePackagesManagementScreen>(w)->_getAllServicePackages()); }, "servicePackagesNotice",
          [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); }},
         {"units", "GET", kApi + QStringLiteral("BeneficiaryUnit"), QByteArrayLiteral(R"([{"id":"U-1","code":"KG","value":"Kilogramme"}])"),
          {},
-         [](MyApp&) { return new UnitsManagementScreen; },
+         [](RootView&) { return new UnitsManagementScreen; },
          [](QWidget* w) { return shows(w, "unitsList", 1); },
          [](QWidget* w) { as<UnitsManagementScreen>(w)->_loadUnits(); }, "unitsNotice",
          [](QWidget* w) { return shows(w, "unitsList", 1); }},
         {"finance operations", "GET", kApi + QStringLiteral("BeneficiaryFinance/GetFinances"),
          QByteArrayLiteral(R"([{"beneficiaryFinanceId":"F-1","date":"2026-12-16T09:00:00","amount":1500,"type":"Recette"}])"),
          QByteArrayLiteral(R"([{"beneficiaryFinanceId":"F-1","date":"2026-12-16T09:00:00","amount":-9223372036854775808,"type":"Recette"}])"),
-         [](MyApp&) { return new FinanceHistoryTab; },
+         [](RootView&) { return new FinanceHistoryTab; },
          [](QWidget* w) { return !as<FinanceHistoryTab>(w)->isLoading() && shows(w, "financeList", 1); },
          [](QWidget* w) { unawaited(as<FinanceHistoryTab>(w)->_loadData()); }, "financeNotice",
          [](QWidget* w) { return shows(w, "financeList", 1); }},

@@ -7,12 +7,17 @@
 // A table pairs texts of the application in both languages: no screen shows the other language's
 // text of a pair, and no English screen shows a French accented letter (the sample data here is
 // plain ASCII, so any such letter is one of the application's own French texts).
+// The same roads in the test run's pseudo-language, where every text of the catalogue comes out
+// between marks: a word shown outside the marks that is not the backend's data (a word of its
+// replies) nor the merchant's is a text that does not come from the catalogue.
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/catalogue/add_product_sheet.h"
+#include "app/presentation/screens/catalogue/standard_units.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
@@ -41,7 +46,9 @@
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_taxes.h"
+#include "app/data/signed_in_session.h"
 #include "app/utils/globals.h"
+#include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 
 #include "support/register_owner.h"
@@ -56,6 +63,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QLocale>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -171,6 +180,73 @@ QStringList foreignTexts(const QStringList& texts, const QString& language)
     return found;
 }
 
+// The words of the backend's replies (every text of their JSON, or the reply itself), of the
+// signed-in record and of the calendar: data shown as it came, not texts of the program.
+QSet<QString> dataWords(const TestBackend& backend)
+{
+    QStringList texts;
+    const std::function<void(const rec::Json&)> collect = [&](const rec::Json& value) {
+        if (value.is_string())
+            texts << QString::fromStdString(value.get<std::string>());
+        else if (value.is_structured())
+            for (const auto& item : value)
+                collect(item);
+    };
+    for (const QByteArray& body : backend.replyBodies()) {
+        const rec::Json parsed = rec::Json::parse(body.toStdString(), nullptr, false);
+        if (parsed.is_discarded())
+            texts << QString::fromUtf8(body);
+        else
+            collect(parsed);
+    }
+    if (signedInRecord())
+        collect(signedInRecord()->toMap());
+    const QLocale english(QLocale::English);
+    for (int i = 1; i <= 12; ++i)
+        texts << english.monthName(i, QLocale::LongFormat) << english.monthName(i, QLocale::ShortFormat);
+    for (int i = 1; i <= 7; ++i)
+        texts << english.dayName(i, QLocale::LongFormat) << english.dayName(i, QLocale::ShortFormat);
+    // The currency's own name, the same in every language, and the time of day.
+    texts << NumFormat::currencyLabel() << QStringLiteral("FCFA XOF AM PM");
+    // The unit names a merchant picks to save as a unit's value, sent as they stand.
+    for (const StandardUnit& unit : kStandardUnits)
+        texts << QString::fromLatin1(unit.value);
+    QSet<QString> words;
+    static const QRegularExpression word(QStringLiteral("[^\\W\\d_]{2,}"), QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString& text : texts)
+        for (auto match = word.globalMatch(text); match.hasNext();)
+            words.insert(match.next().captured(0).toCaseFolded());
+    return words;
+}
+
+// The texts among `texts` that show words outside the pseudo-language's marks that are no data.
+QStringList unmarkedTexts(const QStringList& texts, const QSet<QString>& data)
+{
+    static const QRegularExpression innermost(QStringLiteral("\u27E6[^\u27E6\u27E7]*\u27E7"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    // A word of letters; a code with digits in it (CP850, A4) is no text of any language.
+    static const QRegularExpression word(QStringLiteral("(?<![\\w])[^\\W\\d_]{2,}(?![\\w])"), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList found;
+    for (const QString& text : texts) {
+        QString rest = QString(text).remove(tag);
+        // Texts put into other texts are marked inside their marks: the innermost first.
+        for (QString before; before != rest;) {
+            before = rest;
+            rest.remove(innermost);
+        }
+        QStringList unknown;
+        for (auto match = word.globalMatch(rest); match.hasNext();) {
+            const QString each = match.next().captured(0);
+            if (!data.contains(each.toCaseFolded()))
+                unknown << each;
+        }
+        if (!unknown.isEmpty())
+            found << text + QStringLiteral("  [") + unknown.join(QLatin1Char(' ')) + QStringLiteral("]");
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 // Whether page is a T that has loaded its list.
 template <typename T>
 bool loadedPage(QWidget* page)
@@ -196,25 +272,31 @@ protected:
     }
     void TearDown() override
     {
+        TextCatalogue::setPseudoLanguage(false);
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
         SellScreenFixture::TearDown();
     }
 
-    QString language() const { return QString::fromLatin1(GetParam()); }
+    // The test run's pseudo-language: English logic, every catalogue text marked.
+    bool pseudo() const { return QString::fromLatin1(GetParam()) == QLatin1String("pseudo"); }
+    QString language() const { return pseudo() ? QStringLiteral("en") : QString::fromLatin1(GetParam()); }
     // The root view with the language chosen as a merchant chooses it, before any screen is made.
     void makeRoot()
     {
+        TextCatalogue::setPseudoLanguage(pseudo());
         root = makeAppRoot(network);
         RootRegistry::of(root.get())->get<LanguageCubit>().changeLanguage(language());
         ASSERT_TRUE(waitUntil([&] { return AppLocalizations::of().languageCode() == language(); }));
     }
-    // Looks at what the screen says now and keeps its picture.
+    // Looks at what the screen says now and keeps its picture (not in the pseudo-language).
     void expectOnlyTheLanguage(const char* step, QWidget* top = nullptr)
     {
         QCoreApplication::processEvents();
-        const QStringList wrong = foreignTexts(shownTexts(top ? top : &root->navigator()), language());
+        const QStringList shown = shownTexts(top ? top : &root->navigator());
+        const QStringList wrong = pseudo() ? unmarkedTexts(shown, dataWords(*backend)) : foreignTexts(shown, language());
         EXPECT_TRUE(wrong.isEmpty()) << step << " in " << GetParam() << ":\n  " << wrong.join(QStringLiteral("\n  ")).toStdString();
-        saveScreenshots(*root, QStringLiteral("language_%1_%2").arg(language(), QString::fromLatin1(step)));
+        if (!pseudo())
+            saveScreenshots(*root, QStringLiteral("language_%1_%2").arg(language(), QString::fromLatin1(step)));
     }
     SellProductsScreen* openMain(bool automaticRegister)
     {
@@ -302,6 +384,8 @@ TEST_P(LanguagesTest, TheCashiersScreensSpeakOnlyTheChosenLanguage)
 // Switched without a restart: the screens made in the other language keep none of its texts.
 TEST_P(LanguagesTest, ASwitchWithoutRestartLeavesNoTextOfTheOtherLanguage)
 {
+    if (pseudo())
+        GTEST_SKIP() << "a switch between the two languages";
     const QString chosen = language();
     const QString other = chosen == QLatin1String("fr") ? QStringLiteral("en") : QStringLiteral("fr");
     root = makeAppRoot(network);
@@ -440,4 +524,4 @@ TEST_P(LanguagesTest, TheManagersScreensSpeakOnlyTheChosenLanguage)
     ASSERT_NO_FATAL_FAILURE(openPage(ticketHistory, "ticket_history", [&] { return shown("ticketHistoryTitle"); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguagesTest, ::testing::Values("fr", "en"));
+INSTANTIATE_TEST_SUITE_P(BothLanguagesAndThePseudoLanguage, LanguagesTest, ::testing::Values("fr", "en", "pseudo"));

@@ -134,7 +134,7 @@ protected:
 
     QTemporaryDir localData;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 } // namespace

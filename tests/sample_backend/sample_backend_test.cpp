@@ -308,7 +308,7 @@ protected:
     QProcess program;
     QByteArray received;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::unique_ptr<LogCapture> shipped;
 };
 
@@ -435,10 +435,13 @@ TEST_F(SampleBackendTest, ThePointOfSaleKeepsTheRegisterTheHistoryTheCatalogueAn
     click("paymentCash");
     ASSERT_TRUE(waitUntil([&] { return receivedCount(kSale) == 1; })) << received.toStdString();
     ASSERT_TRUE(waitUntil([&] { return screen->state().cartManager()->activeCart().products().empty(); }));
+    // Found by the number its receipt printed: the reference the till gave the sale.
+    ASSERT_TRUE(screen->state().lastSale().transaction() && !screen->state().lastSale().transaction()->reference.value_or(QString()).isEmpty());
+    const QString receiptNumber = screen->state().lastSale().transaction()->reference.value_or(QString());
     selectTab(main, TabScreen::saleHistory);
-    type("allSalesSearchField", QStringLiteral("DEMO-00001"));
+    type("allSalesSearchField", receiptNumber);
     click("allSalesSearchButton");
-    ASSERT_TRUE(awaitSent("GET", "BeneficiaireTransaction/SearchSaleByReference/DEMO-00001"));
+    ASSERT_TRUE(awaitSent("GET", ("BeneficiaireTransaction/SearchSaleByReference/" + receiptNumber.toStdString()).c_str()));
     clickRow("allSalesList");
     click("saleDetailsCancelButton");
     ASSERT_TRUE(waitUntil([&] { return shown<QPlainTextEdit>("cancelSaleReason") != nullptr; }));
@@ -458,8 +461,8 @@ TEST_F(SampleBackendTest, ThePointOfSaleKeepsTheRegisterTheHistoryTheCatalogueAn
     QStringList summary;
     for (QLabel* label : shown("sessionSummaryDialog")->findChildren<QLabel*>())
         summary << label->text();
-    EXPECT_TRUE(summary.contains(QString::fromUtf8("Dépôts : 2\u202F500\u00A0F CFA"))
-                && summary.contains(QString::fromUtf8("Retraits : 2\u202F500\u00A0F CFA")))
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("Dépôts : 2\u202F500\u00A0F\u00A0CFA"))
+                && summary.contains(QString::fromUtf8("Retraits : 2\u202F500\u00A0F\u00A0CFA")))
         << "the deposit and the withdrawal:\n" << summary.join(QLatin1Char('\n')).toStdString();
     back();
 

@@ -2,7 +2,7 @@
 
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 
 #include <QDir>
 #include <QLabel>
@@ -18,14 +18,14 @@ void SimulatedNetwork::setOnline(bool online)
     emit changed(m_kinds);
 }
 
-std::unique_ptr<MyApp> makeAppRoot(SimulatedNetwork& network)
+std::unique_ptr<RootView> makeAppRoot(SimulatedNetwork& network)
 {
     auto* registry = new RootRegistry;
     registerRootHolders(*registry, [&network] {
-        return std::make_unique<ConnectitivityCubit>(network, network, QStringList{QStringLiteral("probe.test")});
+        return std::make_unique<ConnectivityCubit>(network, network, QStringList{QStringLiteral("probe.test")});
     });
-    registry->get<ConnectitivityCubit>();
-    auto root = std::make_unique<MyApp>(registry, AppServices{});
+    registry->get<ConnectivityCubit>();
+    auto root = std::make_unique<RootView>(registry, AppServices{});
     root->resize(1280, 720);
     root->show();
     return root;

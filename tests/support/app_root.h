@@ -9,7 +9,7 @@
 //   root->navigator().pushAndRemoveAll(new MainScreen(BeneficiaryType::pos));
 //   network.setOnline(false);   // the holder probes and turns offline
 
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "platform/host_lookup.h"
 #include "platform/network_connections.h"
@@ -32,7 +32,7 @@ private:
 
 // The root view, 1280 × 720 and shown, with its first screen; its connectivity holder is already
 // made (online). Make the screens under test after it, as the application does.
-std::unique_ptr<MyApp> makeAppRoot(SimulatedNetwork& network);
+std::unique_ptr<RootView> makeAppRoot(SimulatedNetwork& network);
 
 // The folder for screenshots: "screenshots" in the build folder (made when missing).
 QString screenshotFolder();

@@ -2,6 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
+#include "app/data/requests/backend_answers.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/account_balance_holder.h"
@@ -47,7 +49,7 @@ AppSettings testSettings()
 void resetProcessValues()
 {
     SignedInSession::instance().replace(std::nullopt);
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
     unauthorized().setValue(false);
     AccountBalanceHolder::instance().clear();
     CashRegisterSessionProvider::recheckPeriod = std::chrono::milliseconds(30000);
@@ -64,7 +66,7 @@ void resetProcessValues()
 
 void BackendTest::knowBalance(const QByteArray& figure)
 {
-    backend->on("GET", QStringLiteral("https://") + currentCountryCode + QStringLiteral(".merchant-backend.test/api/BeneficiarySales/BeneficiaryBalances"))
+    backend->on("GET", QStringLiteral("https://") + HostCountry::code() + QStringLiteral(".merchant-backend.test/api/BeneficiarySales/BeneficiaryBalances"))
         .reply(200, figure);
     QCoro::waitFor(AccountBalanceHolder::instance().refresh());
 }
@@ -78,7 +80,9 @@ void BackendTest::SetUp()
     settings.demoSerialNumber = QString::fromLatin1(kDemoSerial);
     AppSettings::setCurrent(settings);
     resetProcessValues();
-    // Each test starts with no unsettled write left by an earlier test of the process.
+    // Each test starts with a backend that answers, and no unsettled write left by an earlier test
+    // of the process.
+    BackendAnswers::instance().forget();
     if (UnsettledWrites* record = UnsettledWrites::existing()) {
         record->removeAll();
         record->setSettleTime(std::nullopt);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-MainScreen* openMainScreen(std::unique_ptr<MyApp>& root, SimulatedNetwork& network, BeneficiaryType type)
+MainScreen* openMainScreen(std::unique_ptr<RootView>& root, SimulatedNetwork& network, BeneficiaryType type)
 {
     root.reset();
     root = makeAppRoot(network);

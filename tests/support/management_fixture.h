@@ -50,7 +50,7 @@ protected:
     QString shownMessage() const;
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 
 private:
     void openHubTile(ManagementScreen screen);

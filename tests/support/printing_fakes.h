@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 
 #include <chrono>
@@ -30,13 +31,18 @@ public:
     QList<Job> jobs;
     JobResult answer{true, 0};
     QStringList printers = {QStringLiteral("POS-58"), QStringLiteral("Office")};
+    QThread* listedOn = nullptr; // the thread of the last listPrinters()
 
     JobResult printRaw(const QString& printerName, const QString& documentName, const QByteArray& bytes) override
     {
         jobs << Job{printerName, documentName, bytes};
         return answer;
     }
-    QStringList listPrinters() override { return printers; }
+    QStringList listPrinters() override
+    {
+        listedOn = QThread::currentThread();
+        return printers;
+    }
     QString defaultPrinterName() override { return printers.value(1); }
 };
 

@@ -56,7 +56,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     ManualClock clock;
     std::optional<QVariant> result;
     std::shared_ptr<const void> m_resultOwner = std::make_shared<int>(0); // results of pages closed later are dropped

@@ -110,25 +110,53 @@ void moveStock(Shop& shop, const Json& sale, double sign)
             (*product)["quantity"] = numberOf(*product, "quantity") + sign * numberOf(line, "quantity");
 }
 
+// The message of a sale or a payment recorded, as the till words its own.
+constexpr const char* kSaleDone = "Vente effectuee avec succes";
+
+Route furtherPayment(Shop& shop, Json& sale, const Json& body)
+{
+    if (isCancelled(sale))
+        return jsonReply(400, Json{{"isSuccess", false}, {"message", "Cette vente est annulée"}, {"status", "02"}});
+    const double amount = std::min(numberOf(body, "Amount"), numberOf(sale, "remainingAmount"));
+    if (amount <= 0)
+        return jsonReply(400, Json{{"isSuccess", false}, {"message", "Cette vente est déjà payée"}});
+    const std::string reference = textOf(body, "PaymentReference").empty() ? textOf(sale, "reference") : textOf(body, "PaymentReference");
+    sale["beneficiaryTransactions"].push_back(payment(shop, amount, body.value("Method", Json("Cash")), reference));
+    settleAmounts(sale);
+    return jsonReply(200, saleAnswer(sale, kSaleDone));
+}
+
 Route createSale(Shop& shop, const RecordedRequest& request)
 {
     const std::optional<Json> body = jsonBody(request);
     if (!body || !body->is_object())
         return Route{}.reply(400, "not JSON", "text/plain");
-    // A sale sent again (an offline sale whose first upload got no answer) is the one recorded.
     const std::string salesId = textOf(*body, "SalesId");
+    const bool withLines = !body->value("SalesProducts", Json::array()).empty();
     if (!salesId.empty())
-        if (const Json* known = shop.find(shop.sales, "saleId", salesId))
+        if (Json* known = shop.find(shop.sales, "saleId", salesId)) {
+            // A further payment towards a sale (a multi-payment's next part): recorded on it, at
+            // most what it still owes.
+            if (!withLines)
+                return furtherPayment(shop, *known, *body);
+            // A sale sent again (an offline sale whose first upload got no answer) is the one recorded.
             return jsonReply(200, saleAnswer(*known, "Vente déjà enregistrée"));
-    if (body->value("SalesProducts", Json::array()).empty())
+        }
+    if (!withLines)
         return jsonReply(400, Json{{"isSuccess", false}, {"message", "La vente ne contient aucun produit"}});
     double total = 0;
     const Json lines = soldLines(body->value("SalesProducts", Json::array()), total);
-    const std::string reference = QStringLiteral("DEMO-%1").arg(shop.nextSale++, 5, 10, QLatin1Char('0')).toStdString();
+    // The reference the till printed on its receipt is the sale's, unless another sale has it.
+    std::string reference = textOf(*body, "Reference");
+    if (reference.empty() || shop.find(shop.sales, "reference", reference))
+        reference = QStringLiteral("DEMO-%1").arg(shop.nextSale++, 5, 10, QLatin1Char('0')).toStdString();
+    std::string ticketReference = textOf(*body, "Referenceticket");
+    if (ticketReference.empty())
+        ticketReference = reference;
     const bool gift = body->value("IsGift", false);
     Json sale{{"saleId", salesId.empty() ? shop.newId("SALE-") : salesId},
               {"reference", reference},
-              {"referenceTicket", reference},
+              {"referenceTicket", ticketReference},
               {"date", rec::toStd(now())},
               {"totalAmount", total},
               {"status", "Validée"},
@@ -146,7 +174,7 @@ Route createSale(Shop& shop, const RecordedRequest& request)
     settleAmounts(sale);
     moveStock(shop, sale, -1);
     shop.sales.push_back(sale);
-    return jsonReply(200, saleAnswer(sale, "Vente effectuée avec succès"));
+    return jsonReply(200, saleAnswer(sale, kSaleDone));
 }
 
 Route cancelSale(Shop& shop, const RecordedRequest& request)

@@ -1,6 +1,6 @@
 #include "support/screenshots.h"
 
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/state/theme_mode_cubit.h"
 #include "support/app_root.h"
@@ -24,12 +24,12 @@ void settle()
 
 } // namespace
 
-void saveScreenshots(MyApp& root, const QString& name)
+void saveScreenshots(RootView& root, const QString& name)
 {
     saveScreenshots(root, name, {});
 }
 
-void saveScreenshots(MyApp& root, const QString& name, const std::function<void(const QString& look)>& look)
+void saveScreenshots(RootView& root, const QString& name, const std::function<void(const QString& look)>& look)
 {
     const QDir folder(screenshotFolder());
     // An active window, so that the control given the focus shows its ring.
@@ -55,7 +55,7 @@ void saveScreenshots(MyApp& root, const QString& name, const std::function<void(
     settle();
 }
 
-void saveDropDownScreenshots(MyApp& root, QComboBox& box, const QString& name)
+void saveDropDownScreenshots(RootView& root, QComboBox& box, const QString& name)
 {
     const QDir folder(screenshotFolder());
     root.activateWindow();

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class MyApp;
+class RootView;
 class QComboBox;
 
 // What the smallest window (1200 × 700 with its frame) leaves to the application on Windows: a
@@ -16,13 +16,13 @@ inline constexpr QSize kSmallestWindowContent{1184, 661};
 // size of the smallest window (kSmallestWindowContent): "<name>_<day|night>_<width>x<height>.png"
 // in the screenshot folder. The theme is switched as the settings switch it, on the living screens. The root is
 // left in the day theme at 1280 × 720, the size it was made with.
-void saveScreenshots(MyApp& root, const QString& name);
+void saveScreenshots(RootView& root, const QString& name);
 
 // The same, calling look after each picture with the look's name ("day 1920x1080"), so that a
 // test checks every look it saves.
-void saveScreenshots(MyApp& root, const QString& name, const std::function<void(const QString& look)>& look);
+void saveScreenshots(RootView& root, const QString& name, const std::function<void(const QString& look)>& look);
 
 // The same with box's drop-down list open, drawn where it opens over the root view (the list is
 // a window of its own, which a picture of the root would miss): "<name>_<day|night>_<w>x<h>.png"
 // at the smallest window's content size.
-void saveDropDownScreenshots(MyApp& root, QComboBox& box, const QString& name);
+void saveDropDownScreenshots(RootView& root, QComboBox& box, const QString& name);

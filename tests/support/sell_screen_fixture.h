@@ -2,7 +2,7 @@
 
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/shell/main_screen.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/data/models/record.h"
 #include "app/presentation/navigation/navigator.h"
 
@@ -44,6 +44,6 @@ protected:
 
     SimulatedNetwork network;
     ManualClock clock;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     MainScreen* main = nullptr;
 };

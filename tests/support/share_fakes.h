@@ -9,12 +9,15 @@
 // the suite may empty the share folder).
 class RecordingShareSheet final : public platform::ShareSheet {
 public:
-    void share(const platform::ShareRequest& request) override
+    bool share(const platform::ShareRequest& request) override
     {
         shared << request;
         for (const QString& file : request.files)
             pictures << QImage(file);
+        return handled;
     }
+    // What the system answers: true as a system with a file manager does.
+    bool handled = true;
     QList<platform::ShareRequest> shared;
     QList<QImage> pictures;
 };

@@ -293,6 +293,7 @@ void TestBackend::handle(Connection* connection, RecordedRequest request)
     const Route* route = routeFor(m_requests.back());
     static const Route notFound = Route{}.reply(404, "no route", "text/plain");
     const Route chosen = !route ? notFound : route->answer ? route->answer(m_requests.back()) : *route;
+    m_replyBodies.push_back(chosen.body);
     if (chosen.hangs)
         return;
     if (chosen.held) {

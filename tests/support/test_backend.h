@@ -103,6 +103,9 @@ public:
     void refuse(const QString& host);
 
     const std::vector<RecordedRequest>& requests() const { return m_requests; }
+    // The body of every reply given, in the order the requests came (what the application may
+    // show as the backend's data).
+    const std::vector<QByteArray>& replyBodies() const { return m_replyBodies; }
     // Whether a route answers this request (without one it is answered 404 "no route").
     bool hasRoute(const RecordedRequest& request) const { return routeFor(request) != nullptr; }
     // The last request received; throws when there was none.
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<Listener> m_plain;
     std::deque<std::pair<QString, Route>> m_routes; // "METHOD address" -> reply (references stay valid)
     std::vector<RecordedRequest> m_requests;
+    std::vector<QByteArray> m_replyBodies;
     std::vector<std::pair<QPointer<Connection>, Route>> m_held;
     int m_finished = 0;
     std::chrono::milliseconds m_clockOffset{0};

@@ -46,8 +46,8 @@ TEST(NumFormat, OneFormWholeFrancsGroupedByThree)
         EXPECT_EQ(NumFormat::fmtPrice(c.value, c.rounding), screen) << c.value;
         EXPECT_EQ(NumFormat::printable(c.value, c.rounding), spaced(c.figure)) << c.value;
         if (std::isfinite(c.value)) {
-            EXPECT_EQ(NumFormat::money(c.value, c.rounding), screen + QChar(0x00A0) + QStringLiteral("F CFA")) << c.value;
+            EXPECT_EQ(NumFormat::money(c.value, c.rounding), screen + QChar(0x00A0) + QStringLiteral("F\u00A0CFA")) << c.value;
         }
     }
-    EXPECT_EQ(NumFormat::hiddenMoney(), QStringLiteral("*******") + QChar(0x00A0) + QStringLiteral("F CFA"));
+    EXPECT_EQ(NumFormat::hiddenMoney(), QStringLiteral("*******") + QChar(0x00A0) + QStringLiteral("F\u00A0CFA"));
 }

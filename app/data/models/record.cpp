@@ -355,12 +355,57 @@ Json untyped(const Value& v)
 
 // ---- amounts and quantities --------------------------------------------------------------
 
-Number withinAmountLimit(const Number& n, const Value& where)
+namespace {
+
+enum class Measure { money, quantity };
+
+Number withinBound(const Number& n, const Value& where, Measure measure)
 {
     const double value = n.toDouble();
     if (!std::isfinite(value) || std::abs(value) >= amountLimit)
         throw TypeError("a number beyond what an amount can be at key '" + where.key + "'");
+    if (measure == Measure::money && value != 0 && std::abs(value) < smallestAmount)
+        throw TypeError("an amount below the currency's smallest unit at key '" + where.key + "'");
     return n;
+}
+
+Number notNegative(const Number& n, const Value& where)
+{
+    if (n.toDouble() < 0)
+        throw TypeError("a negative number where an amount cannot be below zero at key '" + where.key + "'");
+    return n;
+}
+
+std::optional<Number> optBounded(const Value& v, Measure measure)
+{
+    const std::optional<Number> n = optNumber(v);
+    if (!n)
+        return std::nullopt;
+    return withinBound(*n, v, measure);
+}
+
+Number asBounded(const Value& v, Number fallbackNumber, Measure measure)
+{
+    if (v.absent())
+        return fallbackNumber;
+    if (v.json->is_number())
+        return withinBound(numberOf(*v.json), v, measure);
+    const std::optional<Number> parsed = v.json->is_string() ? parseDecimal(displayText(*v.json)) : std::nullopt;
+    if (!parsed)
+        throwKindError(v, "num");
+    return withinBound(*parsed, v, measure);
+}
+
+} // namespace
+
+Number withinAmountLimit(const Number& n, const Value& where)
+{
+    return withinBound(n, where, Measure::money);
+}
+
+Number withinQuantityLimit(const Number& n, const Value& where)
+{
+    return withinBound(n, where, Measure::quantity);
 }
 
 Number amount(const Value& v, Number fallbackNumber)
@@ -370,10 +415,7 @@ Number amount(const Value& v, Number fallbackNumber)
 
 std::optional<Number> optAmount(const Value& v)
 {
-    const std::optional<Number> n = optNumber(v);
-    if (!n)
-        return std::nullopt;
-    return withinAmountLimit(*n, v);
+    return optBounded(v, Measure::money);
 }
 
 double realAmount(const Value& v)
@@ -383,26 +425,8 @@ double realAmount(const Value& v)
 
 Number asAmount(const Value& v, Number fallbackNumber)
 {
-    if (v.absent())
-        return fallbackNumber;
-    if (v.json->is_number())
-        return withinAmountLimit(numberOf(*v.json), v);
-    const std::optional<Number> parsed = v.json->is_string() ? parseDecimal(displayText(*v.json)) : std::nullopt;
-    if (!parsed)
-        throwKindError(v, "num");
-    return withinAmountLimit(*parsed, v);
+    return asBounded(v, fallbackNumber, Measure::money);
 }
-
-namespace {
-
-Number notNegative(const Number& n, const Value& where)
-{
-    if (n.toDouble() < 0)
-        throw TypeError("a negative number where an amount cannot be below zero at key '" + where.key + "'");
-    return n;
-}
-
-} // namespace
 
 Number unsignedAmount(const Value& v, Number fallbackNumber)
 {
@@ -429,6 +453,43 @@ Number asUnsignedAmount(const Value& v, Number fallbackNumber)
     return notNegative(asAmount(v), v);
 }
 
+std::optional<Number> optAsUnsignedAmount(const Value& v)
+{
+    if (v.absent())
+        return std::nullopt;
+    return asUnsignedAmount(v);
+}
+
+Number quantity(const Value& v, Number fallbackNumber)
+{
+    return optBounded(v, Measure::quantity).value_or(fallbackNumber);
+}
+
+double realQuantity(const Value& v)
+{
+    return quantity(v).toDouble();
+}
+
+Number unsignedQuantity(const Value& v, Number fallbackNumber)
+{
+    return optUnsignedQuantity(v).value_or(fallbackNumber);
+}
+
+std::optional<Number> optUnsignedQuantity(const Value& v)
+{
+    const std::optional<Number> n = optBounded(v, Measure::quantity);
+    if (!n)
+        return std::nullopt;
+    return notNegative(*n, v);
+}
+
+Number asUnsignedQuantity(const Value& v, Number fallbackNumber)
+{
+    if (v.absent())
+        return fallbackNumber;
+    return notNegative(asBounded(v, fallbackNumber, Measure::quantity), v);
+}
+
 qint64 count(const Value& v)
 {
     return optCount(v).value_or(0);
@@ -436,10 +497,10 @@ qint64 count(const Value& v)
 
 std::optional<qint64> optCount(const Value& v)
 {
-    const std::optional<Number> n = optUnsignedAmount(v);
+    const std::optional<Number> n = optBounded(v, Measure::quantity);
     if (!n)
         return std::nullopt;
-    return n->toInt();
+    return notNegative(*n, v).toInt();
 }
 
 std::optional<Number> displayedAmount(const QString& text)
@@ -447,7 +508,7 @@ std::optional<Number> displayedAmount(const QString& text)
     // Digits in groups of three after the first (1 to 3 digits), or one run of digits; then a
     // mark and one or two decimals; then the currency.
     static const QRegularExpression shape(QStringLiteral(
-        "^\\s*([0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,]([0-9]{1,2}))?\\s*(?:F\\s*CFA|FCFA|F|XOF)?\\s*$"));
+        "^\\s*([0-9]{1,3}(?:[ \\x{00A0}\\x{202F}][0-9]{3})+|[0-9]+)(?:[.,]([0-9]{1,2}))?[\\s\\x{00A0}]*(?:F[\\s\\x{00A0}]*CFA|FCFA|F|XOF)?\\s*$"));
     const QRegularExpressionMatch match = shape.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -466,7 +527,8 @@ std::optional<Number> displayedAmount(const QString& text)
         if (ok)
             value = Number(real);
     }
-    if (!value || !std::isfinite(value->toDouble()) || value->toDouble() >= amountLimit)
+    if (!value || !std::isfinite(value->toDouble()) || value->toDouble() >= amountLimit
+        || (value->toDouble() != 0 && value->toDouble() < smallestAmount))
         return std::nullopt;
     return value;
 }

@@ -10,6 +10,9 @@
 // Strict conversions throw rec::TypeError when a value has another JSON kind than expected;
 // readers catch nothing, so one wrong kind fails the whole read. Lenient ones never throw.
 
+#include "app/utils/amount_rounding.h"
+#include "app/utils/format_error.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -49,13 +52,6 @@ using Json = nlohmann::ordered_json;
 // A value of another JSON kind than the record expects, or a required key that is missing.
 // Its message names the key and the kinds, never the value (values may be secrets).
 class TypeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Text that is not JSON, or JSON of another shape than expected. The message gives the
-// position of the fault, never the text itself.
-class FormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -186,20 +182,25 @@ auto nested(const Value& v, Reader read, bool missingAsEmpty = false)
     -> std::optional<std::decay_t<decltype(read(std::declval<const Json&>()))>>;
 
 // ---- amounts and quantities --------------------------------------------------------------
-// What the application holds as an amount or a quantity, either way from 0: less than a thousand
-// billion (francs, or units of a product), as a typed amount (app/utils/typed_amount.h). A
-// backend value beyond it, or one that is not a finite number, is a fault and not an amount: the
-// record that holds it cannot be read (TypeError, naming the key), never shown clamped or as 0.
-inline constexpr double amountLimit = 1e12;
-// The number itself when it lies within the limit; throws otherwise.
+// What the application holds as an amount of money or a quantity, either way from 0: less than a
+// thousand billion (francs, or units of a product), as a typed amount (app/utils/typed_amount.h).
+// An amount of money is besides 0 or at least the currency's smallest unit, one franc: a price of
+// 1e-9 is no price. A backend value outside that bound, or one that is not a finite number, is a
+// fault and not an amount: the record that holds it cannot be read (TypeError, naming the key),
+// never shown clamped or as 0. A quantity (units, a weight, points) may hold any fraction.
+inline constexpr double amountLimit = kLargestAmount;
+inline constexpr double smallestAmount = kSmallestAmount;
+// The number itself when it is an amount of money within the bound; throws otherwise.
 Number withinAmountLimit(const Number& n, const Value& where);
-// Strict: number(v) / optNumber(v) / real(v), held to the limit.
+// The number itself when it is a quantity within the limit; throws otherwise.
+Number withinQuantityLimit(const Number& n, const Value& where);
+// Strict: number(v) / optNumber(v) / real(v), held to the bound.
 Number amount(const Value& v, Number fallbackNumber = 0);
 std::optional<Number> optAmount(const Value& v);
 double realAmount(const Value& v);
 // Lenient in kind, not in value: asNum's reading (a number, or text that reads as a decimal
 // number; absent gives the default), but any other value ("NaN", "1 500", a word, true) and a
-// number beyond the limit fail the read.
+// number outside the bound fail the read.
 Number asAmount(const Value& v, Number fallbackNumber = 0);
 // Most amounts and quantities cannot be below zero (a price, a total, a balance to pay out, a
 // number of tickets): for those, a negative number fails the read as well. The signed forms above
@@ -209,6 +210,14 @@ Number unsignedAmount(const Value& v, Number fallbackNumber = 0);
 std::optional<Number> optUnsignedAmount(const Value& v);
 double realUnsignedAmount(const Value& v);
 Number asUnsignedAmount(const Value& v, Number fallbackNumber = 0);
+// asUnsignedAmount's reading where absent (missing or null) stays absent.
+std::optional<Number> optAsUnsignedAmount(const Value& v);
+// The same readings for quantities.
+Number quantity(const Value& v, Number fallbackNumber = 0);
+double realQuantity(const Value& v);
+Number unsignedQuantity(const Value& v, Number fallbackNumber = 0);
+std::optional<Number> optUnsignedQuantity(const Value& v);
+Number asUnsignedQuantity(const Value& v, Number fallbackNumber = 0);
 // A count: integer by truncation (absent gives 0), within the limit and not negative.
 qint64 count(const Value& v);
 std::optional<qint64> optCount(const Value& v);
@@ -216,7 +225,7 @@ std::optional<qint64> optCount(const Value& v);
 // no-break or narrow no-break space), at most one decimal mark ("," or ".") followed by one or two
 // digits, and optionally the currency after it ("F", "FCFA", "F CFA", "XOF"). Anything else (a
 // sign, "1,500" or "1.500", whose mark may group thousands, letters) is no amount: absent, as is
-// a value beyond the limit.
+// a value outside the bound.
 std::optional<Number> displayedAmount(const QString& text);
 RECORD_READER(rec::displayedAmount(text))
 

@@ -106,7 +106,7 @@ public:
     // Enrols this device as a terminal of the chosen point of sale.
     static QCoro::Task<ResultModel> addPhoneRequest(StorageLocationBeneficiaryModel pointOfSale, QString serialNumber,
                                                     QString deviceModelCode, QString email);
-    // The deployed country codes; sets `isCountryDeployed`, `currentCountryCode` and "countryCode".
+    // The deployed country codes; sets `isCountryDeployed` and adopts the host's country (HostCountry).
     static QCoro::Task<std::optional<rec::Json>> getAllCountriesDeployedRequest();
     // Checks the detected country's domain at the payment hub; sets the country code.
     static QCoro::Task<std::optional<bool>> getDomainRequest();
@@ -133,7 +133,6 @@ public:
     // A product's creation as the write pipeline sends it: its "isSuccess" false, or a "message"
     // without it, is a refusal with that message (write_reply.h judges the rest).
     static QCoro::Task<SentWrite> sendCreateProduct(CreateProductModel model);
-    static QCoro::Task<std::optional<rec::Json>> updateProduct(QString productId, CreateProductModel model);
     // The product editor's save as a write of the pipeline: a success with an empty or JSON body
     // is done.
     static QCoro::Task<SentWrite> sendProductUpdate(QString reference, CreateProductModel model);
@@ -160,39 +159,28 @@ public:
     static QCoro::Task<SentWrite> sendUnitUpdate(QString unitId, bool isDecimal, QString value);
     static QCoro::Task<SentWrite> sendUnitDeletion(QString unitId);
 
-    // Creates a sale (or pays towards one); gives up after `saleReplyTimeLimit`, without
-    // withdrawing the request.
-    static QCoro::Task<std::optional<TransactionResponseModel>> createTransaction(CreateTransactionModel sale,
-                                                                                  DirectPaymentModel payment);
-    // A new sale as the write pipeline sends it: done with the answer's map, refused with its
-    // message when the answer says it is not a success.
+    // A new sale (or a payment towards one) as the write pipeline sends it: done with the answer's
+    // map, refused with its message when the answer says it is not a success. Gives up after
+    // `saleReplyTimeLimit`, without withdrawing the request.
     static QCoro::Task<SentWrite> sendSale(CreateTransactionModel sale, DirectPaymentModel payment);
-    // The same, telling what became of it: found with the answer of a 200 reply (whatever its
-    // isSuccess); absent when the backend refused it (a 4xx but 408 and 499) or when nothing of
-    // the request left (TransportError::neverSent); unknown otherwise (a time-out, a closed
-    // connection, any 5xx): the backend may hold the write.
+    // The same request for a sale queued offline, whose uploader reads the answer itself: found
+    // with the answer of a 200 reply (whatever its isSuccess); absent when the backend refused it
+    // (a 4xx but 408 and 499) or when nothing of the request left (TransportError::neverSent);
+    // unknown otherwise (a time-out, a closed connection, any 5xx): the backend may hold the sale.
+    // The request and its reply are traced, the one-time codes left out.
     static QCoro::Task<WriteLookUp<TransactionResponseModel>> sendTransaction(CreateTransactionModel sale,
                                                                               DirectPaymentModel payment);
-    // Cashes in a recorded sale at the cashier desk; absent and empty arguments are not sent.
-    static QCoro::Task<std::optional<CashInSaleResult>> cashInSale(QString saleId, std::optional<double> amount,
-                                                                   std::optional<bool> isGift,
-                                                                   std::optional<QString> loyaltyCardReference,
-                                                                   std::optional<QString> method,
-                                                                   std::optional<QString> paymentReference,
-                                                                   std::optional<QString> transactionTypeCode);
-    // The same, telling what became of it as sendTransaction does; a 200 reply that does not read
-    // as an answer (no boolean "isSuccess") tells nothing either.
-    static QCoro::Task<WriteLookUp<CashInSaleResult>> sendCashIn(QString saleId, std::optional<double> amount,
-                                                                 std::optional<bool> isGift,
-                                                                 std::optional<QString> loyaltyCardReference,
-                                                                 std::optional<QString> method,
-                                                                 std::optional<QString> paymentReference,
-                                                                 std::optional<QString> transactionTypeCode);
-    // The cash-in as the write pipeline sends it: done holds the whole answer (read with
-    // CashInSaleResult::fromResponse); an "isSuccess" false is a refusal with its message.
-    static QCoro::Task<SentWrite> sendCashInWrite(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
-                                                  std::optional<QString> loyaltyCardReference, std::optional<QString> method,
-                                                  std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode);
+    // A queued sale's upload as the write pipeline sends it: done with the answer of a 200 reply
+    // as a map, whatever its isSuccess (the uploader checks what it says); refused with the
+    // backend's words on a refusal status; notSent when nothing left; unknown otherwise.
+    static QCoro::Task<SentWrite> sendQueuedSale(CreateTransactionModel sale, DirectPaymentModel payment);
+    // The cash-in of a recorded sale at the cashier desk as the write pipeline sends it (absent and
+    // empty arguments are not sent): done holds the whole answer (read with
+    // CashInSaleResult::fromResponse); an "isSuccess" false is a refusal with its message; a 200
+    // without a boolean "isSuccess" tells nothing. Gives up after `saleReplyTimeLimit`.
+    static QCoro::Task<SentWrite> sendCashIn(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
+                                             std::optional<QString> loyaltyCardReference, std::optional<QString> method,
+                                             std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode);
     static QCoro::Task<std::optional<SaleHistoryModel>> getSaleById(QString saleId);
     // Whether the backend holds the sale with this id, for a write whose reply was lost: found on
     // 200 with the sale, absent on 404, unknown on anything else (no reply, another status, a
@@ -210,21 +198,11 @@ public:
     // once the sale is cancelled or gone; not done while it is there and not cancelled; unknown
     // without an answer (a copy of another sale tells nothing).
     static QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpPendingSaleCancellation(QString saleId);
-    // A cancellation's outcome: always a record (the backend's, or one built from the reply or the
-    // error; callers read isSuccess and message), and whether an answer was read at all. Not
-    // answered (no reply came, or a 200 that is not the backend's answer): the sale may have
-    // been cancelled or not, whatever the record says.
-    struct CancellationReply {
-        TransactionResponseModel record;
-        bool answered = true;
-    };
-    // Cancels a recorded sale, found again by its reference when it has one (the search's sale is
-    // taken only when it carries that reference). Each call is also written to the cancellation
-    // file log (SaleCancellationLog).
-    static QCoro::Task<CancellationReply> cancelTransaction(QString saleId, QString reference, QString reason);
-    // The same request as a write of the pipeline (write_reply.h): a 200 with an empty body or a
-    // true success flag is done; a false flag is refused with its message; a 200 without a flag or
-    // whose body is not a JSON object tells nothing. Logged to the cancellation file log as above.
+    // The cancellation of a recorded sale as a write of the pipeline (write_reply.h): a 200 with an
+    // empty body or a true success flag is done; a false flag is refused with its message; a 200
+    // without a flag or whose body is not a JSON object tells nothing. Each send is also written
+    // to the cancellation file log (SaleCancellationLog). The sale is the one its reference leads
+    // to (SaleCancellationWrite::saleIdOf).
     static QCoro::Task<SentWrite> sendSaleCancellation(QString saleId, QString reference, QString reason);
     // The cancellation of a pending sale as a write of the pipeline (its success flag).
     static QCoro::Task<SentWrite> sendPendingSaleCancellation(QString saleId);
@@ -370,7 +348,7 @@ public:
     // The new orders for a poll: the answer of a read of them on its way, when there is one.
     static QCoro::Task<std::optional<std::vector<OrderModel>>> pollNewOrders();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> getReservedOrders();
-    static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgessOrdersRequest();
+    static QCoro::Task<std::optional<std::vector<OrderModel>>> inProgressOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> readyOrdersRequest();
     static QCoro::Task<std::optional<std::vector<OrderModel>>> treatedOrdersRequest();
     // The merchant's action on an order (its `saleid`) as the write pipeline sends it: the reply

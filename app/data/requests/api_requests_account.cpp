@@ -5,6 +5,7 @@
 #include "app/data/models/pos/account_balance.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/country_code.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/request_frame.h"
@@ -331,8 +332,8 @@ QCoro::Task<std::optional<rec::Json>> ApiRequests::getAllCountriesDeployedReques
         if (!detected)
             throw std::runtime_error("no country code detected");
         isCountryDeployed = std::find(deployed.begin(), deployed.end(), Json(rec::toStd(*detected))) != deployed.end();
-        currentCountryCode = isCountryDeployed ? detected->toLower() : QString::fromLatin1(CountryCode::fallback);
-        co_await LocalStorage(StorageKeys::countryCode).setData(currentCountryCode);
+        const QString country = isCountryDeployed ? detected->toLower() : QString::fromLatin1(CountryCode::fallback);
+        co_await HostCountry::adopt(country);
         co_return deployed;
     } catch (const std::exception& error) {
         RequestFrame::logException(kDeployed.name, error);
@@ -351,8 +352,7 @@ QCoro::Task<std::optional<bool>> ApiRequests::getDomainRequest()
             co_return std::nullopt;
         if (!code)
             throw std::runtime_error("no country code detected");
-        LocalStorage(StorageKeys::countryCode).setData(*code); // started, not awaited
-        currentCountryCode = *code;
+        HostCountry::adopt(*code); // started, not awaited: the code is in use at once
         const Json verified = ReplyDecoder::declaredJson(r.reply);
         co_return rec::optBool(rec::Value(&verified, "verification"));
     } catch (const std::exception& error) {

@@ -58,20 +58,17 @@ QString statusText(const HttpReply& reply)
     return QString::number(reply.status);
 }
 
-// Category and product changes: "<name> <status>: <reply>" after every reply; on success the
-// reply's object, or an empty map for an empty reply or another JSON value.
-QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id, QString body, bool logsFailure)
+// A category's change: "<name> <status>: <reply>" after every reply; on success the reply's
+// object, or an empty map for an empty reply or another JSON value.
+QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id, QString body)
 {
     try {
         const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id), body.toUtf8());
         const QString name = QString::fromLatin1(endpoint.name);
         const QString text = ReplyDecoder::declaredText(r.reply);
         developerTrace(name + QLatin1Char(' ') + statusText(r.reply) + QStringLiteral(": ") + text);
-        if (!r.ok) {
-            if (logsFailure)
-                developerLog(name + QStringLiteral(" HTTP ") + statusText(r.reply) + QStringLiteral(": ") + text);
+        if (!r.ok)
             co_return std::nullopt;
-        }
         if (text.trimmed().isEmpty())
             co_return Json::object();
         const Json reply = rec::parse(text);
@@ -130,7 +127,7 @@ QCoro::Task<SentWrite> ApiRequests::sendCreateCategory(CreateCategoryModel model
 
 QCoro::Task<std::optional<rec::Json>> ApiRequests::updateCategory(QString categoryId, CreateCategoryModel model)
 {
-    return updateItem(kUpdateCategory, std::move(categoryId), model.toJson(), false);
+    return updateItem(kUpdateCategory, std::move(categoryId), model.toJson());
 }
 
 QCoro::Task<SentWrite> ApiRequests::sendCategoryUpdate(QString categoryId, CreateCategoryModel model)
@@ -173,13 +170,6 @@ QCoro::Task<SentWrite> ApiRequests::sendCreateProduct(CreateProductModel model)
     const QString body = model.toJson();
     developerTrace(QStringLiteral("body ") + body);
     co_return co_await sendWrite(kCreateProduct, {}, body.toUtf8(), &WriteReply::readFlagOrMessage);
-}
-
-QCoro::Task<std::optional<rec::Json>> ApiRequests::updateProduct(QString productId, CreateProductModel model)
-{
-    const QString body = model.toJson();
-    developerTrace(QStringLiteral("body ") + body);
-    return updateItem(kUpdateProduct, std::move(productId), body, true);
 }
 
 QCoro::Task<SentWrite> ApiRequests::sendProductUpdate(QString reference, CreateProductModel model)

@@ -39,7 +39,7 @@ Endpoint post(const char* name, const char* path)
 const Endpoint kNewOrders = getRow("newOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderByDescDate");
 const Endpoint kReservedOrders = getRow("getReservedOrders", "BeneficiarySales/GetAllLaterSalesStatusByDescDate");
 const Endpoint kInProgressOrders =
-    getRow("inProgessOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderBeingProcessesByDescDate");
+    getRow("inProgressOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderBeingProcessesByDescDate");
 const Endpoint kReadyOrders = getRow("readyOrdersRequest", "BeneficiarySales/GetAllSalesStatusOrderReadyByDescDate");
 const Endpoint kTreatedOrders = getRow("treatedOrdersRequest", "BeneficiarySales/GetAllOtherSalesStatusByDescDate");
 const Endpoint kAllProducts = getRow("allProductsRequest", "Products/GetAllProducts");
@@ -188,7 +188,7 @@ QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::getReservedOrde
     return valueOf(readReservedOrders());
 }
 
-QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgessOrdersRequest()
+QCoro::Task<std::optional<std::vector<OrderModel>>> ApiRequests::inProgressOrdersRequest()
 {
     return valueOf(readInProgressOrders());
 }

@@ -10,8 +10,6 @@
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
-#include <QDateTime>
-
 using rec::Json;
 
 namespace {
@@ -94,40 +92,11 @@ void logCancellation(const QString& line)
     SaleCancellationLog::append(line);
 }
 
-// The sale and reference the cancellation works with (the sale id may be replaced by the one
-// that the reference leads to).
+// The sale and reference a cancellation is sent for.
 struct CancellationTarget {
     QString saleId;
     QString reference;
 };
-
-// A cancellation outcome built here when the backend gave no record of its own: dated now,
-// for the sale and reference worked with, nothing left to pay; message and status still unset.
-TransactionResponseModel localOutcome(const CancellationTarget& target, bool success)
-{
-    TransactionResponseModel outcome;
-    outcome.isSuccess = success;
-    outcome.transactionDate = rec::isoText(QDateTime::currentDateTime());
-    outcome.reference = target.reference;
-    outcome.resteTransaction = 0;
-    outcome.salesId = target.saleId;
-    return outcome;
-}
-
-// The outcome of a reply the backend's record could not be read from: its message, or a
-// default one, and the reply's "status" when it has one.
-TransactionResponseModel builtOutcome(const CancellationTarget& target, bool success, const QString& message,
-                                      const std::optional<Json>& parsed)
-{
-    TransactionResponseModel outcome = localOutcome(target, success);
-    const QString trimmed = message.trimmed();
-    outcome.message = !trimmed.isEmpty() ? trimmed
-                      : success          ? QStringLiteral("Operation successful")
-                                         : QStringLiteral("Operation failed");
-    if (parsed)
-        outcome.status = rec::anyText(rec::at(*parsed, "status"));
-    return outcome;
-}
 
 // The reply as a map with text keys, its message repaired; none when it is not a JSON object.
 std::optional<Json> parsedCancellationReply(const QString& repairedText)
@@ -142,32 +111,6 @@ std::optional<Json> parsedCancellationReply(const QString& repairedText)
         return parsed;
     } catch (const rec::FormatError&) {
         return std::nullopt;
-    }
-}
-
-// The parsed reply's message as text when it has one, else the reply text.
-QString replyMessage(const std::optional<Json>& parsed, const QString& repairedText)
-{
-    const std::optional<QString> message = parsed ? rec::anyText(rec::at(*parsed, "message")) : std::nullopt;
-    return message.value_or(repairedText);
-}
-
-TransactionResponseModel cancellationOutcome(const CancellationTarget& target, const FrameReply& r,
-                                             const QString& repairedText)
-{
-    const std::optional<Json> parsed = parsedCancellationReply(repairedText);
-    if (!r.ok)
-        return builtOutcome(target, false, replyMessage(parsed, repairedText), parsed);
-    // A 200 with an empty body is the backend's plain "done". A 200 whose body is some other
-    // text than a JSON object (a proxy's page) confirms nothing and never shows as done.
-    if (!parsed)
-        return builtOutcome(target, repairedText.trimmed().isEmpty(), repairedText, parsed);
-    try {
-        return TransactionResponseModel::fromMap(*parsed);
-    } catch (const std::exception& error) {
-        logCancellation(QStringLiteral("[cancelTransaction] map parsing fallback: ") + QString::fromUtf8(error.what()));
-        const bool success = rec::untyped(rec::at(*parsed, "isSuccess")) == Json(true);
-        return builtOutcome(target, success, replyMessage(parsed, repairedText), parsed);
     }
 }
 
@@ -187,13 +130,6 @@ Json cancellationEntries(const CancellationTarget& target, const QString& reason
 } // namespace
 
 // ---- sale creation and cash-in -----------------------------------------------------------------
-
-QCoro::Task<std::optional<TransactionResponseModel>> ApiRequests::createTransaction(CreateTransactionModel sale,
-                                                                                    DirectPaymentModel payment)
-{
-    const WriteLookUp<TransactionResponseModel> sent = co_await sendTransaction(std::move(sale), std::move(payment));
-    co_return sent.record;
-}
 
 QCoro::Task<WriteLookUp<TransactionResponseModel>> ApiRequests::sendTransaction(CreateTransactionModel sale,
                                                                                DirectPaymentModel payment)
@@ -238,6 +174,23 @@ QCoro::Task<SentWrite> ApiRequests::sendSale(CreateTransactionModel sale, Direct
     co_return co_await sendWrite(timed(kCreateTransaction), {}, std::move(body), read);
 }
 
+QCoro::Task<SentWrite> ApiRequests::sendQueuedSale(CreateTransactionModel sale, DirectPaymentModel payment)
+{
+    Json body;
+    try {
+        body = saleRequestBody(sale, payment);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(kCreateTransaction.name, error);
+        co_return SentWrite::notSent();
+    }
+    const Json traced = RequestFrame::withoutOneTimeCodes(body);
+    const WriteReply::Reader read = [traced](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
+        developerTrace(bodyTrace(traced, reply));
+        return transactionResponseOf(reply).toMap();
+    };
+    co_return co_await sendWrite(timed(kCreateTransaction), {}, RequestFrame::jsonBody(body), read);
+}
+
 namespace {
 
 // A cash-in's body; absent and empty arguments are not sent.
@@ -259,53 +212,9 @@ Json cashInBody(const QString& saleId, std::optional<double> amount, std::option
 
 } // namespace
 
-QCoro::Task<std::optional<CashInSaleResult>> ApiRequests::cashInSale(QString saleId, std::optional<double> amount,
-                                                                     std::optional<bool> isGift,
-                                                                     std::optional<QString> loyaltyCardReference,
-                                                                     std::optional<QString> method,
-                                                                     std::optional<QString> paymentReference,
-                                                                     std::optional<QString> transactionTypeCode)
-{
-    const WriteLookUp<CashInSaleResult> sent =
-        co_await sendCashIn(std::move(saleId), amount, isGift, std::move(loyaltyCardReference), std::move(method),
-                            std::move(paymentReference), std::move(transactionTypeCode));
-    co_return sent.record;
-}
-
-QCoro::Task<WriteLookUp<CashInSaleResult>> ApiRequests::sendCashIn(QString saleId, std::optional<double> amount,
-                                                                   std::optional<bool> isGift,
-                                                                   std::optional<QString> loyaltyCardReference,
-                                                                   std::optional<QString> method,
-                                                                   std::optional<QString> paymentReference,
-                                                                   std::optional<QString> transactionTypeCode)
-{
-    try {
-        const Json body = cashInBody(saleId, amount, isGift, loyaltyCardReference, method, paymentReference, transactionTypeCode);
-        const Endpoint endpoint = timed(kCashIn);
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, RequestFrame::jsonBody(body));
-        const QString text = ReplyDecoder::declaredText(r.reply);
-        developerTrace(QStringLiteral("cashInSale\n") + QString::number(r.reply.status) + QLatin1Char('\n') + text);
-        if (r.ok) {
-            const Json reply = rec::Json::parse(text.toStdString(), nullptr, false);
-            if (!reply.is_object() || !reply.contains("isSuccess") || !reply["isSuccess"].is_boolean())
-                throw rec::FormatError("the reply has no isSuccess flag");
-            co_return WriteLookUp<CashInSaleResult>::found(CashInSaleResult::fromResponse(text));
-        } else if (!isGatewayStatus(r.reply.status)) {
-            co_return WriteLookUp<CashInSaleResult>::absent();
-        }
-    } catch (const TransportError& error) {
-        RequestFrame::logException(kCashIn.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<CashInSaleResult>::absent();
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCashIn.name, error);
-    }
-    co_return WriteLookUp<CashInSaleResult>::noAnswer();
-}
-
-QCoro::Task<SentWrite> ApiRequests::sendCashInWrite(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
-                                                    std::optional<QString> loyaltyCardReference, std::optional<QString> method,
-                                                    std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode)
+QCoro::Task<SentWrite> ApiRequests::sendCashIn(QString saleId, std::optional<double> amount, std::optional<bool> isGift,
+                                               std::optional<QString> loyaltyCardReference, std::optional<QString> method,
+                                               std::optional<QString> paymentReference, std::optional<QString> transactionTypeCode)
 {
     const Json body = cashInBody(saleId, amount, isGift, loyaltyCardReference, method, paymentReference, transactionTypeCode);
     co_return co_await sendWrite(timed(kCashIn), {}, RequestFrame::jsonBody(body), [](const HttpReply& reply) -> std::variant<Json, WriteRefusal> {
@@ -410,45 +319,6 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> ApiRequests::lookUpPendingSaleCancell
 
 // ---- cancellation of a recorded sale -----------------------------------------------------------
 
-QCoro::Task<ApiRequests::CancellationReply> ApiRequests::cancelTransaction(QString saleId, QString reference,
-                                                                           QString reason)
-{
-    CancellationTarget target{saleId.trimmed(), reference.trimmed()};
-    try {
-        if (!target.reference.isEmpty()) {
-            try {
-                // Only the sale that carries this reference: another sale, a refusal or a record
-                // without an id never takes the place of the sale shown.
-                const std::optional<TransactionResponseModel> found = co_await searchSaleByReference(target.reference);
-                if (found && found->isSuccess && !found->salesId.trimmed().isEmpty()
-                    && found->reference.value_or(QString()).trimmed() == target.reference)
-                    target.saleId = found->salesId.trimmed();
-            } catch (const std::exception& error) {
-                logCancellation(QStringLiteral("[cancelTransaction] searchSaleByReference fallback failed: ")
-                                + QString::fromUtf8(error.what()));
-            }
-        }
-        const Json entries = cancellationEntries(target, reason);
-        const FrameReply r = co_await RequestFrame::call(kCancel, {}, RequestFrame::jsonBody(entries));
-        developerTrace(bodyTrace(entries, r.reply));
-        const QString repaired = ReplyDecoder::decodeBody(r.reply);
-        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] status=") + QString::number(r.reply.status));
-        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] request=") + requestLine(r.reply));
-        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] payload=") + entriesText(entries));
-        SaleCancellationLog::append(QStringLiteral("[cancelTransaction] body=") + repaired);
-        // A 200 whose body is neither empty nor a JSON object is some other server's page.
-        const bool answered = !r.ok || repaired.trimmed().isEmpty() || parsedCancellationReply(repaired);
-        co_return CancellationReply{cancellationOutcome(target, r, repaired), answered};
-    } catch (const std::exception& error) {
-        logCancellation(QStringLiteral("Error in cancelTransaction: ") + QString::fromUtf8(error.what()));
-        TransactionResponseModel failed = localOutcome(target, false);
-        failed.message = QString::fromUtf8(error.what()); // as it stands: not trimmed, no default
-        // No reply came (time-out, closed or refused connection): the request may have landed.
-        const bool answered = dynamic_cast<const TransportError*>(&error) == nullptr;
-        co_return CancellationReply{std::move(failed), answered};
-    }
-}
-
 namespace {
 
 // A cancellation's success reply: an empty body is the backend's plain "done"; an object's success
@@ -463,7 +333,7 @@ std::variant<Json, WriteRefusal> readCancellation(const HttpReply& reply)
         throw rec::FormatError("the cancellation's reply is not an object");
     const Json flag = rec::untyped(rec::fallback(*parsed, {"isSuccess", "IsSuccess"}));
     if (flag == Json(false))
-        return WriteRefusal{replyMessage(parsed, QString())};
+        return WriteRefusal{rec::anyText(rec::at(*parsed, "message")).value_or(QString())};
     if (flag != Json(true))
         throw rec::FormatError("the cancellation's reply has no success flag");
     return std::move(*parsed);

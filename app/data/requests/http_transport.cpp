@@ -155,8 +155,10 @@ void takeArrived(QNetworkReply& reply, QByteArray& received)
 }
 
 // What a streamed reply keeps in its own buffer while its stream is full: beyond it, the download
-// waits.
-constexpr qint64 kStreamedReplyBuffer = qint64(512) << 10;
+// waits. Each time the buffer has been read, the network thread is told and reads the connection
+// again: a few megabytes keep a fast link from waiting for that exchange (at 512 kB the download
+// took 1.9 times a plain one on the shared machine, at 4 MB 1.2 to 1.6 times).
+constexpr qint64 kStreamedReplyBuffer = qint64(4) << 20;
 // The most handed to a stream in one piece.
 constexpr qint64 kStreamedPiece = qint64(256) << 10;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/signed_in_session.h"
 #include "app/utils/unawaited.h"
 
 #include <QFuture>
@@ -23,6 +24,10 @@
 //
 // A poll, which wants a recent answer rather than one to a request sent after it asked, joins the
 // request on its way instead (join()): it adds no request.
+//
+// A lane serves one signed-in session (SignedInSession::scope()): a request of an ended session
+// answers only those who asked in it (its reply is dropped on the way), and the next session's
+// first call sends its own request at once, neither waiting for nor joining the earlier one.
 template <typename T>
 class OneRequestAtATime {
 public:
@@ -40,6 +45,7 @@ public:
     // The answer of the request on its way, when there is one, else of one sent now.
     QCoro::Task<T> join()
     {
+        leaveAnEndedSession();
         QFuture<T> answer = m_lane->running ? m_lane->current : ask();
         co_return co_await answer;
     }
@@ -49,6 +55,7 @@ public:
 
 private:
     struct Lane {
+        quint64 scope = SignedInSession::instance().scope();
         bool running = false;
         QFuture<T> current; // the answer of the request on its way
         std::shared_ptr<QPromise<T>> next; // the request asked for while one runs, shared by all who asked
@@ -61,8 +68,17 @@ private:
         return promise;
     }
 
+    // The lane's requests were asked in another session than the one signed in now: the next
+    // ones go on a lane of their own (the earlier one ends by itself).
+    void leaveAnEndedSession()
+    {
+        if (m_lane->scope != SignedInSession::instance().scope())
+            m_lane = std::make_shared<Lane>();
+    }
+
     QFuture<T> ask()
     {
+        leaveAnEndedSession();
         if (m_lane->running) {
             if (!m_lane->next)
                 m_lane->next = promised();

@@ -3,6 +3,7 @@
 #include "app/config/app_settings.h"
 #include "app/data/models/auth/settings_model.h"
 #include "app/data/requests/country_code.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<std::vector<OperatorModel>>> OthersRequests::getActive
         const Json reply = ReplyDecoder::declaredJson(r.reply);
         std::vector<OperatorModel> offered = ReplyShapes::strictList(reply, &OperatorModel::fromMap);
         std::vector<OperatorModel> kept;
-        const QString country = currentCountryCode.toLower();
+        const QString country = HostCountry::code().toLower();
         for (OperatorModel& candidate : offered)
             if (candidate.countryCode && candidate.countryCode->toLower() == country)
                 kept.push_back(std::move(candidate));

@@ -4,6 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/requests/backend_answers.h"
 #include "app/data/requests/country_code.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
@@ -19,8 +20,9 @@ namespace {
 
 QString countryLabel()
 {
-    const auto label = CountryCode::validated(currentCountryCode);
-    if (!label || *label != currentCountryCode)
+    const QString& code = HostCountry::code();
+    const auto label = CountryCode::validated(code);
+    if (!label || *label != code)
         throw TransportError("no usable country code for the backend host", true);
     return *label;
 }
@@ -111,9 +113,9 @@ QCoro::Task<FrameReply> call(const Endpoint& endpoint, QString pathSuffix, std::
     const bool sentInASession = signedInRecord() && signedInRecord()->token;
     try {
         out.reply = co_await HttpTransport::send(std::move(request));
-    } catch (const TransportError&) {
+    } catch (const TransportError& error) {
         if (toBackend)
-            BackendAnswers::instance().noteNoReply();
+            BackendAnswers::instance().noteNoReply(error.neverSent());
         throw;
     }
     if (toBackend)

@@ -34,7 +34,7 @@
 #include <vector>
 
 enum class HostForm {
-    Country,      // https://<currentCountryCode>.<backendDomain>/api/<path>
+    Country,      // https://<HostCountry::code()>.<backendDomain>/api/<path>
     FixedCountry, // https://tg.<backendDomain>/api/<path>
     PaymentHub,   // <paymentHubBaseAddress>/<path>
     Absolute,     // the path is a complete address (outside services)

@@ -171,7 +171,11 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpCartSale(CartSaleSent s
         qWarning().noquote() << QStringLiteral("Unanswered sale: %1 matching sales in the report, none taken").arg(candidates.size());
         co_return WriteLookUp<TransactionResponseModel>::noAnswer();
     }
-    co_return WriteLookUp<TransactionResponseModel>::found(answerOfReportedSale(candidates.front()));
+    // The one sale of the report with these lines, total and seller since it left. Nothing the
+    // backend records of a sale tells which till sold it (another till under the same seller may
+    // have sold the same cart meanwhile, and its claim is its own): it is never taken as this
+    // till's by itself; the merchant tells.
+    co_return WriteLookUp<TransactionResponseModel>::lookAlike(answerOfReportedSale(candidates.front()));
 }
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUpCartSaleWrite(rec::Json identity)
@@ -184,7 +188,9 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpCartSaleWrite(rec::Json identity)
         co_return WriteLookUp<rec::Json>::noAnswer();
     }
     const WriteLookUp<TransactionResponseModel> held = co_await lookUpCartSale(std::move(*sent));
-    co_return WriteLookUp<rec::Json>{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
+    WriteLookUp<rec::Json> told{held.outcome, held.record ? std::optional<rec::Json>(held.record->toMap()) : std::nullopt};
+    told.ambiguous = held.ambiguous;
+    co_return told;
 }
 
 namespace CartSaleWrite {

@@ -13,7 +13,10 @@
 //
 // The look-up (lookUpCartSale): a mobile-money push by its payment reference; any other sale as the
 // one sale of the reports from its day on with exactly its lines and total, sold by this seller
-// (see salesMatchingAttempt), never by a total alone. More than one such sale cannot tell.
+// (see salesMatchingAttempt), never by a total alone. More than one such sale cannot tell; one
+// such sale is a look-alike: nothing the backend records of a sale (no till, no register session)
+// tells it from another till's sale of the same cart under the same seller, so the merchant is
+// asked at once rather than told it was recorded.
 //
 // (Defined in cart_sale_write.cpp.)
 

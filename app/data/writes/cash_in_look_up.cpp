@@ -105,7 +105,7 @@ WriteOrder order(const QString& saleId, const Payment& payment, const std::optio
     order.target = salePaymentTarget(saleId);
     order.identity = CashInSent::of(saleId, payment.amount, payment.paymentReference, saleAtPress).toIdentity();
     order.send = [saleId, payment](rec::Json) {
-        return ApiRequests::sendCashInWrite(saleId, payment.amount, payment.isGift, payment.loyaltyCardReference, payment.method,
+        return ApiRequests::sendCashIn(saleId, payment.amount, payment.isGift, payment.loyaltyCardReference, payment.method,
                                             payment.paymentReference, payment.transactionTypeCode);
     };
     return order;

@@ -63,7 +63,8 @@ QCoro::Task<WriteLookUp<rec::Json>> LateChangeCredit::lookUpSale(UnsettledWrite 
     QPointer<LateChangeCredit> self(this);
     WriteLookUp<rec::Json> answer = co_await lookUpCartSaleWrite(sale.identity);
     const std::optional<CartSaleSent::ChangeCredit> change = changeOf(sale);
-    if (!self || answer.outcome != WriteOutcome::done || !change)
+    // Found, or found as a look-alike the merchant may take as this sale: the card is read first.
+    if (!self || (answer.outcome != WriteOutcome::done && !answer.ambiguous) || !change)
         co_return answer;
     const std::optional<double> before = co_await ChangeCreditCheck::cardBalance(change->cardReference, m_clock);
     if (self)

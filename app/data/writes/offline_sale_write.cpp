@@ -188,20 +188,28 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
     }
     if (hooks.sending)
         hooks.sending();
-    const WriteLookUp<TransactionResponseModel> sent = co_await ApiRequests::sendTransaction(sale.request, sale.payment);
-    told->response = sent.record;
+    const SentWrite sent = co_await ApiRequests::sendQueuedSale(sale.request, sale.payment);
+    if (sent.verdict == SentWrite::Verdict::done) {
+        try {
+            told->response = TransactionResponseModel::fromMap(sent.record);
+        } catch (const std::exception& error) {
+            qCWarning(appLog).noquote() << "[SYNC] the create answer does not read: " + QString::fromUtf8(error.what());
+        }
+    }
     const std::optional<TransactionResponseModel>& response = told->response;
-    // Nothing reached the backend (a connection refused), or it answered with a refusal status.
-    const bool notRecorded = sent.outcome == WriteOutcome::notDone && !response;
+    // Nothing reached the backend (a connection refused, a name not resolved): known not sent.
+    const bool notSent = sent.verdict == SentWrite::Verdict::notSent;
+    // An answer that tells nothing: the backend may hold the sale.
+    const bool unanswered = sent.verdict == SentWrite::Verdict::unknown || (sent.verdict == SentWrite::Verdict::done && !response);
     if (endedFor(hooks)) {
         // The sender went or its session ended: a request that left stays unknown, looked up by
         // the record's checker under the session of its own shop.
         told->ended = true;
-        co_return notRecorded ? SentWrite::notSent() : SentWrite::unknown();
+        co_return notSent ? SentWrite::notSent() : SentWrite::unknown();
     }
     if (hooks.answered)
         hooks.answered();
-    if (notRecorded)
+    if (notSent)
         co_return SentWrite::notSent();
 
     const bool hasValidId = response && isValidServerSaleId(response->salesId);
@@ -258,10 +266,11 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
         Json held = response ? response->toMap() : Json::object();
         co_return SentWrite::done(std::move(held));
     }
-    if (sent.outcome == WriteOutcome::unknown || told->serverIdUnanswered || lookAlike)
-        co_return SentWrite::unknown(sent.outcome == WriteOutcome::unknown ? 0 : 200);
-    // A readable answer that the sale was not taken, and no check finds it: refused.
-    co_return SentWrite::refused(response ? response->message.trimmed() : QString(), 200);
+    if (unanswered || told->serverIdUnanswered || lookAlike)
+        co_return SentWrite::unknown(sent.status);
+    // A readable answer that the sale was not taken (a refusal status with the backend's words,
+    // or an answer that is not a success), and no check finds it: refused.
+    co_return SentWrite::refused(response ? response->message.trimmed() : sent.reason, sent.status);
 }
 
 } // namespace
@@ -289,6 +298,7 @@ WriteKind writeKind()
     kind.feminine = true;
     kind.english = QStringLiteral("The offline sale");
     kind.lookUp = [](UnsettledWrite write) { return lookUpQueuedSale(write.identity); };
+    kind.leavesOnlyOnEvidence = true;
     return kind;
 }
 

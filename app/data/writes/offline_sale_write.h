@@ -73,10 +73,10 @@ namespace OfflineSaleWrite {
 QString target(const QString& key);
 // The upload for the pipeline: the create request, then, when its answer does not say the sale
 // was taken, the checks by the ids it names and by the sale's reference. Done when the backend is
-// seen to hold the sale; refused on a readable answer that it was not taken that no check
-// contradicts; notSent when nothing reached the backend (or a refusal status); unknown
-// otherwise (an answer that names an id that cannot be looked up included). `told` gets what the
-// answer and the checks said.
+// seen to hold the sale; refused, with the backend's words, on a readable answer that it was not
+// taken (a refusal status, or an answer that is not a success) that no check contradicts;
+// notSent when nothing reached the backend; unknown otherwise (an answer that names an id that
+// cannot be looked up included). `told` gets what the answer and the checks said.
 WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks = {});
 
 // An id the backend may have given a sale ("0" and the nil UUID are none).

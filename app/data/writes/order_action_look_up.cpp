@@ -39,7 +39,7 @@ QCoro::Task<std::optional<std::vector<OrderModel>>> read(OrderList list)
     case OrderList::reserved:
         return ApiRequests::getReservedOrders();
     case OrderList::inProgress:
-        return ApiRequests::inProgessOrdersRequest();
+        return ApiRequests::inProgressOrdersRequest();
     case OrderList::ready:
         return ApiRequests::readyOrdersRequest();
     case OrderList::treated:

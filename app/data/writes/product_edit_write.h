@@ -4,8 +4,10 @@
 // stock supplies: both set the product's stock). The save sends the whole product with a stock:
 // the one the merchant typed, else the one the backend holds just before the send (the pipeline's
 // "before", read then, never when the editor opened: sales and supplies move it meanwhile). A
-// look-up finds the save when the product holds the stock, name and price sent; anything else
-// cannot tell (sales move the stock too), so past its settle time the merchant decides.
+// look-up finds the save when the product holds every field sent that the product list reads
+// back (its texts, prices, switches, unit, deposit and stock) and the save changes one of them;
+// anything else cannot tell (sales move the stock too), so past its settle time the merchant
+// decides.
 
 #include "app/data/models/pos/create_product_model.h"
 #include "app/data/writes/unsettled_writes.h"
@@ -22,7 +24,8 @@ struct WriteKind;
 
 namespace ProductEditWrite {
 
-// What tells the save: the product, the typed stock (none: the one read before), its name and price.
+// What tells the save: the product, the typed stock (none: the one read before), its name and
+// price, and every field it sends that the product list reads back ("fields").
 rec::Json identity(const QString& productId, const CreateProductModel& model, std::optional<double> typedStock);
 // The stock the save sends: the typed one, else the one read just before the send.
 std::optional<double> stockSent(const rec::Json& identity);
@@ -30,6 +33,9 @@ std::optional<double> stockSent(const rec::Json& identity);
 // the typed stock or, without one, the stock read just before the send.
 WriteOrder order(const QString& productId, const QString& reference, CreateProductModel model, std::optional<double> typedStock);
 
+// What the backend holds of the product just before the save: its stock and the fields the save
+// compares.
+QCoro::Task<std::optional<rec::Json>> productBefore(rec::Json identity);
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write);
 WriteKind writeKind();
 

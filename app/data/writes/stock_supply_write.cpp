@@ -16,14 +16,10 @@ QString productIdOf(const rec::Json& identity)
 // hold the product.
 QCoro::Task<std::optional<double>> stockNow(QString productId)
 {
-    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
-    if (!products || productId.isEmpty())
+    const std::optional<ProductModel> product = co_await StockSupplyWrite::productNow(std::move(productId));
+    if (!product || !std::isfinite(product->quantity.toDouble()))
         co_return std::nullopt;
-    for (const ProductModel& product : *products) {
-        if (product.productId == productId && std::isfinite(product.quantity.toDouble()))
-            co_return product.quantity.toDouble();
-    }
-    co_return std::nullopt;
+    co_return product->quantity.toDouble();
 }
 
 // The stock read just before the send: the pipeline's evidence, else what an older sheet kept.
@@ -42,6 +38,18 @@ std::optional<double> stockBeforeOf(const rec::Json& identity)
 } // namespace
 
 namespace StockSupplyWrite {
+
+QCoro::Task<std::optional<ProductModel>> productNow(QString productId)
+{
+    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    if (!products || productId.isEmpty())
+        co_return std::nullopt;
+    for (const ProductModel& product : *products) {
+        if (product.productId == productId)
+            co_return product;
+    }
+    co_return std::nullopt;
+}
 
 QString target(const QString& productId)
 {

@@ -7,6 +7,7 @@
 // quantity sent. Any other stock cannot tell (sales move the stock too), so a supply is never
 // taken as not made from the stock: past its settle time the merchant decides.
 
+#include "app/data/models/pos/store_product_model.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_outcome.h"
 
@@ -24,6 +25,9 @@ QString target(const QString& productId);
 rec::Json identity(const QString& productId, double quantity);
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write);
+
+// The product as the backend lists it now; none when the list did not come or does not hold it.
+QCoro::Task<std::optional<ProductModel>> productNow(QString productId);
 
 // The product's stock in the backend's list now ({"stock": ...}); none when the list did not come
 // or does not hold the product of the identity's "productId".

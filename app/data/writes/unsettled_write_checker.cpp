@@ -1,5 +1,6 @@
 #include "app/data/writes/unsettled_write_checker.h"
 
+#include "app/data/requests/backend_answers.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
@@ -44,13 +45,32 @@ UnsettledWriteChecker::UnsettledWriteChecker(UnsettledWrites& record, Clock& clo
                 follow(write.id);
         }
     });
-    connect(&m_record, &UnsettledWrites::settled, this,
-            [this](const UnsettledWrite& write, WriteOutcome, const rec::Json&) { m_undecided.remove(write.id); });
+    connect(&m_record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+        m_undecided.remove(write.id);
+        // The merchant took what a look-up found for it as this write's: found, as by a look-up.
+        if (outcome == WriteOutcome::done && write.lookAlike && !m_checking.contains(write.id))
+            emit settledByLookUp(write, outcome);
+    });
+    // The backend answers again after an outage: every write waiting for it is looked up at once,
+    // not at the end of its pause.
+    connect(&BackendAnswers::instance(), &BackendAnswers::reachableAgain, this, [this] {
+        if (!m_started)
+            return;
+        for (const UnsettledWrite& write : m_record.all()) {
+            if (!write.inFlight && !m_checking.contains(write.id))
+                unawaited(checkNow(write.id));
+        }
+    });
 }
 
 std::vector<std::chrono::milliseconds> UnsettledWriteChecker::pauses()
 {
     return {5s, 10s, 20s, 40s, 60s};
+}
+
+std::vector<std::chrono::milliseconds> UnsettledWriteChecker::keptPauses()
+{
+    return {1min, 2min, 5min, 10min};
 }
 
 std::vector<std::chrono::milliseconds> UnsettledWriteChecker::prompt()
@@ -113,20 +133,29 @@ QCoro::Task<> UnsettledWriteChecker::followLoop(qint64 id, int generation)
     // A checker made for a while (a test's) may go while a loop waits.
     QPointer<UnsettledWriteChecker> self(this);
     const std::vector<std::chrono::milliseconds> waits = m_pauses;
+    const std::vector<std::chrono::milliseconds> keptWaits = keptPauses();
     std::size_t step = 0;
+    std::size_t keptStep = 0;
     while (true) {
         const std::optional<UnsettledWrite> write = m_record.find(id);
         if (!write || write->inFlight)
             break;
-        std::chrono::milliseconds pause = waits[std::min(step, waits.size() - 1)];
-        ++step;
-        const bool past = m_record.isPastSettleTime(*write);
-        const std::chrono::milliseconds toDeadline{
-            currentLocalDateTime().toUTC().msecsTo(m_record.settleDeadline(*write)) + kPastDeadline.count()};
-        if (past)
-            pause = std::min(pause, waits.front()); // a new session's first look-up
-        else if (toDeadline > 0ms && toDeadline < pause)
-            pause = toDeadline;
+        std::chrono::milliseconds pause{};
+        if (write->keptUndecided()) {
+            // Taken as recorded by the merchant, but it leaves only on the backend's evidence:
+            // looked up now and then, never asked about again.
+            pause = keptWaits[std::min(keptStep, keptWaits.size() - 1)];
+            ++keptStep;
+        } else {
+            pause = waits[std::min(step, waits.size() - 1)];
+            ++step;
+            // (A write past its settle time at a session's start is looked up after the first,
+            // shortest pause.)
+            const std::chrono::milliseconds toDeadline{
+                currentLocalDateTime().toUTC().msecsTo(m_record.settleDeadline(*write)) + kPastDeadline.count()};
+            if (!m_record.isPastSettleTime(*write) && toDeadline > 0ms && toDeadline < pause)
+                pause = toDeadline;
+        }
         co_await m_clock.sleep(pause);
         if (!self || generation != m_generation)
             co_return; // stopped meanwhile: the next start follows it again
@@ -135,10 +164,16 @@ QCoro::Task<> UnsettledWriteChecker::followLoop(qint64 id, int generation)
             co_return;
         if (answer.outcome != WriteOutcome::unknown)
             break;
-        // Past its settle time a write whose look-up cannot tell is left to the merchant, not
-        // asked about every minute for ever.
         const std::optional<UnsettledWrite> after = m_record.find(id);
-        if (after && m_record.isPastSettleTime(*after)) {
+        if (!after)
+            break;
+        if (after->keptUndecided())
+            continue;
+        // Past its settle time a write whose look-up cannot tell is left to the merchant, not
+        // asked about every minute for ever; so is one the backend holds a look-alike of that
+        // nothing tells from another till's. Nothing is asked while the backend gives no reply
+        // (its settle time does not even run while it cannot be reached): it is looked up again.
+        if (answer.ambiguous || (m_record.isPastSettleTime(*after) && !BackendAnswers::instance().silent())) {
             markUndecided(*after);
             break;
         }
@@ -190,9 +225,12 @@ QCoro::Task<WriteLookUp<rec::Json>> UnsettledWriteChecker::checkNow(qint64 id)
         // restart, whichever screen is open when it is found.
         WriteKinds::keepFollowUp(m_record, *write, *answer.record);
     }
+    if (answer.ambiguous && answer.record)
+        m_record.noteLookAlike(id, *answer.record);
     const WriteOutcome outcome = m_record.find(id) ? m_record.judge(id, answer.outcome, answer.record.value_or(rec::Json()))
                                                    : WriteOutcome::unknown;
     WriteLookUp<rec::Json> judged{outcome, outcome == WriteOutcome::done ? answer.record : std::nullopt};
+    judged.ambiguous = outcome == WriteOutcome::unknown && answer.ambiguous;
     m_lastAnswer.insert(id, judged);
     m_checking.remove(id);
     emit lookUpEnded(id);

@@ -7,7 +7,12 @@
 // whoever asks: a screen asking while the checker's look-up runs joins it and gets its answer.
 //
 // A write whose settle time has passed and that a look-up still cannot tell is "undecided": the
-// checker says so once (undecided), and the merchant decides (UnsettledWrites::decide).
+// checker says so once (undecided), and the merchant decides (UnsettledWrites::decide). So is a
+// write whose look-up finds a look-alike that nothing tells from another till's, at once. The
+// settle time counts only the time the backend could answer (UnsettledWrites): nothing is asked
+// while it cannot be reached, and when it answers again every write waiting is looked up at once.
+// A write the merchant took as recorded but that leaves only on the backend's evidence (a queued
+// sale, keptUndecided) is looked up now and then (keptPauses), and never asked about again.
 //
 // Each kind of write declares its look-up (see write_kinds.h). It asks the backend by what
 // identifies the write (stored with it, read just before it was sent), never by a total alone.
@@ -60,6 +65,8 @@ public:
     static std::vector<std::chrono::milliseconds> pauses();
     // Tests: shorter waits.
     void setPauses(std::vector<std::chrono::milliseconds> waits) { m_pauses = std::move(waits); }
+    // The waits between the look-ups of a write kept undecided by the merchant.
+    static std::vector<std::chrono::milliseconds> keptPauses();
     // The waits before the look-ups a sending screen makes at once, before it leaves the write to
     // the background.
     static std::vector<std::chrono::milliseconds> prompt();
@@ -68,7 +75,8 @@ public:
     std::vector<UnsettledWrite> undecidedWrites() const;
 
 signals:
-    // A look-up settled the write (done or notDone).
+    // A look-up settled the write (done or notDone), or the merchant took what a look-up found for
+    // it (a look-alike) as this write's.
     void settledByLookUp(const UnsettledWrite& write, WriteOutcome outcome);
     // Past its settle time, a look-up still could not tell: the merchant is to decide.
     void undecided(const UnsettledWrite& write);

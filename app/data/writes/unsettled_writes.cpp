@@ -2,7 +2,11 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/offline_sales_queue_repository.h"
+#include "app/data/sqlite/background_checkpoint.h"
+#include "app/data/requests/backend_answers.h"
 #include "app/data/sqlite/sqlite_database.h"
+#include "app/data/sqlite/sqlite_statement.h"
+#include "app/data/writes/write_kinds.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -31,7 +35,16 @@ QByteArray utf8(const QString& text)
     return text.toUtf8();
 }
 
+// Marks a write that the merchant took as recorded but that leaves the device only on the
+// backend's evidence.
+constexpr const char* kKeptUndecided = "keptUndecided";
+
 } // namespace
+
+bool UnsettledWrite::keptUndecided() const
+{
+    return identity.is_object() && identity.value(kKeptUndecided, false) == true;
+}
 
 namespace {
 std::unique_ptr<UnsettledWrites>& processRecord()
@@ -64,7 +77,8 @@ UnsettledWrites* UnsettledWrites::opened()
     }
 }
 
-UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) : QObject(parent)
+UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent)
+    : QObject(parent), m_checkpoint(std::make_unique<BackgroundCheckpoint>(databasePath))
 {
     if (databasePath.isEmpty())
         throw std::runtime_error("no file is known for the record of unsettled writes");
@@ -72,7 +86,9 @@ UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) :
     SqliteDatabase db = SqliteDatabase::open(databasePath, SqliteDatabase::Mode::ReadWriteCreate);
     sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
     db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = FULL");
+    // Each change is synced by a checkpoint on a worker thread (durable()), not on this one.
+    db.exec("PRAGMA synchronous = NORMAL");
+    m_checkpoint->follow(db);
     db.exec("CREATE TABLE IF NOT EXISTS unsettled_writes ("
             "id INTEGER PRIMARY KEY AUTOINCREMENT, "
             "kind TEXT NOT NULL, "
@@ -80,6 +96,16 @@ UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) :
             "identity TEXT NOT NULL, "
             "account TEXT NOT NULL, "
             "first_sent TEXT NOT NULL)");
+    // The time the backend could not be reached since the first send (a column added later: a
+    // file of an earlier version gets it, 0 for the writes it holds).
+    bool hasUnansweredColumn = false;
+    {
+        SqliteStatement columns = db.prepare("PRAGMA table_info(unsettled_writes)");
+        while (columns.step())
+            hasUnansweredColumn = hasUnansweredColumn || columns.columnText(1) == "unanswered_ms";
+    }
+    if (!hasUnansweredColumn)
+        db.exec("ALTER TABLE unsettled_writes ADD COLUMN unanswered_ms INTEGER NOT NULL DEFAULT 0");
     db.exec("CREATE TABLE IF NOT EXISTS unsettled_write_claims ("
             "kind TEXT NOT NULL, record_id TEXT NOT NULL, claimed_at TEXT NOT NULL, "
             "PRIMARY KEY (kind, record_id))");
@@ -88,14 +114,24 @@ UnsettledWrites::UnsettledWrites(const QString& databasePath, QObject* parent) :
             "account TEXT NOT NULL)");
     m_db = std::make_unique<SqliteDatabase>(std::move(db));
     load();
+    // A write's settle time counts only the time the backend could answer.
+    BackendAnswers& answers = BackendAnswers::instance();
+    m_unreachableSince = answers.unreachableSince(); // opened during an outage
+    connect(&answers, &BackendAnswers::becameUnreachable, this, [this] { m_unreachableSince = utcNow(); });
+    connect(&answers, &BackendAnswers::reachableAgain, this, &UnsettledWrites::countOutage);
 }
 
 UnsettledWrites::~UnsettledWrites() = default;
 
+QFuture<void> UnsettledWrites::durable() const
+{
+    return m_checkpoint->durable();
+}
+
 void UnsettledWrites::load()
 {
     SqliteStatement select =
-        m_db->prepare("SELECT id, kind, target, identity, account, first_sent FROM unsettled_writes ORDER BY id");
+        m_db->prepare("SELECT id, kind, target, identity, account, first_sent, unanswered_ms FROM unsettled_writes ORDER BY id");
     while (select.step()) {
         UnsettledWrite write;
         write.id = select.columnInt(0);
@@ -113,6 +149,7 @@ void UnsettledWrites::load()
         write.firstSent = QDateTime::fromString(QString::fromUtf8(select.columnText(5)), Qt::ISODateWithMs);
         if (!write.firstSent.isValid())
             write.firstSent = utcNow();
+        write.unansweredMs = std::max<qint64>(0, select.columnInt(6));
         m_writes.push_back(std::move(write));
     }
     // Claims older than a day can no longer be mistaken for a write being looked up.
@@ -181,18 +218,43 @@ std::vector<UnsettledWrite>::iterator UnsettledWrites::locate(qint64 id)
     return std::find_if(m_writes.begin(), m_writes.end(), [id](const UnsettledWrite& w) { return w.id == id; });
 }
 
-void UnsettledWrites::remove(qint64 id, WriteOutcome outcome, const rec::Json& record)
+bool UnsettledWrites::remove(qint64 id, WriteOutcome outcome, const rec::Json& record, SettledBy by)
 {
     const auto it = locate(id);
     if (it == m_writes.end())
-        return;
-    m_db->prepare("DELETE FROM unsettled_writes WHERE id = ?1").bind(1, id).run();
-    const UnsettledWrite write = *it;
-    m_writes.erase(it);
+        return true;
+    try {
+        m_db->prepare("DELETE FROM unsettled_writes WHERE id = ?1").bind(1, id).run();
+    } catch (const std::exception& error) {
+        keepUnsettled(*it, outcome, by, error);
+        if (by != SettledBy::merchant)
+            return false;
+        // The merchant's answer stands for this run; the file still holds the write, looked up
+        // again at the next start.
+    }
+    const UnsettledWrite write = *locate(id);
+    m_writes.erase(locate(id));
     if (outcome == WriteOutcome::done)
         m_lastDone.insert(write.target, write);
     emit changed(write.target);
     emit settled(write, outcome, record);
+    return true;
+}
+
+void UnsettledWrites::keepUnsettled(UnsettledWrite& write, WriteOutcome outcome, SettledBy by, const std::exception& error)
+{
+    qCWarning(appLog) << "What became of a write could not be kept on this device; it stays to be checked:" << write.kind
+                      << error.what();
+    write.inFlight = false;
+    // Done: what follows it was taken by its sender, or kept by the look-up that found it; it is
+    // not followed up a second time when a look-up finds it again.
+    const bool followUpKept = std::any_of(m_followUps.begin(), m_followUps.end(),
+                                          [&write](const FollowUp& followUp) { return followUp.id == write.id; });
+    if (outcome == WriteOutcome::done && write.identity.is_object() && (by == SettledBy::sender || followUpKept))
+        write.identity["followUp"] = false;
+    const UnsettledWrite kept = write;
+    emit changed(kept.target);
+    emit notKept(kept, isDiskFull(error));
 }
 
 void UnsettledWrites::settle(qint64 id, WriteOutcome outcome, const rec::Json& record)
@@ -201,7 +263,7 @@ void UnsettledWrites::settle(qint64 id, WriteOutcome outcome, const rec::Json& r
         markUnknown(id);
         return;
     }
-    remove(id, outcome, record);
+    remove(id, outcome, record, SettledBy::sender);
 }
 
 void UnsettledWrites::markUnknown(qint64 id)
@@ -234,13 +296,10 @@ WriteOutcome UnsettledWrites::judge(qint64 id, WriteOutcome lookedUp, const rec:
         return lookedUp;
     switch (lookedUp) {
     case WriteOutcome::done:
-        remove(id, WriteOutcome::done, record);
-        return WriteOutcome::done;
+        return remove(id, WriteOutcome::done, record, SettledBy::lookUp) ? WriteOutcome::done : WriteOutcome::unknown;
     case WriteOutcome::notDone:
-        if (isPastSettleTime(*it)) {
-            remove(id, WriteOutcome::notDone, record);
-            return WriteOutcome::notDone;
-        }
+        if (isPastSettleTime(*it))
+            return remove(id, WriteOutcome::notDone, record, SettledBy::lookUp) ? WriteOutcome::notDone : WriteOutcome::unknown;
         return WriteOutcome::unknown;
     case WriteOutcome::unknown:
         break;
@@ -250,9 +309,76 @@ WriteOutcome UnsettledWrites::judge(qint64 id, WriteOutcome lookedUp, const rec:
 
 void UnsettledWrites::decide(qint64 id, WriteOutcome outcome)
 {
-    if (outcome == WriteOutcome::unknown)
+    const auto it = locate(id);
+    if (outcome == WriteOutcome::unknown || it == m_writes.end())
         return;
-    remove(id, outcome, rec::Json());
+    const WriteKind* kind = WriteKinds::find(it->kind);
+    if (outcome == WriteOutcome::done && kind && kind->leavesOnlyOnEvidence) {
+        keepUndecided(*it);
+        return;
+    }
+    if (outcome == WriteOutcome::done && it->lookAlike) {
+        // The merchant tells it is the record found: it is this write's from now on.
+        const UnsettledWrite write = *it;
+        WriteKinds::claim(*this, write.kind, *write.lookAlike);
+        WriteKinds::keepFollowUp(*this, write, *write.lookAlike);
+        remove(id, outcome, *write.lookAlike, SettledBy::merchant);
+        return;
+    }
+    remove(id, outcome, rec::Json(), SettledBy::merchant);
+}
+
+void UnsettledWrites::noteLookAlike(qint64 id, const rec::Json& record)
+{
+    const auto it = locate(id);
+    if (it != m_writes.end())
+        it->lookAlike = record;
+}
+
+void UnsettledWrites::keepUndecided(UnsettledWrite& write)
+{
+    if (write.keptUndecided())
+        return;
+    if (!write.identity.is_object())
+        write.identity = rec::Json::object();
+    write.identity[kKeptUndecided] = true;
+    try {
+        m_db->prepare("UPDATE unsettled_writes SET identity = ?2 WHERE id = ?1")
+            .bind(1, write.id)
+            .bind(2, QByteArray::fromStdString(write.identity.dump()))
+            .run();
+    } catch (const std::exception& error) {
+        // Kept in memory: after a restart the merchant may be asked once more.
+        qCWarning(appLog) << "The merchant's answer about a write could not be kept on this device:" << error.what();
+    }
+    emit changed(write.target);
+}
+
+qint64 UnsettledWrites::outageSince(const QDateTime& moment) const
+{
+    if (!m_unreachableSince)
+        return 0;
+    const QDateTime from = std::max(*m_unreachableSince, moment);
+    return std::max<qint64>(0, from.msecsTo(utcNow()));
+}
+
+void UnsettledWrites::countOutage()
+{
+    if (!m_unreachableSince)
+        return;
+    for (UnsettledWrite& write : m_writes) {
+        const qint64 outage = outageSince(write.firstSent);
+        if (outage <= 0)
+            continue;
+        write.unansweredMs += outage;
+        try {
+            m_db->prepare("UPDATE unsettled_writes SET unanswered_ms = ?2 WHERE id = ?1").bind(1, write.id).bind(2, write.unansweredMs).run();
+        } catch (const std::exception& error) {
+            // Kept in memory: after a restart the write's settle time may end that much sooner.
+            qCWarning(appLog) << "The time the backend could not be reached was not kept for a write:" << error.what();
+        }
+    }
+    m_unreachableSince.reset();
 }
 
 void UnsettledWrites::claim(const QString& kind, const QString& recordId)
@@ -357,7 +483,10 @@ void UnsettledWrites::setSettleTime(std::optional<std::chrono::seconds> time)
 
 QDateTime UnsettledWrites::settleDeadline(const UnsettledWrite& write) const
 {
-    return write.firstSent.addSecs(settleTime().count());
+    // The write as the record holds it now (a copy taken earlier may lack the latest outage).
+    const auto held = std::find_if(m_writes.begin(), m_writes.end(), [&write](const UnsettledWrite& w) { return w.id == write.id; });
+    const qint64 unanswered = held != m_writes.end() ? held->unansweredMs : write.unansweredMs;
+    return write.firstSent.addSecs(settleTime().count()).addMSecs(unanswered + outageSince(write.firstSent));
 }
 
 void UnsettledWrites::removeAll()
@@ -370,6 +499,7 @@ void UnsettledWrites::removeAll()
     m_followUps.clear();
     m_followUpAccounts.clear();
     m_lastDone.clear();
+    m_unreachableSince.reset();
 }
 
 bool UnsettledWrites::isPastSettleTime(const UnsettledWrite& write) const

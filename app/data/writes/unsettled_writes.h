@@ -15,6 +15,14 @@
 // application's database file, so a reopened sheet, another screen and a restarted program all
 // see it.
 //
+// A write's settle time counts only the time the backend could be reached: while it cannot (a
+// connection refused, a name not resolved, until its next reply: BackendAnswers), the write's
+// deadline moves on with the clock, so that an outage longer than the settle time neither
+// settles a write as not done nor asks the merchant.
+//
+// When the device cannot write what became of a write (its disk is full), the write stays
+// recorded, unknown, in memory: the checker looks it up again, and notKept tells the merchant.
+//
 // While a write is recorded on a target, nothing else is sent on that target: the caller picks
 // the target so that it covers every action the write contradicts ("order:<id>" for every state
 // change of that order, "sale:<id>" for every payment towards that sale, "register:<session>"
@@ -25,13 +33,14 @@
 //   ... send ...
 //   record.settle(*entry, WriteOutcome::done) / record.markUnknown(*entry)
 //
-// UI thread only. Every change is written to the file (full synchronous writes) before the call
-// returns; reads are answered from memory.
+// UI thread only. Every change is written to the file before the call returns, and synced to disk
+// on a worker thread (durable()); reads are answered from memory.
 
 #include "app/data/models/record.h"
 #include "app/data/writes/write_outcome.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QSet>
 #include <QObject>
@@ -42,6 +51,7 @@
 #include <optional>
 #include <vector>
 
+class BackgroundCheckpoint;
 class SqliteDatabase;
 
 // The kinds of write, as stored.
@@ -95,6 +105,19 @@ struct UnsettledWrite {
     // True while this process's own request for it runs; a write read from the file (left by
     // an earlier run) is never in flight.
     bool inFlight = false;
+    // How long, since its first send, the backend could not be reached (ended outages): its
+    // settle time waits that much longer.
+    qint64 unansweredMs = 0;
+
+    // What a look-up found that may be this write but that nothing tells from another till's
+    // (WriteLookUp::ambiguous): the merchant's answer that it was recorded takes it as this
+    // write's. In memory only.
+    std::optional<rec::Json> lookAlike;
+
+    // Past its settle time the merchant took it as recorded, but it is a write that leaves the
+    // device only on the backend's evidence (a queued sale): it stays, looked up, never asked
+    // about again.
+    bool keptUndecided() const;
 };
 
 class UnsettledWrites : public QObject {
@@ -128,6 +151,9 @@ public:
     // one being checked): the caller must not send. Throws when it cannot be written to the file
     // (the caller must not send either).
     std::optional<qint64> enter(const QString& kind, const QString& target, rec::Json identity, bool alongside = false);
+    // Finishes once every change made so far is on disk (a failure to sync is logged): what is
+    // sent once its write was entered waits for it.
+    QFuture<void> durable() const;
 
     // The write's request ended with an answer that tells (done or not done): it leaves the record.
     // `record` is what the backend holds, when known.
@@ -143,9 +169,16 @@ public:
     // before; no answer stays unknown.
     WriteOutcome judge(qint64 id, WriteOutcome lookedUp, const rec::Json& record = {});
 
-    // Past its settle time a write that no look-up could tell: the merchant answered whether to
-    // take it as done or as not done. It leaves the record (its target is free again) and settles
-    // with that outcome, without a record.
+    // A look-up found what may be the write, but nothing tells it from another till's.
+    void noteLookAlike(qint64 id, const rec::Json& record);
+
+    // Past its settle time (or with a look-alike) a write that no look-up could tell: the merchant
+    // answered whether to take it as done or as not done. It leaves the record (its target is free
+    // again) and settles with that outcome, without a record, or, taken as done, with its
+    // look-alike (claimed, and what follows it kept for the screen that shows it). A write that leaves the device only on the backend's
+    // evidence (WriteKind::leavesOnlyOnEvidence, a queued sale) is never settled done on an
+    // answer: taken as recorded it stays, unknown and looked up (keptUndecided); taken as not
+    // recorded it settles not done (it is sent again, and leaves on the backend's evidence).
     void decide(qint64 id, WriteOutcome outcome);
 
     // A record of the backend (a sale, a payment line, an operation...) found for a write of
@@ -191,12 +224,28 @@ signals:
     void followUpKept(qint64 id);
     // A write left the record with that outcome (done or notDone).
     void settled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+    // What became of the write could not be written to the file (`diskFull`: no room was left):
+    // it stays recorded, unknown, and is looked up again.
+    void notKept(const UnsettledWrite& write, bool diskFull);
 
 private:
+    // Who settles a write: its sender (from its reply), a look-up, or the merchant.
+    enum class SettledBy { sender, lookUp, merchant };
+
     std::vector<UnsettledWrite>::iterator locate(qint64 id);
-    void remove(qint64 id, WriteOutcome outcome, const rec::Json& record);
+    // Takes the write out of the file and of memory and announces it; false when the file could
+    // not be written (the write then stays, unknown, except for the merchant's answer, which
+    // stands in memory).
+    bool remove(qint64 id, WriteOutcome outcome, const rec::Json& record, SettledBy by);
+    void keepUnsettled(UnsettledWrite& write, WriteOutcome outcome, SettledBy by, const std::exception& error);
+    void keepUndecided(UnsettledWrite& write);
+    // The backend answers again: the time it could not be reached, since each write's first
+    // send, is added to the write's.
+    void countOutage();
+    qint64 outageSince(const QDateTime& moment) const;
     void load();
 
+    std::unique_ptr<BackgroundCheckpoint> m_checkpoint; // before m_db, which goes first
     std::unique_ptr<SqliteDatabase> m_db;
     std::vector<UnsettledWrite> m_writes;
     QSet<QString> m_claims; // "<kind>\x1f<record id>"
@@ -205,4 +254,5 @@ private:
     QHash<QString, UnsettledWrite> m_lastDone; // by target
     std::optional<QString> m_account;
     std::optional<std::chrono::seconds> m_settleTime;
+    std::optional<QDateTime> m_unreachableSince; // the backend cannot be reached since then (UTC)
 };

@@ -48,9 +48,12 @@ struct WriteKind {
     // write, no other write of the kind is told by it. None: nothing claimed.
     std::function<QString(const rec::Json& record)> recordIdOf;
     bool hasFollowUp = false;
-    // Past its settle time, the screen that sends it asks the merchant before sending again (its
-    // form, its cart): no other question is put for it.
+    // Its screen also asks the merchant, past its settle time, before sending on its target again
+    // (its form, its cart); the question is the same one, asked once wherever the merchant is.
     bool askedByItsScreen = false;
+    // It leaves the device only on the backend's evidence (a queued sale): the merchant's answer
+    // that it was recorded keeps it held and looked up, never settled (UnsettledWrites::decide).
+    bool leavesOnlyOnEvidence = false;
 };
 
 namespace WriteKinds {

@@ -131,6 +131,18 @@ QString notRecordedWriteMessage(const QString& kind, bool diskFull)
         QStringLiteral("This computer could not keep a trace of the sending: %1 was not sent. Try again.").arg(english));
 }
 
+QString notKeptWriteMessage(const UnsettledWrite& write, bool diskFull)
+{
+    const ActionName name = actionName(write.kind);
+    if (diskFull)
+        return AppLocalizations::of().choose(
+            QStringLiteral("%1 reste en vérification : le disque de cet ordinateur est plein. Libérez de la place.").arg(name.french),
+            QStringLiteral("%1 stays under check: this computer's disk is full. Free some space.").arg(name.english));
+    return AppLocalizations::of().choose(
+        QStringLiteral("%1 reste en vérification : cet ordinateur n'a pas pu noter la réponse du serveur.").arg(name.french),
+        QStringLiteral("%1 stays under check: this computer could not note the server's answer.").arg(name.english));
+}
+
 QString undecidedWriteTitle(const UnsettledWrite& write)
 {
     const ActionName name = actionName(write.kind);
@@ -144,6 +156,21 @@ QString undecidedWriteText(const UnsettledWrite& write)
     const ActionName name = actionName(write.kind);
     const QString sent = settleMomentText(write.firstSent);
     const QString e = name.feminine ? QStringLiteral("e") : QString();
+    if (write.lookAlike) {
+        // Found, but nothing tells it from another till's same write.
+        const QString reference = rec::anyTextOr(rec::at(*write.lookAlike, "reference")).trimmed();
+        const QString found = reference.isEmpty() ? QString() : QStringLiteral(" (") + reference + QLatin1Char(')');
+        return AppLocalizations::of().choose(
+            QStringLiteral("%1 envoyé%2 à %3 n'a reçu aucune réponse claire du serveur. Une vente identique y est enregistrée%4, "
+                           "mais rien ne dit qu'elle vient de cette caisse plutôt que d'une autre. Vérifiez dans l'historique. "
+                           "Tant que vous ne savez pas, elle est prise pour celle-ci : ne refaites la vente que si elle vient "
+                           "d'une autre caisse.")
+                .arg(name.french, e, sent, found),
+            QStringLiteral("%1 sent at %2 got no clear answer from the server. An identical sale is recorded there%3, but nothing "
+                           "tells it comes from this till rather than another. Check the history. Until you know, it is taken "
+                           "as this one: sell again only if it comes from another till.")
+                .arg(name.english, sent, found));
+    }
     return AppLocalizations::of().choose(
         QStringLiteral("%1 envoyé%2 à %3 n'a reçu aucune réponse claire du serveur, qui l'a peut-être enregistré%2. "
                        "Vérifiez dans l'historique. Tant que vous ne savez pas, considérez-l%4 comme enregistré%2 : "

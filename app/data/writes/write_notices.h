@@ -30,6 +30,10 @@ QString notSentWriteMessage(const QString& kind);
 // The device could not keep the write (its disk is full...): nothing was sent.
 QString notRecordedWriteMessage(const QString& kind, bool diskFull = false);
 
+// What became of the write could not be noted on this device (its disk is full...): "<the action>
+// stays under check: this computer's disk is full. Free some space."
+QString notKeptWriteMessage(const UnsettledWrite& write, bool diskFull);
+
 // A moment of a write (when it is checked until, when it was sent) as the notices and the buttons
 // show it: "06:16:30", or "17/12 06:16:30" when not today.
 QString settleMomentText(const QDateTime& moment);

@@ -46,11 +46,16 @@ struct WriteLookUp {
     // Unknown because a gateway answered with this status (none: no answer came at all), so that
     // the merchant is told which it was.
     std::optional<int> gatewayStatus;
+    // Unknown because the backend holds a record that may be this write but nothing it records
+    // tells it from another till's (the same sale under the same seller): only the merchant can
+    // tell, and is asked at once. `record` holds what was found.
+    bool ambiguous = false;
 
     static WriteLookUp found(T value) { return WriteLookUp{WriteOutcome::done, std::move(value), std::nullopt}; }
     static WriteLookUp absent() { return WriteLookUp{WriteOutcome::notDone, std::nullopt, std::nullopt}; }
     static WriteLookUp noAnswer() { return WriteLookUp{WriteOutcome::unknown, std::nullopt, std::nullopt}; }
     static WriteLookUp gatewayError(int status) { return WriteLookUp{WriteOutcome::unknown, std::nullopt, status}; }
+    static WriteLookUp lookAlike(T value) { return WriteLookUp{WriteOutcome::unknown, std::move(value), std::nullopt, true}; }
 
     bool known() const { return outcome != WriteOutcome::unknown; }
 };

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <qcoro/qcorofuture.h>
+
 #include <exception>
 #include <memory>
 #include <utility>
@@ -107,6 +109,14 @@ QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)
         co_return held;
     }
     const qint64 id = *entry;
+    // The entry on disk before the request leaves (synced off the UI thread). A write that left
+    // the record meanwhile (nothing but a test's fresh start takes one in flight out) is not sent:
+    // nothing could look it up.
+    co_await m_record.durable();
+    if (!m_record.find(id)) {
+        WriteResult notKept = resultOf(WriteResult::Outcome::notSent);
+        co_return notKept;
+    }
     SentWrite sent = SentWrite::unknown();
     try {
         sent = co_await order.send(*identity);

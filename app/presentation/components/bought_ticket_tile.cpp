@@ -1,5 +1,6 @@
 #include "app/presentation/components/bought_ticket_tile.h"
 
+#include "app/presentation/components/share_notice.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -100,10 +101,14 @@ QCoro::Task<> shareTicket(QPointer<AlertDialogBox> box, TicketOrderDetailItemMod
             return std::vector<QImage>{BoughtTicketTile::sharePicture(ticket, canvas)};
         };
         const QStringList files = co_await saveSharePictures(std::move(draw));
+        // Told over what the dialog covered, once it is closed.
+        QPointer<QWidget> context = box ? box->parentWidget() : nullptr;
         if (box)
-            if (Navigator* navigator = Navigator::of(box))
+            if (Navigator* navigator = Navigator::of(box)) {
+                context = navigator;
                 navigator->popRoute(box);
-        platform::ShareSheet::current().share({files, QStringLiteral("image/png"), {}, BoughtTicketTile::shareText(ticket, language)});
+            }
+        shareAndTell(context, {files, QStringLiteral("image/png"), {}, BoughtTicketTile::shareText(ticket, language)});
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << QStringLiteral("Error sharing the ticket: ") + QString::fromUtf8(error.what());
     }

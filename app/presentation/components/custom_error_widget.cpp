@@ -5,7 +5,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -48,7 +48,7 @@ void CustomErrorWidget::retry()
 {
     // The connectivity state as it is now, without following it.
     RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->get<ConnectitivityCubit>().networkUnavailable()) {
+    if (registry && registry->get<ConnectivityCubit>().networkUnavailable()) {
         snackBar(this, AppLocalizations::of().choose(
                            QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
                            QStringLiteral("We couldn't access the server. Check your network access and retry.")));

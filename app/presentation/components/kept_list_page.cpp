@@ -100,8 +100,7 @@ void KeptListPage::showList(const KeptListState& state, bool empty)
 
 void KeptListPage::retranslate()
 {
-    const AppLocalizations& l = AppLocalizations::of();
-    m_empty->setText(m_notice->isStale() ? l.choose(m_texts.unread, m_texts.unreadEnglish) : l.choose(m_texts.none, m_texts.noneEnglish));
+    m_empty->setText(m_notice->isStale() ? m_texts.unread() : m_texts.none());
 }
 
 void KeptListPage::changeEvent(QEvent* event)

@@ -31,12 +31,11 @@ class KeptListPage : public QWidget {
 public:
     enum Shown { loading, error, empty, content };
 
-    // The empty texts in both languages: the list read holds nothing / the list could not be read.
+    // The empty texts, read in the language in force each time they are shown: the list read
+    // holds nothing / the list could not be read.
     struct EmptyTexts {
-        QString none;
-        QString noneEnglish;
-        QString unread;
-        QString unreadEnglish;
+        std::function<QString()> none;
+        std::function<QString()> unread;
     };
 
     // names: the prefix of the children's object names ("<names>Notice", "<names>Empty").

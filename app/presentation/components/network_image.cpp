@@ -1,6 +1,6 @@
 #include "app/presentation/components/network_image.h"
 
-#include "app/data/requests/http_transport.h"
+#include "app/data/requests/request_frame.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/utils/image_cache.h"
 #include "app/utils/unawaited.h"
@@ -61,13 +61,11 @@ QFuture<QImage> decodePicture(QByteArray bytes, QSize size)
     return future;
 }
 
-HttpRequest pictureRequest(const QString& address)
+// A picture at an outside address: no header, the reply read only on 200.
+Endpoint pictureAt(const QString& address)
 {
-    HttpRequest request;
-    request.method = "GET";
-    request.address = address;
-    request.timeout = kFetchLimit;
-    return request;
+    return Endpoint{"networkImage", "GET", HostForm::Absolute, address, Header::None, OkStatuses::only({200}),
+                    Rule401::None, kFetchLimit};
 }
 
 // The application's picture in place of one that cannot be had.
@@ -123,9 +121,10 @@ QCoro::Task<> NetworkImageLoader::load(QString address, QSize size)
     QImage image;
     if (isWebAddress(address)) {
         try {
-            const HttpReply reply = co_await HttpTransport::send(pictureRequest(address));
-            if (reply.status == 200)
-                image = co_await decodePicture(reply.body, size);
+            const Endpoint picture = pictureAt(address);
+            const FrameReply r = co_await RequestFrame::call(picture);
+            if (r.ok)
+                image = co_await decodePicture(r.reply.body, size);
         } catch (const std::exception&) {
             // No picture: the application's own below.
         }

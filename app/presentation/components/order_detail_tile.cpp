@@ -113,21 +113,30 @@ int OrderDetailTile::draw(QPainter* painter, const QRect& rect, const QPalette& 
         painter->restore();
     }
 
-    // Beside it, one line: the name, and at the right end the line's total, which is never cut.
+    // Beside it: the name, and at the right end the line's total, which is never cut: where the
+    // row leaves it less than half its width, the total takes its own line under the name.
     const int left = picture.right() + 1 + 12;
     const int width = std::max(40, inner.right() + 1 - left);
     const QFont nameFont = font(baseFont, 14, QFont::Bold);
     const QFont totalFont = font(baseFont, 14, QFont::Bold);
     const QString total = totalText(line, language);
-    const int totalWidth = std::min(width / 2, QFontMetrics(totalFont).horizontalAdvance(total));
+    // Rounded up, with a pixel to spare: a width rounded down makes the eliding below cut a
+    // text that fits ("...tal price").
+    const int totalAdvance = int(std::ceil(QFontMetricsF(totalFont).horizontalAdvance(total))) + 1;
+    const bool totalBeside = totalAdvance <= width / 2;
+    const int totalWidth = std::min(width, totalAdvance);
     const int lineHeight = QFontMetrics(nameFont).height();
     int y = inner.top();
-    y += wrappedText(painter, QRect(left, y, std::max(20, width - totalWidth - 16), 0), line.productName, nameFont, text, 2);
+    y += wrappedText(painter, QRect(left, y, totalBeside ? std::max(20, width - totalWidth - 16) : width, 0), line.productName,
+                     nameFont, text, 2);
+    const int totalTop = totalBeside ? inner.top() : y;
+    if (!totalBeside)
+        y += lineHeight;
     if (painter) {
         painter->save();
         painter->setFont(totalFont);
         painter->setPen(OrderTile::kAccent);
-        painter->drawText(QRect(inner.right() + 1 - totalWidth, inner.top(), totalWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
+        painter->drawText(QRect(inner.right() + 1 - totalWidth, totalTop, totalWidth, lineHeight), Qt::AlignRight | Qt::AlignVCenter,
                           QFontMetrics(totalFont).elidedText(total, Qt::ElideLeft, totalWidth));
         painter->restore();
     }
@@ -196,7 +205,12 @@ void OrderDetailTileDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const OrderDetailTile tile(*line);
     const QSize pictureSize = QSize(OrderDetailTile::kPictureSide, OrderDetailTile::kPictureSide) * ratio;
     m_pictures.note(OrderDetailTile::pictureAddress(*line), pictureSize, index.row());
-    tile.draw(painter, option.rect.adjusted(0, 0, 0, -kSpacing), option.palette, option.font, ratio);
+    // As wide as the list shows, whatever width it was laid out for (a scroll bar that came
+    // since takes its room from the row, never from the total at its right end).
+    QRect row = option.rect.adjusted(0, 0, 0, -kSpacing);
+    if (m_view)
+        row.setRight(std::min(row.right(), m_view->viewport()->width() - 1));
+    tile.draw(painter, row, option.palette, option.font, ratio);
 }
 
 QSize OrderDetailTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

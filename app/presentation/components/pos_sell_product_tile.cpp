@@ -42,13 +42,22 @@ SaleProduct lineOf(const ProductModel& product)
 
 namespace {
 
-int lineIndex(const PosCartNotifier& cart, const QString& productId)
+// The cart's line a tile's minus takes a unit from: the product's line at the prices the tile
+// shows, else its first line.
+int lineIndex(const PosCartNotifier& cart, const ProductModel& product)
 {
+    const SaleProduct offered = lineOf(product);
     const auto& lines = cart.products();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].productId == productId)
+    int first = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].productId != product.productId)
+            continue;
+        if (!lines[i].withConsigne && lines[i].productAmount == offered.productAmount && lines[i].promoPrice == offered.promoPrice)
             return int(i);
-    return -1;
+        if (first < 0)
+            first = int(i);
+    }
+    return first;
 }
 
 } // namespace
@@ -60,8 +69,11 @@ QCoro::Task<std::optional<ProductModel>> unchanged(ProductModel product)
 
 double quantityInCart(const PosCartNotifier& cart, const QString& productId)
 {
-    const int index = lineIndex(cart, productId);
-    return index < 0 ? 0.0 : cart.products()[size_t(index)].quantity.toDouble();
+    double quantity = 0;
+    for (const SaleProduct& line : cart.products())
+        if (line.productId == productId)
+            quantity += line.quantity.toDouble();
+    return quantity;
 }
 
 QCoro::Task<> _addOne(QPointer<PosCartManager> cartManager, ProductModel product, Actions actions, bool compact,
@@ -88,18 +100,13 @@ QCoro::Task<> _addOne(QPointer<PosCartManager> cartManager, ProductModel product
         qCWarning(appLog).noquote() << "[POS] product not sold, its amounts are not real:" << product.productId;
         co_return;
     }
-    PosCartNotifier& cart = cartManager->activeCart();
-    const int index = lineIndex(cart, product.productId);
-    if (index < 0)
-        cart.addProduct(lineOf(product));
-    else
-        cart.updateProduct(index, cart.products()[size_t(index)].quantity + rec::Number(1));
+    cartManager->activeCart().addOneOf(lineOf(product));
 }
 
 void _removeOne(PosCartManager& cartManager, const ProductModel& product)
 {
     PosCartNotifier& cart = cartManager.activeCart();
-    const int index = lineIndex(cart, product.productId);
+    const int index = lineIndex(cart, product);
     if (index < 0)
         return;
     const rec::Number quantity = cart.products()[size_t(index)].quantity;
@@ -145,8 +152,7 @@ void PosProductListModel::syncWithCart(const PosCartNotifier& cart)
 {
     QHash<QString, double> inCart;
     for (const SaleProduct& line : cart.products())
-        if (!inCart.contains(line.productId))
-            inCart.insert(line.productId, line.quantity.toDouble());
+        inCart[line.productId] += line.quantity.toDouble();
     for (size_t row = 0; row < m_quantities.size(); ++row) {
         const double quantity = inCart.value(m_products[row].productId, 0.0);
         if (quantity == m_quantities[row])

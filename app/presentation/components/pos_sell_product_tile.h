@@ -43,15 +43,16 @@ QCoro::Task<std::optional<ProductModel>> unchanged(ProductModel product);
 // The line a first tap adds: one unit at the selling price, the discount price as promotion
 // when it is above 0.
 SaleProduct lineOf(const ProductModel& product);
-// The quantity of the first active-cart line of the product, 0 without one.
+// The quantity of the product in the active cart, over its lines; 0 without one.
 double quantityInCart(const PosCartNotifier& cart, const QString& productId);
 // Adds one unit: a variant first when the product has some (nothing when none is chosen or
 // guard is gone meanwhile), then the override, the container choice (the compact tile always
-// hands a container product over; the large one only when the action is set), else a new line
-// or the line's quantity + 1.
+// hands a container product over; the large one only when the action is set), else one unit at
+// the tile's prices (PosCartNotifier::addOneOf).
 QCoro::Task<> _addOne(QPointer<PosCartManager> cartManager, ProductModel product, Actions actions, bool compact,
                       QPointer<QObject> guard);
-// Takes one unit: a line of 1 or less goes, otherwise quantity - 1. Nothing without a line.
+// Takes one unit from the product's line at the tile's prices (else its first line): a line of 1
+// or less goes, otherwise quantity - 1. Nothing without a line.
 void _removeOne(PosCartManager& cartManager, const ProductModel& product);
 // 2 for 2.0, otherwise the shortest decimal text (1.5, 0.25).
 QString _fmtQty(double quantity);

@@ -133,7 +133,7 @@ void ScannedBarcodeLabel::refresh()
     QString text = tr2("Scannez quelque chose !", "Scan something !");
     if (m_scanner && !m_scanner->lastCapture().isEmpty()) {
         const QString shown = m_scanner->lastCapture().first().displayValue;
-        text = shown.isEmpty() ? QStringLiteral("No display value.") : shown;
+        text = shown.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value.")) : shown;
     }
     // At most two lines, the second cut with an ellipsis.
     const QFontMetrics metrics(font());

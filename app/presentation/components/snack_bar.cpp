@@ -6,12 +6,22 @@
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/message_host.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QTextEdit>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -84,23 +94,69 @@ SnackBarMessage::SnackBarMessage(const QString& text, const SnackBarOptions& opt
     layout->addWidget(m_label);
 }
 
+namespace {
+
+// A control a merchant acts on: a button, a field, a drop-down.
+bool takesInput(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+           || qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+           || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+}
+
+// Where the shown part of widget lies in host.
+QRect shownRect(const QWidget* widget, const QWidget* host)
+{
+    const QRect shown = widget->visibleRegion().boundingRect();
+    return shown.isEmpty() ? QRect() : QRect(widget->mapTo(host, shown.topLeft()), shown.size());
+}
+
+} // namespace
+
 QRect SnackBarMessage::placement(const QRect& area) const
 {
     const int width = std::max(0, area.width() - 2 * kSideMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     QRect target(area.left() + kSideMargin, area.bottom() + 1 - kBottomMargin - height, width, height);
-    // Above the buttons it must keep clear (the Sell it often follows), never over them; as low
-    // as that allows, and never above the area.
     const QWidget* host = parentWidget();
     if (!host)
         return target;
-    const QList<QWidget*> shown = host->findChildren<QWidget*>();
+    // The controls shown under the area, and among them the buttons the message always keeps
+    // clear of (the Sell it often follows).
+    std::vector<QRect> controls;
+    std::vector<QRect> keptClear;
+    for (const QWidget* widget : host->findChildren<QWidget*>()) {
+        if (widget == this || isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled())
+            continue;
+        const bool clear = keepsMessagesClear(widget);
+        if (!clear && !takesInput(widget))
+            continue;
+        const QRect at = shownRect(widget, host);
+        if (!at.intersects(area))
+            continue;
+        controls.push_back(at);
+        if (clear)
+            keptClear.push_back(QRect(widget->mapTo(host, QPoint(0, 0)), widget->size()));
+    }
+    // As low as it can be without covering a control the merchant may need next: at the bottom,
+    // else just above one of the controls, never above the area.
+    std::vector<int> bottoms{target.bottom()};
+    for (const QRect& control : controls)
+        if (control.top() - kBottomMargin < target.bottom())
+            bottoms.push_back(control.top() - kBottomMargin);
+    std::sort(bottoms.begin(), bottoms.end(), std::greater<>());
+    for (const int bottom : bottoms) {
+        QRect candidate = target;
+        candidate.moveBottom(bottom);
+        if (candidate.top() < area.top())
+            break;
+        if (std::none_of(controls.begin(), controls.end(), [&](const QRect& control) { return control.intersects(candidate); }))
+            return candidate;
+    }
+    // No such place: above the buttons it must keep clear, as low as that allows.
     for (bool moved = true; moved;) {
         moved = false;
-        for (const QWidget* button : shown) {
-            if (button == this || !button->isVisible() || !keepsMessagesClear(button))
-                continue;
-            const QRect at(button->mapTo(host, QPoint(0, 0)), button->size());
+        for (const QRect& at : keptClear) {
             if (at.intersects(target) && at.top() - kBottomMargin - target.height() >= area.top()) {
                 target.moveBottom(at.top() - kBottomMargin);
                 moved = true;

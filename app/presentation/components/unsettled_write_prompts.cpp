@@ -8,7 +8,11 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/utils/app_log.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QPushButton>
+
+#include <qcoro/qcorosignal.h>
 
 std::optional<UnsettledWrite> unsettledWriteOn(const QString& target)
 {
@@ -44,18 +48,101 @@ WriteResultMessage writeResultMessage(const WriteResult& result, const QString& 
     return {text, MessageKind::standard};
 }
 
+namespace {
+
+// The question about one write, while it is open: whoever asks meanwhile waits for its answer.
+class UndecidedQuestion : public QObject {
+    Q_OBJECT
+public:
+    std::optional<bool> answer;
+
+signals:
+    void answered();
+};
+
+// By write: its id, target and first send (a record opened for a while, a test's, numbers its
+// writes from 1 again).
+struct UndecidedQuestions {
+    QHash<QString, QPointer<UndecidedQuestion>> open;
+    QHash<QString, bool> answered; // in this run
+};
+
+QString questionKey(const UnsettledWrite& write)
+{
+    return QString::number(write.id) + QLatin1Char('|') + write.target + QLatin1Char('|')
+         + write.firstSent.toString(Qt::ISODateWithMs);
+}
+
+UndecidedQuestions& undecidedQuestions()
+{
+    static UndecidedQuestions questions;
+    return questions;
+}
+
+} // namespace
+
+void answerUndecidedWrite(UnsettledWrites& record, qint64 id, bool notRecorded)
+{
+    if (!record.find(id))
+        return; // settled meanwhile
+    record.decide(id, notRecorded ? WriteOutcome::notDone : WriteOutcome::done);
+}
+
+QCoro::Task<bool> askAboutUndecidedWrite(QWidget* context, UnsettledWrite write)
+{
+    UndecidedQuestions& questions = undecidedQuestions();
+    const QString key = questionKey(write);
+    if (const auto earlier = questions.answered.constFind(key); earlier != questions.answered.cend())
+        co_return *earlier;
+    if (QPointer<UndecidedQuestion> open = questions.open.value(key)) {
+        co_await qCoro(open.data(), &UndecidedQuestion::answered);
+        co_return open && open->answer.value_or(false);
+    }
+    QPointer<Navigator> navigator = Navigator::of(context);
+    if (!navigator)
+        co_return false; // nowhere to ask: nothing is decided
+    auto* question = new UndecidedQuestion;
+    questions.open.insert(key, question);
+    const AppLocalizations& l = AppLocalizations::of();
+    const QString name = QStringLiteral("undecidedWrite");
+    auto* box = new AlertDialogBox(undecidedWriteTitle(write), undecidedWriteText(write));
+    box->setObjectName(name);
+    QPushButton* recorded = box->addAction(l.choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), name + QStringLiteral("No"));
+    QPushButton* notRecordedButton = box->addAction(
+        l.choose(QStringLiteral("Pas enregistré : je peux recommencer"), QStringLiteral("Not recorded: I may do it again")),
+        name + QStringLiteral("Yes"));
+    box->setDefaultAction(recorded); // the safe choice
+    QPointer<AlertDialogBox> dialog(box);
+    for (const auto& [button, answer] : {std::pair{recorded, false}, std::pair{notRecordedButton, true}}) {
+        const bool given = answer;
+        QObject::connect(button, &QPushButton::clicked, box, [dialog, navigator, given] {
+            if (dialog && navigator)
+                navigator->popRoute(dialog, given);
+        });
+    }
+    const QVariant given = co_await navigator->showModal(box, RouteKind::dialog);
+    questions.open.remove(key);
+    // A question closed without an answer (its screen went: a sign-out) decides nothing; the
+    // write is asked about again in the next session.
+    if (given.isValid()) {
+        question->answer = given.toBool();
+        questions.answered.insert(key, *question->answer);
+        if (UnsettledWrites* record = UnsettledWrites::opened())
+            answerUndecidedWrite(*record, write.id, *question->answer);
+    }
+    const bool notRecorded = question->answer.value_or(false);
+    emit question->answered();
+    question->deleteLater();
+    co_return notRecorded;
+}
+
 QCoro::Task<bool> releaseUndecidedEarlierWrite(QWidget* context, UnsettledWrite earlier)
 {
     UnsettledWrites* record = UnsettledWrites::opened();
     if (!record || earlier.inFlight || !record->isPastSettleTime(earlier))
         co_return false;
-    const AppLocalizations& l = AppLocalizations::of();
-    const bool notRecorded = co_await askSendingAgain(
-        context, QStringLiteral("undecidedWrite"), undecidedWriteTitle(earlier), undecidedWriteText(earlier),
-        l.choose(QStringLiteral("Pas enregistré : recommencer"), QStringLiteral("Not recorded: do it again")));
-    if (!notRecorded)
-        co_return false;
-    if (const std::optional<UnsettledWrite> still = record->find(earlier.id))
-        record->decide(still->id, WriteOutcome::notDone);
-    co_return true;
+    const bool notRecorded = co_await askAboutUndecidedWrite(context, earlier);
+    co_return notRecorded && !record->find(earlier.id);
 }
+
+#include "unsettled_write_prompts.moc"

@@ -6,6 +6,7 @@
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_pipeline.h"
+#include "app/presentation/state/session_read_run.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <cmath>
@@ -67,10 +69,10 @@ CashRegisterSessionProvider::CashRegisterSessionProvider(Backend backend, QObjec
         m_unchecked = true;
         m_lastTaken = ++m_stamps;
         m_recheck->stop();
+        // The load under way is the previous session's: it answers nothing (its stamp is older).
+        m_loading.reset();
         emit changed();
-        if (m_loadsUnderWay > 0)
-            m_loadAgain = true; // the load under way is the previous session's
-        else if (signedInRecord())
+        if (signedInRecord())
             unawaited(loadSession());
     });
 }
@@ -142,26 +144,33 @@ bool CashRegisterSessionProvider::hasOpenSession() const
 
 QCoro::Task<> CashRegisterSessionProvider::loadSession()
 {
-    // One load at a time: the load under way answers for this one too (an open or a close made
-    // since it was sent sets the session itself).
-    if (m_loadsUnderWay > 0) {
-        co_await qCoro(this, &CashRegisterSessionProvider::loadEnded);
-        co_return;
+    // One load at a time in a session: the load under way answers for this one too (an open or a
+    // close made since it was sent sets the session itself).
+    bool begun = false;
+    const std::shared_ptr<SessionReadRun> loading = SessionReadRun::ofThisSession(m_loading, begun);
+    if (begun) {
+        emit changed();
+        unawaited(loadUntilNoneIsAsked(loading));
     }
+    QFuture<void> ended = loading->ended();
+    co_await ended;
+}
+
+QCoro::Task<> CashRegisterSessionProvider::loadUntilNoneIsAsked(std::shared_ptr<SessionReadRun> loading)
+{
     QPointer<CashRegisterSessionProvider> self(this);
-    ++m_loadsUnderWay;
-    emit changed();
     while (true) {
-        m_loadAgain = false;
+        loading->again = false;
         co_await loadOnce();
-        if (!self || !m_loadAgain || !signedInRecord())
+        if (!self || m_loading != loading || !loading->again || !signedInRecord())
             break;
     }
-    if (self) {
-        --m_loadsUnderWay;
+    if (self && m_loading == loading) {
+        m_loading.reset();
         emit changed();
         emit loadEnded();
     }
+    loading->finish();
 }
 
 QCoro::Task<> CashRegisterSessionProvider::loadOnce()
@@ -432,8 +441,8 @@ void CashRegisterSessionProvider::readAgainAfterSettle()
 {
     // What a read sent before the settle answers is older than what the settle established.
     m_lastTaken = ++m_stamps;
-    if (m_loadsUnderWay > 0)
-        m_loadAgain = true;
+    if (m_loading)
+        m_loading->again = true;
     else if (signedInRecord())
         unawaited(loadSession());
 }

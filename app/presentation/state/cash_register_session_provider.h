@@ -19,6 +19,7 @@
 #include <optional>
 
 class QTimer;
+class SessionReadRun;
 
 // The terminal's current cash-register session as the backend reports it: the one register state
 // of the application, which every screen that shows, opens, closes or files money under a session
@@ -35,7 +36,8 @@ class QTimer;
 // again every recheckPeriod and as soon as the network comes back (followConnectivity). A new
 // signed-in session (a sign-out, another user or shop) starts with no session known. A load answers for the moment it was sent:
 // when a session was opened or closed since (here or through takeSession), its answer is
-// dropped. One load at a time: a load asked for while one runs is answered by that one.
+// dropped. One load at a time in a session: a load asked for while one runs is answered by that
+// one; a load of an ended session neither answers nor holds up the next session's own.
 class CashRegisterSessionProvider : public QObject {
     Q_OBJECT
 public:
@@ -85,7 +87,7 @@ public:
     // A session is open only when its status is exactly "Open".
     bool hasOpenSession() const;
     // Whether a loadSession() has not answered yet.
-    bool isLoading() const { return m_loadsUnderWay > 0; }
+    bool isLoading() const { return m_loading != nullptr; }
     // Whether the backend could not tell the current session: since the last answer that told,
     // the last load got none (or none has told yet). currentSession() is the last known one.
     bool isUnchecked() const { return m_unchecked; }
@@ -156,6 +158,8 @@ private:
     // After a settle: a read sent before answers nothing, and the session is read again.
     void readAgainAfterSettle();
 
+    // The loads of one signed-in session, one after the other while more are asked for.
+    QCoro::Task<> loadUntilNoneIsAsked(std::shared_ptr<SessionReadRun> loading);
     // The request of the current session; takes its answer unless something newer was taken.
     QCoro::Task<> loadOnce();
     // The session as an open, a close or an answer newer than every load under way sets it.
@@ -171,9 +175,7 @@ private:
     Backend m_backend;
     std::optional<CashRegisterSessionModel> m_currentSession;
     bool m_unchecked = true;
-    int m_loadsUnderWay = 0;
-    // A new signed-in session began while a load was under way: its own load follows.
-    bool m_loadAgain = false;
+    std::shared_ptr<SessionReadRun> m_loading; // the signed-in session's, while it loads
     // Stamps in the order things happen: a load takes one when it is sent, a change of the
     // session (open, close, look-up, taken) one when it lands. A load's answer is taken only when
     // its stamp is newer than the last change taken.

@@ -1,6 +1,7 @@
 #include "app/presentation/state/country_list.h"
 
 #include "app/data/requests/others_requests.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 
 #include <optional>
@@ -11,7 +12,7 @@ namespace {
 int selectedIndexOf(const std::vector<CountryModel>& list)
 {
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].code == currentCountryCode)
+        if (list[i].code == HostCountry::code())
             return int(i);
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].isDefault)

@@ -31,6 +31,8 @@ protected:
         m_state = std::move(state);
         emit stateChanged();
     }
+    // Replaces the state without telling anyone: for letting go of what the state holds.
+    void replaceQuietly(State state) { m_state = std::move(state); }
 
 private:
     State m_state;

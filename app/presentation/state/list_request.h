@@ -25,6 +25,8 @@ struct ListRequest {
     std::function<bool(const MerchantStatePtr&)> isLoading;
     // Why no list came, for the kind's error state; none for any other state.
     std::function<std::optional<ReadFailure>(const MerchantStatePtr&)> failure;
+    // The machine lets go of the list it delivered last (its last view has gone).
+    std::function<void(MerchantBloc&)> forget;
 
     template <typename Event, typename Loading, typename Success, typename Error>
     static ListRequest of()
@@ -49,6 +51,7 @@ struct ListRequest {
                         return error->data;
                     else
                         return ReadFailure::none;
-                }};
+                },
+                [](MerchantBloc& bloc) { bloc.forgetLast<Success>(); }};
     }
 };

@@ -29,7 +29,7 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<SetDeliveredOrderEvent>(&MerchantBloc::deliveredOrderEvent);
     on<NewOrdersEvent>(&MerchantBloc::newOrdersEvent);
     on<ReservedOrdersEvent>(&MerchantBloc::getReservedOrdersEvent);
-    on<InProgressOrdersEvent>(&MerchantBloc::inProgessOrdersEvent);
+    on<InProgressOrdersEvent>(&MerchantBloc::inProgressOrdersEvent);
     on<ReadyOrdersEvent>(&MerchantBloc::readyOrdersEvent);
     on<TreatedOrdersEvent>(&MerchantBloc::treatedOrdersEvent);
     on<AllProductsEvent>(&MerchantBloc::allProductsEvent);
@@ -50,8 +50,6 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<GetStatisticsEventsEvent>(&MerchantBloc::getStatisticsEventsEvent);
     on<GetStatisticsTicketsByEventEvent>(&MerchantBloc::getStatisticsTicketsByEventEvent);
     on<GetCustomersEvent>(&MerchantBloc::getCustomersEvent);
-    on<UpdateCustomerEvent>(&MerchantBloc::updateCustomerEvent);
-    on<UpdateCategoryEvent>(&MerchantBloc::updateCategoryEvent);
     on<GetSalesForCashierEvent>(&MerchantBloc::getSalesForCashierEvent);
     on<CashInSaleEvent>(&MerchantBloc::cashInSaleEvent);
 }

@@ -92,6 +92,16 @@ public:
         return true;
     }
 
+    // Lets go of the state delivered last when it is of the class State (a long list whose last
+    // screen has gone, that state() would otherwise hold until the next state): state() is the
+    // initial state again; nothing is emitted.
+    template <typename State>
+    void forgetLast()
+    {
+        if (!m_delivering && stateAs<State>(state()))
+            replaceQuietly(std::make_shared<const UserInitialState>());
+    }
+
 signals:
     void stateEmitted(const MerchantStatePtr& state);
 
@@ -161,7 +171,7 @@ private:
     QCoro::Task<> deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter);
     QCoro::Task<> newOrdersEvent(const NewOrdersEvent& event, Emitter emitter);
     QCoro::Task<> getReservedOrdersEvent(const ReservedOrdersEvent& event, Emitter emitter);
-    QCoro::Task<> inProgessOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
+    QCoro::Task<> inProgressOrdersEvent(const InProgressOrdersEvent& event, Emitter emitter);
     QCoro::Task<> readyOrdersEvent(const ReadyOrdersEvent& event, Emitter emitter);
     QCoro::Task<> treatedOrdersEvent(const TreatedOrdersEvent& event, Emitter emitter);
     QCoro::Task<> allProductsEvent(const AllProductsEvent& event, Emitter emitter);
@@ -182,8 +192,6 @@ private:
     QCoro::Task<> getStatisticsEventsEvent(const GetStatisticsEventsEvent& event, Emitter emitter);
     QCoro::Task<> getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter);
     QCoro::Task<> getCustomersEvent(const GetCustomersEvent& event, Emitter emitter);
-    QCoro::Task<> updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter);
-    QCoro::Task<> updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter);
     QCoro::Task<> getSalesForCashierEvent(const GetSalesForCashierEvent& event, Emitter emitter);
     QCoro::Task<> cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter);
 

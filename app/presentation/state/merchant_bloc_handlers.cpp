@@ -211,7 +211,7 @@ QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, E
         emitter(fromRead<ReservedOrdersKind>(std::move(result)));
 }
 
-QCoro::Task<> MerchantBloc::inProgessOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
+QCoro::Task<> MerchantBloc::inProgressOrdersEvent(const InProgressOrdersEvent&, Emitter emitter)
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<InProgressOrdersKind>();
     emitter(loading<InProgressOrdersKind>());
@@ -496,26 +496,6 @@ QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter 
     emitter(loading<GetCustomersKind>());
     auto result = co_await ApiRequests::readCustomers();
     emitter(fromRead<GetCustomersKind>(std::move(result)));
-}
-
-// A customer's or a category's update goes through the write pipeline, on its record: done is a
-// success; anything else (refused, nothing sent, being checked) an error.
-QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateCustomerKind>());
-    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
-    WriteOrder order = CatalogueUpdate::customerOrder(event.customerId, event.changes);
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
-    emitter(whenTrue<UpdateCustomerKind>(result.isDone()));
-}
-
-QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateCategoryKind>());
-    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
-    WriteOrder order = CatalogueUpdate::categoryOrder(event.categoryId, event.changes);
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
-    emitter(whenTrue<UpdateCategoryKind>(result.isDone()));
 }
 
 // ---- cashier desk ----------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "app/data/models/auth/storage_location_beneficiary_model.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/pos/create_customer_model.h"
-#include "app/data/models/pos/create_product_model.h"
 #include "app/data/models/pos/product_category_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/models/record.h"
@@ -200,28 +199,6 @@ public:
 // ---- catalogue and customers -----------------------------------------------------------------
 
 class GetCustomersEvent final : public MerchantEvent {};
-
-class UpdateCustomerEvent final : public MerchantEvent {
-public:
-    UpdateCustomerEvent(QString customerId, CreateCustomerModel changes, WriteSender send = {})
-        : customerId(std::move(customerId)), changes(std::move(changes)), send(std::move(send))
-    {
-    }
-    const QString customerId;
-    const CreateCustomerModel changes;
-    const WriteSender send;
-};
-
-class UpdateCategoryEvent final : public MerchantEvent {
-public:
-    UpdateCategoryEvent(QString categoryId, CreateCategoryModel changes, WriteSender send = {})
-        : categoryId(std::move(categoryId)), changes(std::move(changes)), send(std::move(send))
-    {
-    }
-    const QString categoryId;
-    const CreateCategoryModel changes;
-    const WriteSender send;
-};
 
 // ---- cashier desk ----------------------------------------------------------------------------
 

@@ -93,6 +93,21 @@ void PosCartNotifier::addProduct(const SaleProduct& line)
     emit changed();
 }
 
+bool PosCartNotifier::addOneOf(const SaleProduct& line)
+{
+    for (size_t i = 0; i < m_products.size(); ++i) {
+        const SaleProduct& present = m_products[i];
+        if (present.productId == line.productId && present.withConsigne == line.withConsigne
+            && present.isFromPos == line.isFromPos && present.productAmount == line.productAmount
+            && present.promoPrice == line.promoPrice && present.unitDeposit == line.unitDeposit) {
+            updateProduct(int(i), present.quantity + rec::Number(1));
+            return true;
+        }
+    }
+    addProduct(line);
+    return false;
+}
+
 void PosCartNotifier::updateProduct(int index, const rec::Number& quantity)
 {
     const SaleProduct updated = m_products.at(size_t(index)).copyWith(std::nullopt, quantity);
@@ -211,7 +226,7 @@ int PosCartNotifier::itemsCount() const
 
 bool PosCartNotifier::isSaneLine(const SaleProduct& line)
 {
-    return isSaneAmount(line.quantity.toDouble()) && isSaneAmount(line.productAmount)
+    return isSaneQuantity(line.quantity.toDouble()) && isSaneAmount(line.productAmount)
            && (!line.promoPrice || isSaneAmount(*line.promoPrice)) && (!line.unitDeposit || isSaneAmount(*line.unitDeposit));
 }
 

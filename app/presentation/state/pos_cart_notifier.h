@@ -41,6 +41,13 @@ public:
     // A line whose amounts are not real (see isSaneLine) is refused and logged: the cart is left
     // as it was.
     void addProduct(const SaleProduct& line);
+    // One unit of a product at the prices it is offered at now (line: quantity 1, as the grid's
+    // tile, the barcode field or the container choice makes it): the cart's line of the same
+    // product, deposit choice and prices takes one unit more, else the line is added. A line of
+    // the product at other prices (set by the seller, or kept from an earlier catalogue) stays as
+    // it is: a unit is always sold at the price shown where it was picked. True when an existing
+    // line took the unit.
+    bool addOneOf(const SaleProduct& line);
     // The line at index takes the quantity; its position and every other field stay. A quantity
     // that is not a real one is refused as above.
     void updateProduct(int index, const rec::Number& quantity);
@@ -73,8 +80,9 @@ public:
     int itemsCount() const;
 
     static double unitPrice(const SaleProduct& line);
-    // The amounts of a line are real ones: quantity, amount, promotional price and deposit each
-    // finite, not negative and at most kLargestAmount. Only such lines make a sale.
+    // The amounts of a line are real ones: its quantity (isSaneQuantity), and its amount,
+    // promotional price and deposit (isSaneAmount: 0 or one franc at least, up to kLargestAmount).
+    // Only such lines make a sale.
     static bool isSaneLine(const SaleProduct& line);
     // A catalogue record can be sold: it is on sale ("isSellable"), its selling and discount
     // prices are real amounts and its

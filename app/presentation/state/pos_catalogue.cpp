@@ -4,7 +4,7 @@
 #include "app/data/requests/one_request_at_a_time.h"
 #include "app/data/offline_data_manager.h"
 #include "app/utils/pool_job.h"
-#include "app/utils/product_name_order.h"
+#include "app/data/models/pos/product_name_order.h"
 #include "app/utils/unawaited.h"
 
 #include <qcoro/qcorofuture.h>

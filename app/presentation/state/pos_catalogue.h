@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/utils/shared_products.h"
+#include "app/data/models/pos/shared_products.h"
 
 #include <QObject>
 #include <QString>

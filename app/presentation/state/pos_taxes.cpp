@@ -3,6 +3,7 @@
 #include "app/data/cache_write_turn.h"
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/backend_clock.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
 
@@ -26,6 +27,8 @@ QCoro::Task<> keep(std::vector<TaxModel> applied)
 }
 
 } // namespace
+
+std::chrono::milliseconds PosTaxes::freshFor = BackendClock::kFresh;
 
 PosTaxes& PosTaxes::instance()
 {
@@ -90,6 +93,14 @@ QCoro::Task<bool> PosTaxes::read()
     co_return read;
 }
 
+QCoro::Task<bool> PosTaxes::readUnlessFresh()
+{
+    if (!isReading() && m_answered.isValid() && m_answered.elapsed() < freshFor.count())
+        co_return true;
+    const bool read = co_await this->read();
+    co_return read;
+}
+
 QCoro::Task<> PosTaxes::readFromBackend(std::shared_ptr<QPromise<bool>> answer)
 {
     const quint64 session = m_session;
@@ -122,6 +133,7 @@ QCoro::Task<> PosTaxes::readFromBackend(std::shared_ptr<QPromise<bool>> answer)
 void PosTaxes::take(const std::vector<TaxModel>& merchantTaxes)
 {
     m_applied = TaxModel::appliedTaxes(merchantTaxes);
+    m_answered.start();
     emit changed();
 }
 
@@ -134,5 +146,6 @@ void PosTaxes::clear()
     m_applied.reset();
     m_lastReadFailed = false;
     m_readThisSession = false;
+    m_answered.invalidate();
     emit changed();
 }

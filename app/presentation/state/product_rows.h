@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
-#include "app/utils/shared_products.h"
+#include "app/data/models/pos/shared_products.h"
 
 #include <functional>
 #include <iterator>

@@ -49,6 +49,11 @@ void releaseSessionMemory()
     ImageCache::instance().clear();
     QPixmapCache::clear();
     HttpTransport::closeConnections(); // the next session opens its own
+    returnFreedMemorySoon();
+}
+
+void returnFreedMemorySoon()
+{
     QTimer::singleShot(kReturnFreedMemoryAfterMs, QCoreApplication::instance(),
                        [] { returnFreedMemoryOnceThePoolRests(kPoolRestTries); });
 }

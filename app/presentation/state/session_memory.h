@@ -7,3 +7,7 @@
 // The session's network connections are let go too (the next session opens its own).
 // The memory freed is then handed back to the system, off the UI thread.
 void releaseSessionMemory();
+
+// The memory freed is handed back to the system a moment from now, once the work pool rests: for a
+// screen that held a large list, as it goes (freed memory otherwise stays with the process).
+void returnFreedMemorySoon();

@@ -2,7 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/models/numeric_payment/card_payment_model.h"
-#include "app/data/requests/http_transport.h"
+#include "app/data/requests/request_frame.h"
 #include "app/utils/globals.h"
 #include "app/utils/log_channels.h"
 
@@ -52,9 +52,10 @@ QCoro::Task<PaymentService::Checkout> PaymentService::cinetpayCardPaymentApi(Rec
         QString address = service.address;
         while (address.endsWith(QLatin1Char('/')))
             address.chop(1);
-        HttpRequest request{"POST", address + QStringLiteral("/v2/payment"),
-                            {{"Content-Type", "application/json"}}, payment.toJson().toUtf8(), kTimeLimit};
-        const HttpReply answer = co_await HttpTransport::send(std::move(request));
+        const Endpoint checkoutRequest{"cardCheckout", "POST", HostForm::Absolute, address + QStringLiteral("/v2/payment"),
+                                       Header::JsonContent, OkStatuses::only({200}), Rule401::None, kTimeLimit};
+        const FrameReply r = co_await RequestFrame::call(checkoutRequest, {}, payment.toJson().toUtf8());
+        const HttpReply& answer = r.reply;
         developerTrace(QStringLiteral("Card payment reply (%1): %2").arg(answer.status).arg(QString::fromUtf8(answer.body)));
         if (answer.status != 200)
             co_return failed();

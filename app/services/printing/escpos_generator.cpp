@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -208,7 +209,22 @@ void EscPosGenerator::bitImageBands(const QImage& picture, const EscPosStyles& s
                 lastPixels = pixels;
             }
             const uchar* row = dots.data();
-            for (size_t x = 0; x < rowBytes; ++x) {
+            // Eight columns at once: each dot is 0 or 1 in a byte of its own, so a row's eight
+            // bytes shifted by the dot's place keep each column's bit within the column's byte.
+            size_t x = 0;
+            for (; x + 8 <= rowBytes; x += 8) {
+                std::uint64_t bits = 0;
+                for (int dot = 0; dot < kByteRows; ++dot) {
+                    std::uint64_t eight = 0;
+                    std::memcpy(&eight, row + size_t(dot) * rowBytes + x, sizeof eight);
+                    bits |= eight << (kByteRows - 1 - dot);
+                }
+                uchar column[sizeof bits];
+                std::memcpy(column, &bits, sizeof bits);
+                for (size_t i = 0; i < sizeof bits; ++i)
+                    columns[(x + i) * 3 + size_t(byte)] = char(column[i]);
+            }
+            for (; x < rowBytes; ++x) {
                 uint bits = 0;
                 for (int dot = 0; dot < kByteRows; ++dot)
                     bits |= uint(row[size_t(dot) * rowBytes + x]) << (kByteRows - 1 - dot);

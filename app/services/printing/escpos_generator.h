@@ -42,6 +42,9 @@ public:
 
     const PaperGeometry& geometry() const { return m_geometry; }
     const QByteArray& bytes() const { return m_bytes; }
+    // Room for a stream of about `total` bytes at once, rather than grown step by step (each step
+    // a new block whose pages are touched afresh).
+    void reserve(qsizetype total) { m_bytes.reserve(total); }
 
     // ESC @ (printer reset) followed by ESC t n.
     void initialize();

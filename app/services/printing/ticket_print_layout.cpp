@@ -2,6 +2,8 @@
 
 #include "app/services/printing/code_table.h"
 #include "app/services/printing/escpos_generator.h"
+#include "app/services/printing/escpos_receipt_layout.h"
+#include "app/services/printing/receipt_text_encoder.h"
 #include "app/utils/date_helpers.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/qr_code.h"
@@ -37,13 +39,45 @@ QString eventDates(const TicketOrderDetailItemModel& ticket, const QString& lang
     return text;
 }
 
+// A text as a ticket printer takes it: the typographic apostrophes, guillemet and bullet made
+// plain, every space separator (U+00A0, U+202F...) a space, and every control character a "?"
+// (a text never carries printer commands).
+QString printableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t code = ch.unicode();
+        if (code == 0x2019 || code == 0x00B4)
+            out += QLatin1Char('\'');
+        else if (code == 0x00BB)
+            out += QLatin1Char('"');
+        else if (code == 0x2022)
+            out += QLatin1Char('.');
+        else if (ch.category() == QChar::Separator_Space)
+            out += QLatin1Char(' ');
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            out += QLatin1Char('?');
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// What one ticket takes in the stream: its picture's bands of 24 dots (each column three bytes,
+// a band's command and its line feed) and, at most, its texts.
+constexpr qsizetype kPictureBands = (kPicturePixels + 23) / 24;
+constexpr qsizetype kTicketBytes = kPictureBands * (kPicturePixels * 3 + 6) + 1024;
+
 class TicketWriter {
 public:
-    explicit TicketWriter(const TicketPrintSettings& settings)
+    TicketWriter(const TicketPrintSettings& settings, size_t tickets)
         : m_settings(settings), m_language(french(settings) ? QStringLiteral("fr") : QStringLiteral("en"))
-        , m_out(settings.paper, CodeTable::latin1(), 0)
+        , m_codeTable(EscPosReceiptLayout::receiptCodeTable(settings.codeTable))
+        , m_out(settings.paper, *CodeTable::byName(m_codeTable), settings.codeTableNumber)
     {
-        m_out.setSelectsCodeTable(false);
+        m_out.initialize();
+        m_out.reserve(qsizetype(tickets) * kTicketBytes);
     }
 
     void fontB() { m_out.fontB(); }
@@ -69,7 +103,7 @@ public:
             m_formatted.insert(ticket.date, LocaleFormat::dateTime(parseDateTimeText(ticket.date), QStringLiteral("yMMMEd"),
                                                                    QStringLiteral("jms"), m_language));
         const QString date = m_formatted.value(ticket.date);
-        m_out.line(ticketText(label + QStringLiteral(": ") + date), kLarge, linesAfter);
+        text(label + QStringLiteral(": ") + date, kLarge, linesAfter);
     }
 
     QByteArray closing()
@@ -86,10 +120,17 @@ public:
     }
 
 private:
-    void text(const QString& value, const EscPosStyles& styles) { m_out.line(ticketText(value), styles); }
+    // The text in as many lines as its size needs on this paper, the feeds after the last.
+    void text(const QString& value, const EscPosStyles& styles, int linesAfter = 0)
+    {
+        const QStringList lines = fitToLine(printableText(value), m_out.columnCharacters(0, 12, styles.width));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            m_out.line(receipt_text::encodeForCodeTable(lines[i], m_codeTable), styles, i + 1 == lines.size() ? linesAfter : 0);
+    }
 
     const TicketPrintSettings& m_settings;
     QString m_language;
+    QString m_codeTable;
     EscPosGenerator m_out;
     QHash<QString, QString> m_formatted; // date texts as printed
 };
@@ -100,7 +141,7 @@ namespace TicketPrintLayout {
 
 QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, 1);
     writer.fontB();
     writer.ticketBody(ticket);
     writer.saleDate(ticket);
@@ -109,7 +150,7 @@ QByteArray single(const TicketOrderDetailItemModel& ticket, const TicketPrintSet
 
 QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, tickets.size());
     for (const TicketOrderDetailItemModel& ticket : tickets) {
         writer.ticketBody(ticket);
         writer.saleDate(ticket, 1);
@@ -119,7 +160,7 @@ QByteArray all(const std::vector<TicketOrderDetailItemModel>& tickets, const Tic
 
 QByteArray justSold(const std::vector<TicketOrderDetailItemModel>& tickets, const TicketPrintSettings& settings)
 {
-    TicketWriter writer(settings);
+    TicketWriter writer(settings, tickets.size());
     writer.fontB();
     for (const TicketOrderDetailItemModel& ticket : tickets)
         writer.ticketBody(ticket);
@@ -158,26 +199,16 @@ QImage qrPicture(const QString& reference)
     return picture;
 }
 
-QByteArray ticketText(const QString& text)
+QStringList fitToLine(const QString& text, int characters)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t code = ch.unicode();
-        if (code == 0x2019 || code == 0x00B4)
-            bytes += '\'';
-        else if (code == 0x00BB)
-            bytes += '"';
-        else if (code == 0x2022)
-            bytes += '.';
-        else if (ch.category() == QChar::Separator_Space)
-            bytes += ' ';
-        else if (code > 0xFF || code < 0x20 || (code >= 0x7F && code < 0xA0))
-            bytes += '?'; // nor may a text carry printer commands
-        else
-            bytes += char(code);
+    QStringList lines;
+    for (const QString& wrapped : receipt_text::wrapReceiptText(text, std::max(1, characters))) {
+        for (qsizetype at = 0; at < wrapped.size(); at += std::max(1, characters))
+            lines << wrapped.mid(at, std::max(1, characters));
     }
-    return bytes;
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
 }
 
 } // namespace TicketPrintLayout

@@ -6,24 +6,32 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 // What a ticket print needs besides the tickets: the language of its texts ("fr" prints French,
 // anything else English), the seller, the point of sale (no line when empty), the line feeds
-// before the cut and the paper.
+// before the cut, the paper, and the code table the texts are printed in, as a receipt's are
+// (the preferred one as stored, read by EscPosReceiptLayout::receiptCodeTable) with its ESC t
+// number on the printer.
 struct TicketPrintSettings {
     QString language = QStringLiteral("fr");
     QString login;
     QString beneficiaryName;
     int bottomFeedLines = 1;
     PaperSize paper = PaperSize::mm58;
+    QString codeTable = QStringLiteral("CP850");
+    int codeTableNumber = 2;
 };
 
 // The ESC/POS streams of sold event tickets, each ticket with the QR code of its reference as a
-// column bit image. No printer reset and no code-table command are sent: the text is Latin-1.
-// The builders throw (rec::FormatError for a date text that does not read) before anything is
-// sent.
+// column bit image. Like a receipt, a stream opens with the printer reset and its code table
+// (ESC @, ESC t n), every text segment selects that table again, and every text is encoded for
+// it (a letter the table lacks prints as '?'). A text wider than the paper at its character size
+// is wrapped between words (a word wider than a line is cut), so that no line runs over the
+// edge. The builders throw (rec::FormatError for a date text that does not read) before anything
+// is sent.
 namespace TicketPrintLayout {
 
 // Layout A: one ticket in font B, with its sale date, the seller and the cut.
@@ -39,9 +47,8 @@ QByteArray justSold(const std::vector<TicketOrderDetailItemModel>& tickets, cons
 // brand colour holding the code (brand-coloured round eyes, black dots), painted directly.
 QImage qrPicture(const QString& reference);
 
-// A text as the ticket printer receives it: the typographic apostrophes, guillemet and bullet
-// made plain, every space separator (U+00A0, U+202F...) a space, and any other character outside
-// Latin-1, and every control character, a "?".
-QByteArray ticketText(const QString& text);
+// The lines a text of `characters` per line prints as: wrapped between words, a word longer
+// than a line cut at its end.
+QStringList fitToLine(const QString& text, int characters);
 
 } // namespace TicketPrintLayout

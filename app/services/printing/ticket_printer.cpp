@@ -2,6 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/services/printing/bluetooth_printer_service.h"
+#include "app/services/printing/capability_profile.h"
+#include "app/services/printing/escpos_receipt_layout.h"
 #include "app/services/printing/print_notice.h"
 #include "app/services/printing/ticket_print_layout.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -56,6 +58,9 @@ QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> t
         }
         settings.bottomFeedLines = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines(1);
         settings.paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
+        // The receipts' code table, selected and encoded for as a receipt's texts are.
+        settings.codeTable = EscPosReceiptLayout::receiptCodeTable(co_await WindowsRawPrinterService::getPreferredCodeTable());
+        settings.codeTableNumber = CapabilityProfile::loadForReceipts().requireCodeTableNumber(settings.codeTable);
         stream = build(tickets, layout, settings);
     } catch (const std::exception& error) {
         const QString reason = QString::fromUtf8(error.what());

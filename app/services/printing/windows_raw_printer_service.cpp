@@ -4,9 +4,12 @@
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/serial_port_writer.h"
 #include "platform/raw_spooler.h"
+#include "app/utils/pool_job.h"
 #include "platform/serial_port_registry.h"
 
 #include <QDebug>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +114,12 @@ QCoro::Task<PrinterSendResult> WindowsRawPrinterService::printEscPosToComPort(QB
 
 QCoro::Task<QStringList> WindowsRawPrinterService::listPrinters() const
 {
-    co_return m_spooler->listPrinters();
+    // The system's list takes its time (the spooler's library is loaded at its first use, its
+    // server asked): off the UI thread. The job is named: g++ 12 destroys a capturing lambda made
+    // inside a co_await expression twice.
+    const auto list = [spooler = m_spooler] { return spooler->listPrinters(); };
+    const QFuture<QStringList> listed = inBackground(list);
+    co_return co_await listed;
 }
 
 QByteArray WindowsRawPrinterService::normalizeBluetoothTicketEnding(const QByteArray& bytes, bool autoCut, int feedLines)

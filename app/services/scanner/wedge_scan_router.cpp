@@ -36,9 +36,6 @@ WedgeScanRouter::WedgeScanRouter(QWidget* root) : QObject(root), m_root(root)
     // Twice the gap: the next key of a scan, late in the queue of a busy moment, still comes first.
     m_holdTimer.setInterval(2 * kKeystrokeGap);
     connect(&m_holdTimer, &QTimer::timeout, this, &WedgeScanRouter::release);
-    m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(kIdle);
-    connect(&m_idleTimer, &QTimer::timeout, this, &WedgeScanRouter::finishScan);
     qApp->installEventFilter(this);
 }
 
@@ -110,35 +107,19 @@ bool WedgeScanRouter::onKey(QWidget* target, QKeyEvent* key)
     const quint64 time = key->timestamp();
     const QString character = scanCharacter(key->key(), key->modifiers());
     const bool timed = time != 0 && !key->isAutoRepeat();
-    const bool quick = timed && m_phase != Phase::idle && time >= m_lastTime && time - m_lastTime <= quint64(kKeystrokeGap.count());
 
-    if (m_phase == Phase::scanning) {
-        if (!character.isEmpty() && timed && time >= m_lastTime && time - m_lastTime <= quint64(kIdle.count())) {
-            m_code += character;
-            m_lastTime = time;
-            m_idleTimer.start();
-            return true;
-        }
-        const bool ends = isEndKey(key->key()) && key->modifiers() == Qt::NoModifier;
-        finishScan();
-        if (ends)
-            return true;
-        // Another key: the scan was over; the key is a key of its own.
-    } else if (m_phase == Phase::holding) {
-        if (!character.isEmpty() && quick) {
+    if (!m_held.empty()) {
+        const bool quick = timed && time >= m_lastTime && time - m_lastTime <= quint64(kKeystrokeGap.count());
+        if (quick && !character.isEmpty()) {
             m_held.push_back({target, std::unique_ptr<QKeyEvent>(key->clone())});
             m_code += character;
             m_lastTime = time;
-            if (int(m_held.size()) >= kScanRunLength) {
-                // A scan: what was held is its start, and goes to no control.
-                m_holdTimer.stop();
-                m_held.clear();
-                m_phase = Phase::scanning;
-                BarcodeScannerPresenceService::instance().markScannerActivity();
-                m_idleTimer.start();
-            } else {
-                m_holdTimer.start();
-            }
+            m_holdTimer.start();
+            return true;
+        }
+        if (quick && isEndKey(key->key()) && key->modifiers() == Qt::NoModifier && int(m_held.size()) >= kScanRunLength) {
+            // A scanner's burst ended by its suffix: a scan, whose keys go to no control.
+            finishScan();
             return true;
         }
         // Typing, or another key: the held keys first, in their order.
@@ -155,7 +136,6 @@ bool WedgeScanRouter::onKey(QWidget* target, QKeyEvent* key)
 
 void WedgeScanRouter::startHolding(QWidget* target, QKeyEvent* key, const QString& character)
 {
-    m_phase = Phase::holding;
     m_held.push_back({target, std::unique_ptr<QKeyEvent>(key->clone())});
     m_code = character;
     m_lastTime = key->timestamp();
@@ -168,7 +148,6 @@ void WedgeScanRouter::release()
     std::vector<Held> held = std::move(m_held);
     m_held.clear();
     m_code.clear();
-    m_phase = Phase::idle;
     m_releasing = true;
     for (Held& key : held) {
         if (key.target)
@@ -179,10 +158,11 @@ void WedgeScanRouter::release()
 
 void WedgeScanRouter::finishScan()
 {
-    m_idleTimer.stop();
+    m_holdTimer.stop();
+    m_held.clear();
+    BarcodeScannerPresenceService::instance().markScannerActivity();
     const QString code = m_code.trimmed();
     m_code.clear();
-    m_phase = Phase::idle;
     if (code.isEmpty())
         return;
     for (const Destination& destination : destinations()) {

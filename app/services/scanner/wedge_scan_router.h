@@ -21,22 +21,25 @@ class QWidget;
 //
 // The router watches the key presses of its root view's window and tells a scan from typing by
 // the keystrokes' own times, as the window system stamped them (a busy moment of the program
-// does not bunch them up): kScanRunLength keys each within kKeystrokeGap of the one before make
-// a scan. Until that is known a key is held back, for at most kKeystrokeGap, then handed to its
-// control as typed, so typing loses nothing. A scan's keys, and the Enter or Tab that ends it,
-// never reach a control; the scan ends there or kIdle after its last key. Keys without a time
-// (made by a program), repeated keys and a Space that would open a code are never held back. A
-// field made for codes (a ticket's code, a product's reference, the customer search that takes a
-// loyalty card: markScanField) takes the scanner's keys as they come.
+// does not bunch them up), and by its end: a scanner types its code in one burst, each key within
+// kKeystrokeGap of the one before, and ends it with its suffix (Enter or Tab). A person, even a
+// fast typist or a password manager's auto-type (35–40 ms a key), is slower than that. Until a
+// burst is known a key is held back, for at most twice kKeystrokeGap after the last one, then
+// handed to its control as typed: a burst of at least kScanRunLength keys ended by the suffix is
+// a scan, and neither its keys nor its suffix reach a control; anything else (a slower key, a
+// pause, a burst without its suffix, a shorter one) reaches the focused control in its order, so
+// typing loses nothing. Keys without a time (made by a program), repeated keys and a Space that
+// would open a code are never held back. A field made for codes (a ticket's code, a product's
+// reference, the customer search that takes a loyalty card: markScanField) takes the scanner's
+// keys as they come.
 //
 // A reader of its own that takes the keys before the router sees them (the selling screen's,
 // while the focus is on the screen) keeps doing so: the router only sees the keys it leaves.
 class WedgeScanRouter : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kKeystrokeGap{50};
+    static constexpr std::chrono::milliseconds kKeystrokeGap{15};
     static constexpr int kScanRunLength = 4;
-    static constexpr std::chrono::milliseconds kIdle{140};
 
     using Accepts = std::function<bool()>;
     using Take = std::function<void(const QString& code)>;
@@ -56,8 +59,8 @@ public:
     // capitals), "-", ".", "/" and space.
     static QString scanCharacter(int key, Qt::KeyboardModifiers modifiers);
 
-    // Whether keys are being held back or a scan is under way.
-    bool isBusy() const { return m_phase != Phase::idle; }
+    // Whether keys are being held back.
+    bool isBusy() const { return !m_held.empty(); }
 
 signals:
     // A scan that nothing took: it went nowhere.
@@ -69,7 +72,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Phase { idle, holding, scanning };
     struct Held {
         QPointer<QWidget> target;
         std::unique_ptr<QKeyEvent> event;
@@ -79,14 +81,13 @@ private:
     void startHolding(QWidget* target, QKeyEvent* key, const QString& character);
     // Gives the held keys to their controls, in order, and forgets them.
     void release();
+    // Hands the held burst, a scan, to the first destination that takes it.
     void finishScan();
 
     QPointer<QWidget> m_root;
-    Phase m_phase = Phase::idle;
     std::vector<Held> m_held;
     QString m_code;
     quint64 m_lastTime = 0;
     QTimer m_holdTimer; // held keys go to their controls when it fires
-    QTimer m_idleTimer; // a scan without its Enter ends when it fires
     bool m_releasing = false;
 };

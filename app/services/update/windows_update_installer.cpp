@@ -1,7 +1,7 @@
 #include "app/services/update/windows_update_installer.h"
 
 #include "app/config/app_settings.h"
-#include "app/data/requests/http_transport.h"
+#include "app/data/requests/request_frame.h"
 #include "app/utils/app_log.h"
 
 #include <QDir>
@@ -67,13 +67,12 @@ QCoro::Task<bool> WindowsUpdateInstaller::downloadAndStart(QString link)
         co_return false;
     }
 
-    HttpRequest request;
-    request.method = "GET";
-    request.address = link;
-    request.timeout = kDownloadTimeLimit;
+    const Endpoint installer{"windowsUpdate", "GET", HostForm::Absolute, link, Header::None, OkStatuses::only({200}),
+                             Rule401::None, kDownloadTimeLimit};
     HttpReply reply;
     try {
-        reply = co_await HttpTransport::send(request);
+        const FrameReply r = co_await RequestFrame::call(installer);
+        reply = r.reply;
     } catch (const std::exception& error) {
         logFailure(QStringLiteral("download failed: ") + QString::fromUtf8(error.what()));
         co_return false;

@@ -410,11 +410,17 @@ TEST(RecordAmounts, ANumberBeyondWhatAnAmountCanBeOrNotANumberFailsTheRead)
         const char* json;
         std::optional<double> amount;   // rec::amount: a JSON number only
         std::optional<double> asAmount; // rec::asAmount: also numeric text
+        // A fraction of a franc is no amount of money, but a quantity (0.5 kg): rec::quantity's
+        // reading when it is not rec::amount's.
+        std::optional<double> quantityOnly = std::nullopt;
     };
     const Case cases[] = {
         {R"(1500)", 1500, 1500},
         {R"(-5)", -5, -5},
-        {R"(-0.5)", -0.5, -0.5},
+        {R"(1.5)", 1.5, 1.5},
+        {R"(-0.5)", std::nullopt, std::nullopt, -0.5},
+        {R"(1e-9)", std::nullopt, std::nullopt, 1e-9},
+        {R"("0.5")", std::nullopt, std::nullopt},
         {R"("-5")", std::nullopt, -5},
         {R"(999999999999.99)", 999999999999.99, 999999999999.99},
         {R"(null)", 0, 0},
@@ -448,7 +454,9 @@ TEST(RecordAmounts, ANumberBeyondWhatAnAmountCanBeOrNotANumberFailsTheRead)
         const auto fromZero = [](std::optional<double> v) { return v && *v < 0 ? std::nullopt : v; };
         EXPECT_EQ(read([](const rec::Value& v) { return rec::unsignedAmount(v); }), fromZero(c.amount)) << c.json;
         EXPECT_EQ(read([](const rec::Value& v) { return rec::asUnsignedAmount(v); }), fromZero(c.asAmount)) << c.json;
-        const std::optional<double> counted = fromZero(c.amount);
+        const std::optional<double> quantity = c.quantityOnly ? c.quantityOnly : c.amount;
+        EXPECT_EQ(read([](const rec::Value& v) { return rec::quantity(v); }), quantity) << c.json;
+        const std::optional<double> counted = fromZero(quantity);
         EXPECT_EQ(read([](const rec::Value& v) { return rec::Number(rec::count(v)); }),
                   counted ? std::optional<double>(std::trunc(*counted)) : std::nullopt)
             << c.json;
@@ -466,6 +474,7 @@ TEST(RecordAmounts, AnAmountWrittenForDisplayReadsAsADecimalAmountOrNotAtAll)
         {"1500", 1500},
         {"1 500", 1500},
         {"1\u00A0500\u202F000 F CFA", 1500000},
+        {"1\u202F500\u00A0F\u00A0CFA", 1500}, // as the screens write it
         {"1 500,50", 1500.5},
         {"1 500.5 F", 1500.5},
         {"12,5 FCFA", 12.5},

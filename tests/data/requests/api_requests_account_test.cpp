@@ -1,6 +1,7 @@
 #include "app/data/requests/api_requests.h"
 
 #include "app/data/local_storage.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentCountryCode = QStringLiteral("bj");
+        HostCountry::use(QStringLiteral("bj"));
         // The country look-ups of this file find BJ.
         backend->on("GET", TestHosts::geolocation1).reply(200, R"({"countryCode":"BJ"})");
     }
@@ -136,7 +137,7 @@ TEST_F(AccountRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
     const auto all = operations();
     for (const ExpectedRequestShape& c : cases) {
         expectSends(*backend, caseNamed(all, c.name), c);
-        currentCountryCode = QStringLiteral("bj"); // the country look-ups may have changed it
+        HostCountry::use(QStringLiteral("bj")); // the country look-ups may have changed it
     }
 }
 
@@ -459,10 +460,10 @@ TEST_F(AccountRequestsTest, DeployedCountriesChooseTheBackendHost)
     backend->on("GET", address).reply(200, R"(["TG","BJ"])");
     for (const Case& c : cases) {
         backend->on("GET", TestHosts::geolocation1).reply(200, QStringLiteral(R"({"countryCode":"%1"})").arg(c.detected).toUtf8());
-        currentCountryCode = QStringLiteral("ci");
+        HostCountry::use(QStringLiteral("ci"));
         EXPECT_EQ(awaitedText(ApiRequests::getAllCountriesDeployedRequest()), R"(["TG","BJ"])");
         EXPECT_EQ(isCountryDeployed, c.deployed) << c.detected;
-        EXPECT_EQ(currentCountryCode, c.country) << c.detected;
+        EXPECT_EQ(HostCountry::code(), c.country) << c.detected;
         EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString(c.country))) << c.detected;
     }
     EXPECT_TRUE(logs->contains("getAllCountriesDeployedRequest: 200\nGET " + address + "\n[\"TG\",\"BJ\"]"));
@@ -474,7 +475,7 @@ TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
     backend->on("GET", TestHosts::geolocation1).reply(200, R"({"countryCode":null})");
     backend->on("GET", kFixedApi + "setting/GetAllCountriesDeployed").reply(200, R"(["TG"])");
     EXPECT_EQ(awaitedText(ApiRequests::getAllCountriesDeployedRequest()), "nothing");
-    EXPECT_EQ(currentCountryCode, "bj");
+    EXPECT_EQ(HostCountry::code(), "bj");
     EXPECT_FALSE(stored(StorageKeys::countryCode).isValid());
     int lookUps = 0;
     for (const RecordedRequest& r : backend->requests())
@@ -486,7 +487,7 @@ TEST_F(AccountRequestsTest, WithoutADetectedCountryNothingChanges)
     backend->on("GET", kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test").reply(200, "true");
     EXPECT_EQ(awaitedText(ApiRequests::getDomainRequest()), "nothing");
     EXPECT_EQ(backend->lastRequest().address, kHub + "DomaineName/DomaineNameVerification/null.merchant-backend.test");
-    EXPECT_EQ(currentCountryCode, "bj");
+    EXPECT_EQ(HostCountry::code(), "bj");
 }
 
 TEST_F(AccountRequestsTest, DomainCheckSetsTheDetectedCountry)
@@ -496,10 +497,10 @@ TEST_F(AccountRequestsTest, DomainCheckSetsTheDetectedCountry)
         const char* result;
     } cases[] = {{"true", "true"}, {"null", "nothing"}};
     for (const Case& c : cases) {
-        currentCountryCode = QStringLiteral("ci");
+        HostCountry::use(QStringLiteral("ci"));
         backend->on("GET", kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test").reply(200, c.reply);
         EXPECT_EQ(awaitedText(ApiRequests::getDomainRequest()), c.result);
-        EXPECT_EQ(currentCountryCode, "bj");
+        EXPECT_EQ(HostCountry::code(), "bj");
         EXPECT_EQ(stored(StorageKeys::countryCode), QVariant(QString("bj")));
     }
 }

@@ -65,8 +65,8 @@ std::vector<EndpointCase> endpoints()
          [] { return awaitedText(ApiRequests::getVariants("P-1")); }},
         {"sendCreateProduct", "POST", kApi + "Products/CreateProduct",
          [] { return awaitedText(ApiRequests::sendCreateProduct(juice())); }},
-        {"updateProduct", "PUT", kApi + "Products/UpdateProduct/P-1",
-         [] { return awaitedText(ApiRequests::updateProduct("P-1", juice())); }},
+        {"sendProductUpdate", "PUT", kApi + "Products/UpdateProduct/P-1",
+         [] { return awaitedText(ApiRequests::sendProductUpdate("P-1", juice())); }},
         {"sendSupply", "POST", kApi + "Products/Supplying", [] { return awaitedText(ApiRequests::sendSupply(24, "P-1")); }},
         {"getConsigneContainers", "GET", kApi + "Products/GetConsigneContainers",
          [] { return awaitedText(ApiRequests::getConsigneContainers()); }},
@@ -102,7 +102,7 @@ TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
         {"getAllProducts", Header::Bearer, ""},
         {"getVariants", Header::Bearer, ""},
         {"sendCreateProduct", json, juice().toJson().toUtf8()},
-        {"updateProduct", json, juice().toJson().toUtf8()},
+        {"sendProductUpdate", json, juice().toJson().toUtf8()},
         {"sendSupply", json, R"({"Quantity":24,"Productid":"P-1"})"},
         {"getConsigneContainers", tenant, ""},
         {"getConsigneModuleActive", tenant, ""},
@@ -138,7 +138,8 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         {"sendCreateProduct", 200, R"({"message":"Nom requis"})", "refused: Nom requis"},
         {"updateCategory", 201, "", "{}"},
         {"updateCategory", 200, "[1]", "{}"},
-        {"updateProduct", 200, R"({"isSuccess":true,"id":"P-1"})", R"({"isSuccess":true,"id":"P-1"})"},
+        {"sendProductUpdate", 200, R"({"isSuccess":true,"id":"P-1"})", "done"},
+        {"sendProductUpdate", 200, "", "done"},
         {"getAllProducts", 200, productList({productJson("P-1"), productJson("P-2")}), "[P-1,P-2]"},
         {"getAllProducts", 200, R"({"data":null,"items":[{"productid":"P-3"}]})", "[P-3]"},
         {"getVariants", 200, productList({productJson("P-1-S")}, "data"), "[P-1-S]"},
@@ -205,7 +206,7 @@ TEST_F(CatalogueRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows40
         {"updateCategory", Rule401::DropClear, "nothing", "nothing"},
         {"getAllProducts", Rule401::DropClear, "nothing", "nothing"},
         {"getVariants", Rule401::DropClear, "nothing", "nothing"},
-        {"updateProduct", Rule401::DropClear, "nothing", "nothing"},
+        {"sendProductUpdate", Rule401::DropClear, "refused: expired", "unknown"},
         {"getConsigneContainers", Rule401::DropClear, "nothing", "nothing"},
         {"getConsigneModuleActive", Rule401::None, "true", "true"},
         {"getBeneficiaryUnits", Rule401::DropOnly, "[]", "[]"},
@@ -248,7 +249,7 @@ TEST_F(CatalogueRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine
         {"getAllProducts", "<html>", "nothing", "Error in getAllProducts: "},
         {"getVariants", "\"P-1\"", "[]", "getVariants: unexpected response type string"},
         {"getVariants", R"({"data":{}})", "[]", "getVariants: unexpected response shape (map without list)"},
-        {"updateProduct", "{oops", "nothing", "Error in updateProduct: "},
+        {"sendProductUpdate", "{oops", "unknown", "A write's success reply does not read ("},
         {"getConsigneContainers", R"({"data":{}})", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneContainers", "[1]", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneModuleActive", "<html>", "true", "Error in getConsigneModuleActive: "},
@@ -276,7 +277,7 @@ TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
         {"updateCategory", "nothing", "Error in updateCategory: "},
         {"getAllProducts", "nothing", "Error in getAllProducts: "},
         {"getVariants", "nothing", "Error in getVariants: "},
-        {"updateProduct", "nothing", "Error in updateProduct: "},
+        {"sendProductUpdate", "not sent", "Error in updateProduct: "},
         {"getConsigneContainers", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneModuleActive", "true", "Error in getConsigneModuleActive: "},
         {"getBeneficiaryUnits", "[]", "Error in getBeneficiaryUnits: "},
@@ -322,10 +323,7 @@ TEST_F(CatalogueRequestsTest, CreationsAndChangesTraceTheirReplies)
 
     backend->on("PUT", kApi + "Products/UpdateProduct/P-1").reply(422, "refusé");
     logs->clear();
-    QCoro::waitFor(ApiRequests::updateProduct("P-1", juice()));
-    const QStringList lines = logs->lines();
-    ASSERT_EQ(lines.filter(QStringLiteral("updateProduct")).size(), 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(awaitedText(ApiRequests::sendProductUpdate("P-1", juice())), "refused: refusé");
     EXPECT_TRUE(logs->contains("body " + juice().toJson()));
-    EXPECT_TRUE(logs->contains(QStringLiteral("updateProduct 422: refusé")));
-    EXPECT_TRUE(logs->contains(QStringLiteral("updateProduct HTTP 422: refusé")));
+    EXPECT_TRUE(logs->contains(QStringLiteral("updateProduct: HTTP 422, refused")));
 }

@@ -44,8 +44,8 @@ std::vector<EndpointCase> endpoints()
          [] { return orderIds(QCoro::waitFor(A::newOrdersRequest())); }},
         {"getReservedOrders", "GET", kApi + "GetAllLaterSalesStatusByDescDate",
          [] { return orderIds(QCoro::waitFor(A::getReservedOrders())); }},
-        {"inProgessOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderBeingProcessesByDescDate",
-         [] { return orderIds(QCoro::waitFor(A::inProgessOrdersRequest())); }},
+        {"inProgressOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderBeingProcessesByDescDate",
+         [] { return orderIds(QCoro::waitFor(A::inProgressOrdersRequest())); }},
         {"readyOrdersRequest", "GET", kApi + "GetAllSalesStatusOrderReadyByDescDate",
          [] { return orderIds(QCoro::waitFor(A::readyOrdersRequest())); }},
         {"treatedOrdersRequest", "GET", kApi + "GetAllOtherSalesStatusByDescDate",
@@ -101,7 +101,7 @@ TEST_F(OrderRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
     const ExpectedRequestShape cases[] = {
         {"newOrdersRequest", readHeaders, noContent, {}},
         {"getReservedOrders", readHeaders, noContent, {}},
-        {"inProgessOrdersRequest", readHeaders, noContent, {}},
+        {"inProgressOrdersRequest", readHeaders, noContent, {}},
         {"readyOrdersRequest", readHeaders, noContent, {}},
         {"treatedOrdersRequest", readHeaders, noContent, {}},
         {"accept", actionHeaders, {}, {}},
@@ -127,7 +127,7 @@ TEST_F(OrderRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
     const std::vector<ReplyCase> cases{
         {"newOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"getReservedOrders", 200, "[]", "[]"},
-        {"inProgessOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
+        {"inProgressOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"readyOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"treatedOrdersRequest", 200, kOrders, "[S-1001,S-1002]"},
         {"accept", 200, "true", "done"},
@@ -156,7 +156,7 @@ TEST_F(OrderRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         const char* failure;
     } cases[] = {
         {"newOrdersRequest", "nothing"},          {"getReservedOrders", "nothing"},
-        {"inProgessOrdersRequest", "nothing"},    {"readyOrdersRequest", "nothing"},
+        {"inProgressOrdersRequest", "nothing"},    {"readyOrdersRequest", "nothing"},
         {"treatedOrdersRequest", "nothing"},      {"allProductsRequest", "nothing"},
         {"allSupplementRequest", "nothing"},      {"getActivePOSRequest", "nothing"},
         {"pendingReversalsRequest", "nothing"},
@@ -171,7 +171,7 @@ TEST_F(OrderRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperationsErr
     const std::vector<ReplyCase> cases{
         {"newOrdersRequest", 200, "[1]", "nothing", "Error in newOrdersRequest "},
         {"getReservedOrders", 200, R"({"data":[]})", "nothing", "Error in getReservedOrders: "},
-        {"inProgessOrdersRequest", 200, R"([{"saleid":"S-9"}])", "nothing", "Error in inProgessOrdersRequest: "},
+        {"inProgressOrdersRequest", 200, R"([{"saleid":"S-9"}])", "nothing", "Error in inProgressOrdersRequest: "},
         {"readyOrdersRequest", 200, "<html>", "nothing", "Error in readyOrdersRequest: "},
         {"treatedOrdersRequest", 200, "null", "nothing", "Error in treatedOrdersRequest: "},
         {"allProductsRequest", 200, "[1]", "nothing", "Error in allProductsRequest: "},

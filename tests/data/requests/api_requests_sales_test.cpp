@@ -2,6 +2,7 @@
 
 #include "app/data/requests/sale_cancellation_log.h"
 #include "app/data/writes/pending_sale_edit_write.h"
+#include "app/data/writes/sale_cancellation_write.h"
 #include "app/utils/globals.h"
 #include "support/endpoint_table.h"
 #include "support/fixtures.h"
@@ -81,14 +82,28 @@ QByteArray withDetail(const char* flagKey, const char* detailKey, const QByteArr
     return rec::dumpUtf8(reply);
 }
 
+// The offline uploader's sale request as its outcome reads: "found: <the answer>", "absent" or
+// "unknown".
+QString outcomeText(const WriteLookUp<TransactionResponseModel>& sent)
+{
+    switch (sent.outcome) {
+    case WriteOutcome::done: return QStringLiteral("found: ") + resultText(sent.record);
+    case WriteOutcome::notDone: return QStringLiteral("absent");
+    case WriteOutcome::unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
 std::vector<EndpointCase> endpoints()
 {
     return {
-        {"createTransaction", "POST", kCreateAddress,
-         [] { return awaitedText(ApiRequests::createTransaction(mobileMoneySale(), phonePayment())); }},
-        {"cashInSale", "POST", kApi + "BeneficiaireTransaction/CashInSale",
+        {"sendSale", "POST", kCreateAddress,
+         [] { return awaitedText(ApiRequests::sendSale(mobileMoneySale(), phonePayment())); }},
+        {"sendTransaction", "POST", kCreateAddress,
+         [] { return outcomeText(QCoro::waitFor(ApiRequests::sendTransaction(mobileMoneySale(), phonePayment()))); }},
+        {"sendCashIn", "POST", kApi + "BeneficiaireTransaction/CashInSale",
          [] {
-             return awaitedText(ApiRequests::cashInSale("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
+             return awaitedText(ApiRequests::sendCashIn("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"),
                                                      QString(), QStringLiteral("03")));
          }},
         {"getSaleById", "GET", kSaleByIdAddress, [] { return awaitedText(ApiRequests::getSaleById("S-1")); }},
@@ -98,8 +113,8 @@ std::vector<EndpointCase> endpoints()
          [] { return awaitedText(ApiRequests::sendPendingSaleCancellation("S-1")); }},
         {"sendPendingSaleEdit", "PUT", kApi + "BeneficiaireTransaction/UpdatePendingSaleProducts",
          [] { return awaitedText(ApiRequests::sendPendingSaleEdit("S-1", {juiceLine()})); }},
-        {"cancelTransaction", "POST", kCancelAddress,
-         [] { return resultText(QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Erreur de caisse")).record); }},
+        {"sendSaleCancellation", "POST", kCancelAddress,
+         [] { return awaitedText(ApiRequests::sendSaleCancellation("S-1", "", "Erreur de caisse")); }},
         {"sendChangeCredit", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
          [] { return awaitedText(ApiRequests::sendChangeCredit("LC-1", 250)); }},
         {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
@@ -147,18 +162,20 @@ TEST_F(SalesRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
     const QByteArray line =
         R"({"Productid":"P-1","Name":"Jus de bissap","Quantity":2,"ProductAmount":250.0,"IsFromPos":true,)"
         R"("PromoPrice":null,"WithConsigne":false})";
+    const QByteArray sale =
+        R"({"BeneficiaryId":"B-7","Transactiontypecode":"01","Amount":500.0,"Method":"MobileMoney",)"
+        R"("otp":"otp-SECRET-0","Storagelocationid":"S-1","SalesProducts":[)" + line
+        + R"(],"TaxeCodes":[],"IsGift":false,"IsOffline":false,"TransactionPhoneNumber":"91000000",)"
+          R"("Number":"91000000","codeOtp":"otp-SECRET-1","CodeOtp":"otp-SECRET-1"})";
     expectSends({
-        {"createTransaction", json,
-         R"({"BeneficiaryId":"B-7","Transactiontypecode":"01","Amount":500.0,"Method":"MobileMoney",)"
-         R"("otp":"otp-SECRET-0","Storagelocationid":"S-1","SalesProducts":[)" + line
-             + R"(],"TaxeCodes":[],"IsGift":false,"IsOffline":false,"TransactionPhoneNumber":"91000000",)"
-               R"("Number":"91000000","codeOtp":"otp-SECRET-1","CodeOtp":"otp-SECRET-1"})"},
-        {"cashInSale", json, R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})"},
+        {"sendSale", json, sale},
+        {"sendTransaction", json, sale},
+        {"sendCashIn", json, R"({"Transactiontypecode":"03","Amount":7500.0,"Method":"Cash","IsGift":false,"SaleId":"S-1"})"},
         {"getSaleById", Header::Bearer, ""},
         {"searchSaleByReference", json, ""},
         {"sendPendingSaleCancellation", json, R"({"SaleId":"S-1"})"},
         {"sendPendingSaleEdit", json, R"({"SaleId":"S-1","Products":[)" + line + "]}"},
-        {"cancelTransaction", json,
+        {"sendSaleCancellation", json,
          R"({"SalesId":"S-1","SaleId":"S-1","SalesReference":"","SaleReference":"","ReferenceTicket":"",)"
          R"("Referenceticket":"","Motif":"Erreur de caisse","Reason":"Erreur de caisse"})"},
         {"sendChangeCredit", json, R"({"customerCardReference":"LC-1","Amount":250.0})"},
@@ -173,7 +190,7 @@ TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
     CreateTransactionModel numbered = mobileMoneySale();
     numbered.otp.reset();
     numbered.number = QStringLiteral("90000000");
-    QCoro::waitFor(ApiRequests::createTransaction(numbered, phonePayment()));
+    QCoro::waitFor(ApiRequests::sendSale(numbered, phonePayment()));
     const Json sale = backend->lastRequest().json();
     EXPECT_EQ(keysOf(sale), (std::vector<std::string>{"BeneficiaryId", "Transactiontypecode", "Amount", "Method",
                                                       "Number", "Storagelocationid", "SalesProducts", "TaxeCodes",
@@ -184,9 +201,9 @@ TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
 
     backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(500, "{}");
     QCoro::waitFor(
-        ApiRequests::cashInSale("S-1", std::nullopt, std::nullopt, QString(), std::nullopt, std::nullopt, std::nullopt));
+        ApiRequests::sendCashIn("S-1", std::nullopt, std::nullopt, QString(), std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(backend->lastRequest().json(), Json::parse(R"({"SaleId":"S-1"})"));
-    QCoro::waitFor(ApiRequests::cashInSale("", 0.0, true, QStringLiteral("LC-1"), QStringLiteral("Loyalty"),
+    QCoro::waitFor(ApiRequests::sendCashIn("", 0.0, true, QStringLiteral("LC-1"), QStringLiteral("Loyalty"),
                                            QStringLiteral("PAY-9"), QStringLiteral("04")));
     expectSameJson(backend->lastRequest().json(),
                    Json::parse(R"({"Transactiontypecode":"04","Amount":0.0,"Method":"Loyalty","PaymentReference":"PAY-9",
@@ -196,14 +213,21 @@ TEST_F(SalesRequestsTest, BodiesLeaveOutWhatTheCallerDidNotGive)
 TEST_F(SalesRequestsTest, SuccessRepliesGiveTheirResults)
 {
     const QByteArray outcome = fixture("pos/transaction_response_reply.json");
+    Json refusedSale = rec::parse(outcome);
+    refusedSale["isSuccess"] = false;
+    refusedSale["message"] = "Solde insuffisant";
     struct Case {
         const char* name;
         QByteArray body;
         const char* result;
     } cases[] = {
-        {"createTransaction", outcome, "ok: Vente enregistrée avec succès"},
-        {"cashInSale", R"({"isSuccess":true,"message":"Encaissé","data":{"saleId":"S-1","paidAmount":7500}})",
-         "ok: Encaissé"},
+        {"sendSale", outcome, "done"},
+        {"sendSale", rec::dumpUtf8(refusedSale), "refused: Solde insuffisant"},
+        // The uploader reads the answer itself, whatever its isSuccess.
+        {"sendTransaction", outcome, "found: ok: Vente enregistrée avec succès"},
+        {"sendTransaction", rec::dumpUtf8(refusedSale), "found: refused: Solde insuffisant"},
+        {"sendCashIn", R"({"isSuccess":true,"message":"Encaissé","data":{"saleId":"S-1","paidAmount":7500}})", "done"},
+        {"sendCashIn", R"({"isSuccess":false,"message":"Déjà encaissée"})", "refused: Déjà encaissée"},
         {"getSaleById", saleHistory("S-1"), "S-1"},
         {"searchSaleByReference", outcome, "ok: Vente enregistrée avec succès"},
         {"sendPendingSaleCancellation", R"({"isSuccess":true})", "done"},
@@ -228,11 +252,8 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
         Rule401 rule;
         const char* result;
     } cases[] = {
-        {"createTransaction", Rule401::DropClear, "nothing"},
-        {"cashInSale", Rule401::DropOnly, "nothing"},
         {"getSaleById", Rule401::DropClear, "nothing"},
         {"searchSaleByReference", Rule401::DropClear, "nothing"},
-        {"cancelTransaction", Rule401::DropClear, "refused: expired"},
         {"getSalesForCashier", Rule401::DropOnly, "nothing"},
         {"getTaxes", Rule401::DropClear, "nothing"},
     };
@@ -241,13 +262,19 @@ TEST_F(SalesRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows401Rul
             expectFailureReply(c.name, status, c.rule, QString::fromUtf8(c.result));
     }
     // The pipeline's writes: a 4xx is the backend's refusal in its words, a 5xx leaves the write unknown.
-    const std::pair<const char*, Rule401> writes[] = {{"sendPendingSaleCancellation", Rule401::DropOnly},
+    const std::pair<const char*, Rule401> writes[] = {{"sendSale", Rule401::DropClear},
+                                                      {"sendCashIn", Rule401::DropOnly},
+                                                      {"sendSaleCancellation", Rule401::DropClear},
+                                                      {"sendPendingSaleCancellation", Rule401::DropOnly},
                                                       {"sendPendingSaleEdit", Rule401::DropOnly},
                                                       {"sendChangeCredit", Rule401::DropClear}};
     for (const auto& write : writes) {
         expectFailureReply(write.first, 401, write.second, QStringLiteral("refused: expired"));
         expectFailureReply(write.first, 503, write.second, QStringLiteral("unknown"));
     }
+    // The uploader's request: a refusal status is a sale the backend does not hold.
+    expectFailureReply("sendTransaction", 401, Rule401::DropClear, QStringLiteral("absent"));
+    expectFailureReply("sendTransaction", 503, Rule401::DropClear, QStringLiteral("unknown"));
 }
 
 TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
@@ -256,30 +283,33 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
         const char* name;
         QByteArray body;
         const char* result;
+        const char* logged; // the name its log line gives
     } cases[] = {
-        {"createTransaction", "[]", "nothing"},
-        {"createTransaction", R"({"isSuccess":true,"message":"ok"})", "nothing"}, // no sale id nor date
-        {"cashInSale", "<html>", "nothing"},
-        // A reply without its flag tells nothing of the cash-in either: the backend may hold it.
-        {"cashInSale", "[]", "nothing"},
-        {"getSaleById", "[]", "nothing"},
-        {"searchSaleByReference", "\"48151623\"", "nothing"},
-        {"getSalesForCashier", "<html>", "nothing"},
+        {"sendTransaction", "[]", "unknown", "createTransaction"},
+        {"sendTransaction", R"({"isSuccess":true,"message":"ok"})", "unknown", "createTransaction"}, // no sale id nor date
+        {"getSaleById", "[]", "nothing", "getSaleById"},
+        {"searchSaleByReference", "\"48151623\"", "nothing", "searchSaleByReference"},
+        {"getSalesForCashier", "<html>", "nothing", "getSalesForCashier"},
         // A list holding something else than sales, or an object without the list, is no list:
         // never "no sale to cash in".
-        {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},3,{"saleId":"S-2"}])", "nothing"},
-        {"getSalesForCashier", R"({"items":[{"saleId":"S-1"}]})", "nothing"},
-        {"getTaxes", R"({"data":[]})", "nothing"},
-        {"getTaxes", R"([{"code":"TVA","taxeValue":"18"}])", "nothing"},
+        {"getSalesForCashier", R"([{"saleId":"S-1","totalAmount":7500},3,{"saleId":"S-2"}])", "nothing", "getSalesForCashier"},
+        {"getSalesForCashier", R"({"items":[{"saleId":"S-1"}]})", "nothing", "getSalesForCashier"},
+        {"getTaxes", R"({"data":[]})", "nothing", "getTaxes"},
+        {"getTaxes", R"([{"code":"TVA","taxeValue":"18"}])", "nothing", "getTaxes"},
     };
     for (const Case& c : cases) {
         logs->clear();
         EXPECT_EQ(answer(c.name, 200, c.body), QString::fromUtf8(c.result))
             << c.name << " " << c.body.toStdString();
-        EXPECT_EQ(logs->lines().filter(QStringLiteral("Error in ") + c.name + ": ").size(), 1) << c.name;
+        EXPECT_EQ(logs->lines().filter(QStringLiteral("Error in %1: ").arg(QLatin1String(c.logged))).size(), 1) << c.name;
     }
     // A write's 200 that is not the backend's answer leaves it unknown (the pipeline looks it up), in one line.
     const std::pair<const char*, QByteArray> writes[] = {
+        {"sendSale", "[]"},
+        {"sendSale", R"({"isSuccess":true,"message":"ok"})"}, // no sale id nor date
+        {"sendCashIn", "<html>"},
+        // A reply without its flag tells nothing of the cash-in either: the backend may hold it.
+        {"sendCashIn", "[]"},
         {"sendPendingSaleCancellation", "<html>"},
         {"sendPendingSaleCancellation", R"({"isSuccess":"true"})"},
         {"sendPendingSaleCancellation", "[true]"},
@@ -296,7 +326,7 @@ TEST_F(SalesRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine)
 TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
 {
     backend->on("POST", kCreateAddress).reply(400, R"({"message":"Solde insuffisant"})");
-    QCoro::waitFor(ApiRequests::createTransaction(mobileMoneySale(), phonePayment()));
+    QCoro::waitFor(ApiRequests::sendTransaction(mobileMoneySale(), phonePayment()));
     const QString expected =
         "{BeneficiaryId: B-7, Transactiontypecode: 01, Amount: 500.0, Method: MobileMoney, Storagelocationid: S-1, "
         "SalesProducts: [{Productid: P-1, Name: Jus de bissap, Quantity: 2, ProductAmount: 250.0, IsFromPos: true, "
@@ -309,9 +339,9 @@ TEST_F(SalesRequestsTest, TracesLeaveTheOneTimeCodeOut)
     QCoro::waitFor(ApiRequests::searchSaleByReference("48151623"));
     EXPECT_TRUE(logs->contains("404\nGET " + kSearchAddress + "\nintrouvable"));
 
-    backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(409, R"({"message":"Déjà encaissée"})");
-    operation("cashInSale").run();
-    EXPECT_TRUE(logs->contains(QStringLiteral("cashInSale\n409\n{\"message\":\"Déjà encaissée\"}")));
+    backend->on("POST", kApi + "BeneficiaireTransaction/CashInSale").reply(200, R"({"isSuccess":false,"message":"Déjà encaissée"})");
+    operation("sendCashIn").run();
+    EXPECT_TRUE(logs->contains(QStringLiteral("cashInSale\n200\n{\"isSuccess\":false,\"message\":\"Déjà encaissée\"}")));
 }
 
 // An edit's reply may carry the sale as it now stands; the write keeps it for the page that saved,
@@ -353,8 +383,9 @@ TEST_F(SalesRequestsTest, TheTimedOperationsGiveUpAtTheirLimit)
         const char* result;
         const char* logged; // the name its log line gives
     } cases[] = {
-        {"createTransaction", "nothing", "createTransaction"},
-        {"cashInSale", "nothing", "cashInSale"},
+        {"sendSale", "unknown", "createTransaction"},
+        {"sendTransaction", "unknown", "createTransaction"},
+        {"sendCashIn", "unknown", "cashInSale"},
         {"sendPendingSaleCancellation", "unknown", "cancelPendingSale"},
         {"sendPendingSaleEdit", "unknown", "updatePendingSaleProducts"},
         {"getSalesForCashier", "nothing", "getSalesForCashier"},
@@ -373,56 +404,42 @@ TEST_F(SalesRequestsTest, AWaitingSaleBlocksNoOtherRequest)
     EXPECT_EQ(saleReplyTimeLimit, 15s);
     backend->on("POST", kCreateAddress).hang();
     backend->on("GET", kTaxesAddress).reply(200, kTaxes);
-    QCoro::Task<std::optional<TransactionResponseModel>> sale =
-        ApiRequests::createTransaction(mobileMoneySale(), phonePayment());
+    QCoro::Task<SentWrite> sale = ApiRequests::sendSale(mobileMoneySale(), phonePayment());
     EXPECT_EQ(awaitedText(ApiRequests::getTaxes()), "[TVA]");
     EXPECT_FALSE(sale.isReady()) << "the sale is still waiting for its reply";
 
     backend.reset(); // the backend goes away: the sale ends now instead of at its limit
-    EXPECT_EQ(resultText(QCoro::waitFor(std::move(sale))), "nothing");
+    EXPECT_EQ(resultText(QCoro::waitFor(std::move(sale))), "unknown") << "the sale may have reached the backend";
 }
 
 // ---- cancellation of a recorded sale -----------------------------------------------------------
 
-TEST_F(SalesRequestsTest, ACancellationCountsAsDoneOnlyWhenTheReplySaysSo)
+TEST_F(SalesRequestsTest, ACancellationIsDoneOnlyWhenTheReplySaysSo)
 {
     struct Case {
         int status;
         QByteArray body;
-        bool isSuccess;
-        const char* message;
-        std::optional<QString> replyStatus;
-        bool answered = true;
+        const char* result;
     } cases[] = {
-        {200, fixture("pos/transaction_response_reply.json"), true, "Vente enregistrée avec succès", "01"},
-        // The backend's own flag, in a reply the record reader refuses.
-        {200, R"({"isSuccess":true,"message":"Vente annulÃ©e","status":"02"})", true, "Vente annulée", "02"},
-        {200, R"({"isSuccess":"true","message":" "})", false, "Operation failed", std::nullopt},
+        {200, fixture("pos/transaction_response_reply.json"), "done"},
+        {200, R"({"isSuccess":true,"message":"Vente annulÃ©e","status":"02"})", "done"},
+        // The backend's words, repaired.
+        {200, R"({"isSuccess":false,"message":"Annulation refusÃ©e"})", "refused: Annulation refusée"},
+        {200, R"({"isSuccess":"true","message":" "})", "unknown"},
         // An empty 200 is the backend's plain "done"; other text that is not its answer
-        // confirms nothing, and is no answer at all.
-        {200, "", true, "Operation successful", std::nullopt},
-        {200, "<html>Proxy</html>", false, "<html>Proxy</html>", std::nullopt, false},
-        {200, R"(["annulée"])", false, R"(["annulée"])", std::nullopt, false},
-        {400, R"({"message":"Déjà annulée","status":"02"})", false, "Déjà annulée", "02"},
-        {500, "  ", false, "Operation failed", std::nullopt},
+        // confirms nothing.
+        {200, "", "done"},
+        {200, "<html>Proxy</html>", "unknown"},
+        {200, R"(["annulée"])", "unknown"},
+        {400, R"({"message":"Déjà annulée","status":"02"})", "refused: Déjà annulée"},
+        {500, "  ", "unknown"},
     };
     for (const Case& c : cases) {
         backend->on("POST", kCancelAddress).reply(c.status, c.body);
-        const ApiRequests::CancellationReply reply = QCoro::waitFor(ApiRequests::cancelTransaction(" S-1 ", "", "Doublon"));
-        const TransactionResponseModel& r = reply.record;
         const std::string row = std::to_string(c.status) + " " + c.body.left(40).toStdString();
-        EXPECT_EQ(reply.answered, c.answered) << row;
-        EXPECT_EQ(r.isSuccess, c.isSuccess) << row;
-        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << row;
-        EXPECT_EQ(r.status, c.replyStatus) << row;
-        if (r.salesId == "S-2024-001")
-            continue; // the backend's own record
-        EXPECT_EQ(r.salesId, "S-1") << row;
-        EXPECT_EQ(r.reference, QString()) << row;
-        EXPECT_EQ(r.resteTransaction, rec::Number(0)) << row;
-        EXPECT_TRUE(rec::parseIsoDate(r.transactionDate)) << row;
+        EXPECT_EQ(awaitedText(ApiRequests::sendSaleCancellation(" S-1 ", "", "Doublon")), c.result) << row;
+        EXPECT_EQ(backend->lastRequest().json().at("SalesId"), Json("S-1")) << row;
     }
-    EXPECT_TRUE(logs->contains(QStringLiteral("[cancelTransaction] map parsing fallback: ")));
 }
 
 TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
@@ -453,7 +470,8 @@ TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
     for (const Case& c : cases) {
         backend->on("GET", kSearchAddress).reply(c.searchStatus, c.searchReply);
         const size_t before = backend->requests().size();
-        QCoro::waitFor(ApiRequests::cancelTransaction("S-1", c.reference, "Doublon"));
+        const QString saleId = QCoro::waitFor(SaleCancellationWrite::saleIdOf("S-1", c.reference));
+        QCoro::waitFor(ApiRequests::sendSaleCancellation(saleId, c.reference, "Doublon"));
         EXPECT_EQ(backend->requests().size() - before, c.searchStatus ? 2u : 1u) << c.reference;
         const Json body = backend->lastRequest().json();
         EXPECT_EQ(body.at("SalesId"), Json(c.sentId)) << c.reference;
@@ -462,20 +480,12 @@ TEST_F(SalesRequestsTest, ACancellationFindsTheSaleByItsReference)
     }
 }
 
-TEST_F(SalesRequestsTest, ACancellationWithoutAConnectionGivesTheError)
+TEST_F(SalesRequestsTest, ACancellationWithoutAConnectionIsNotSentAndLogged)
 {
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
-    const ApiRequests::CancellationReply reply = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "48151623", "Doublon"));
-    const TransactionResponseModel& r = reply.record;
-    EXPECT_FALSE(reply.answered) << "no reply came";
-    EXPECT_FALSE(r.isSuccess);
-    EXPECT_FALSE(r.message.isEmpty());
-    EXPECT_NE(r.message, "Operation failed");
-    EXPECT_EQ(r.salesId, "S-1");
-    EXPECT_EQ(r.reference, QString("48151623"));
-    EXPECT_FALSE(r.status);
-    EXPECT_TRUE(logs->contains("Error in cancelTransaction: " + r.message));
-    EXPECT_TRUE(logFileLines().last().endsWith("Error in cancelTransaction: " + r.message));
+    EXPECT_EQ(awaitedText(ApiRequests::sendSaleCancellation("S-1", "48151623", "Doublon")), "not sent");
+    EXPECT_TRUE(logs->contains("Error in cancelTransaction: "));
+    EXPECT_TRUE(logFileLines().last().contains("Error in cancelTransaction: "));
 }
 
 TEST_F(SalesRequestsTest, CancellationsAppendTimeStampedLinesToTheFileLog)
@@ -487,9 +497,9 @@ TEST_F(SalesRequestsTest, CancellationsAppendTimeStampedLinesToTheFileLog)
     }
     // A reply over several lines stays on one line of the log.
     backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
-    QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Doublon"));
+    QCoro::waitFor(ApiRequests::sendSaleCancellation("S-1", "", "Doublon"));
     backend->on("POST", kCancelAddress).reply(400, R"({"message":"Déjà annulée"})");
-    QCoro::waitFor(ApiRequests::cancelTransaction("S-2", "", "Erreur"));
+    QCoro::waitFor(ApiRequests::sendSaleCancellation("S-2", "", "Erreur"));
 
     const QStringList lines = logFileLines();
     ASSERT_EQ(lines.size(), 10) << lines.join('\n').toStdString();
@@ -538,7 +548,6 @@ TEST_F(SalesRequestsTest, TheFileLogLivesInTheLocalDataFolderAndNeverDecidesTheO
     QFile(blocker).open(QIODevice::WriteOnly);
     SaleCancellationLog::useFolder(blocker + QStringLiteral("/logs"));
     backend->on("POST", kCancelAddress).reply(200, fixture("pos/transaction_response_reply.json"));
-    const TransactionResponseModel r = QCoro::waitFor(ApiRequests::cancelTransaction("S-1", "", "Doublon")).record;
-    EXPECT_TRUE(r.isSuccess);
+    EXPECT_EQ(awaitedText(ApiRequests::sendSaleCancellation("S-1", "", "Doublon")), "done");
     EXPECT_FALSE(QFileInfo::exists(SaleCancellationLog::filePath()));
 }

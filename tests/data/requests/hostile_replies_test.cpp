@@ -3,6 +3,7 @@
 // the application cannot hold is a failed read: nothing (the catalogue: a list that is not whole,
 // which never replaces the cached one).
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/others_requests.h"
 
 #include "app/utils/globals.h"
@@ -85,7 +86,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentCountryCode = QStringLiteral("tg");
+        HostCountry::use(QStringLiteral("tg"));
     }
 
     std::vector<HostileList> lists() const
@@ -179,6 +180,10 @@ TEST_F(HostileRepliesTest, ACatalogueWithOneUnreadableProductIsNotTheCatalogue)
          listOf({poisoned(product, "/sellingprice", "NaN"), poisoned(product, "/sellingprice", -5), product}), 1},
         {"an element that is not a product", listOf({product, "P-2"}), 1},
         {"a wrapped list with an unreadable product", rec::dumpUtf8(Json{{"data", {product, poisoned(product, "/quantity", 1e308)}}}), 1},
+        // A price or a deposit below the franc is no amount: shown as 0 F CFA, sold at 1e-9.
+        {"a price of 1e-9", listOf({poisoned(product, "/sellingprice", 1e-9), product}), 1},
+        {"a promotion of 1e-9", listOf({product, poisoned(product, "/discountPrice", 1e-9)}), 1},
+        {"a container deposit of 1e-9", listOf({poisoned(product, "/ContainerConsigneAmount", 1e-9), product}), 1},
     };
     for (const Case& c : cases) {
         backend->on("GET", kApi + "Products/GetAllProducts").reply(200, c.reply);

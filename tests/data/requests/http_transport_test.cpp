@@ -95,13 +95,13 @@ TEST_F(HttpTransportTest, AConnectionClosedBeforeTheAnswerFailsTheCallAfterOneRe
 {
     using A = ApiRequests;
     const Operation operations[] = {
-        {"createTransaction", "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
-         [] { return reportedSuccess(QCoro::waitFor(A::createTransaction(cashSale(), mobileMoney()))); }},
-        {"cashInSale", "POST", kApi + "BeneficiaireTransaction/CashInSale",
+        {"sendSale", "POST", kApi + "BeneficiaireTransaction/CreateTransaction",
+         [] { return QCoro::waitFor(A::sendSale(cashSale(), mobileMoney())).verdict == SentWrite::Verdict::done; }},
+        {"sendCashIn", "POST", kApi + "BeneficiaireTransaction/CashInSale",
          [] {
-             return reportedSuccess(QCoro::waitFor(A::cashInSale("S-1", 7500.0, false, std::nullopt,
-                                                                 QStringLiteral("Cash"), std::nullopt,
-                                                                 QStringLiteral("03"))));
+             return QCoro::waitFor(A::sendCashIn("S-1", 7500.0, false, std::nullopt, QStringLiteral("Cash"), std::nullopt,
+                                                 QStringLiteral("03")))
+                        .verdict == SentWrite::Verdict::done;
          }},
         {"sendTicketSale", "POST", kApi + "BeneficiarySales/PostSalesTicket",
          [] { return QCoro::waitFor(A::sendTicketSale(TicketOrderModel(rec::Number(25000), {{"TT-1", 1}}), rec::Number(25000), mobileMoney())).verdict == SentWrite::Verdict::done; }},

@@ -1,5 +1,6 @@
 #include "app/data/requests/others_requests.h"
 
+#include "app/data/requests/host_country.h"
 #include "app/presentation/state/country_list.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
@@ -59,7 +60,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        currentCountryCode = QStringLiteral("bj");
+        HostCountry::use(QStringLiteral("bj"));
     }
 };
 
@@ -122,7 +123,7 @@ TEST_F(OthersRequestsTest, CountriesLoadOnceAndSelectTheCurrentOrDefaultCountry)
     };
     for (const Case& c : cases) {
         CountryList::instance().clear();
-        currentCountryCode = QString::fromLatin1(c.current);
+        HostCountry::use(QString::fromLatin1(c.current));
         backend->on("GET", TestHosts::countriesService).reply(200, "{\"data\":" + c.data + "}");
         QCoro::waitFor(CountryList::instance().load());
         EXPECT_EQ(CountryList::instance().countries().size(), size_t(c.data.count("\"id\"")));
@@ -238,7 +239,7 @@ TEST_F(OthersRequestsTest, ActiveProvidersAreTheCurrentCountrysInTheHubsOrder)
         {200, "{\"data\":" + list + "}", "nothing", "Error while getting active providers: "},
         {200, R"([{"id":1,"code":"MOOV","countryCode":"TG"}])", "nothing", "Error while getting active providers: "},
     };
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
     for (const Case& c : cases) {
         backend->on("GET", address).reply(c.status, c.body);
         logs->clear();

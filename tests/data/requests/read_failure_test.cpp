@@ -2,6 +2,7 @@
 // reply that is no list (an error status, an object without the list), so that a screen can say
 // which.
 #include "app/data/requests/api_requests.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/http_transport.h"
 
 #include "app/utils/globals.h"
@@ -35,7 +36,7 @@ protected:
     {
         BackendTest::SetUp();
         signIn();
-        currentCountryCode = QStringLiteral("tg");
+        HostCountry::use(QStringLiteral("tg"));
         HttpTransport::defaultTimeLimit = 300ms;
         saleReplyTimeLimit = 300ms;
     }

@@ -2,6 +2,7 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/local_storage.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/requests/reply_decoder.h"
 #include "app/data/storage_keys.h"
 #include "app/utils/globals.h"
@@ -67,12 +68,12 @@ class RequestFrameTest : public BackendTest {};
 
 TEST_F(RequestFrameTest, BuildsTheAddressOfEachHostForm)
 {
-    currentCountryCode = QStringLiteral("bj");
+    HostCountry::use(QStringLiteral("bj"));
     EXPECT_EQ(RequestFrame::address(HostForm::Country, "a/B"), "https://bj.merchant-backend.test/api/a/B");
     EXPECT_EQ(RequestFrame::address(HostForm::FixedCountry, "a/B"), "https://tg.merchant-backend.test/api/a/B");
     EXPECT_EQ(RequestFrame::address(HostForm::PaymentHub, "a/B"), "https://hub.merchant-services.test/api/a/B");
     for (const char* unusable : {"", "TG", "t", "tgo", "t.", "x/"}) {
-        currentCountryCode = QString::fromLatin1(unusable);
+        HostCountry::use(QString::fromLatin1(unusable));
         EXPECT_THROW(RequestFrame::address(HostForm::Country, "a"), TransportError) << unusable;
     }
 }

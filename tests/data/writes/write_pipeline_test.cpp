@@ -118,6 +118,9 @@ struct KindRow {
     std::function<void(TestBackend&, Shop&)> store;
     // The write, as a screen gives it to the pipeline.
     std::function<WriteOrder()> order;
+    // Found by a look-up, it is still left to the merchant: nothing the backend records tells it
+    // from another till's same write.
+    bool askedWhenFound = false;
 };
 
 QByteArray productList(double stock)
@@ -208,6 +211,7 @@ std::vector<KindRow> kinds()
             order.send = [sale](Json) { return ApiRequests::sendSale(sale, DirectPaymentModel{}); };
             return order;
         },
+        true,
     });
     rows.push_back({
         "a payment towards a recorded sale",
@@ -533,10 +537,11 @@ std::vector<KindRow> kinds()
         "PUT", kApi + "Products/UpdateProduct/SAV",
         [](TestBackend&, Shop& shop) { shop.stock = 25; },
         [] {
-            CreateProductModel product;
+            CreateProductModel product; // as the editor fills it from the product
             product.reference = rec::Json("SAV");
             product.name = QStringLiteral("Savon");
             product.sellingPrice = 500;
+            product.isSellable = true;
             return ProductEditWrite::order(QStringLiteral("P-1"), QStringLiteral("SAV"), product, 25.0);
         },
     });
@@ -895,6 +900,16 @@ TEST_F(WritePipelineTest, EveryKindEndsWithOneRecordWhateverWayTheBackendFails)
                 }
                 continue;
             }
+            if (row.askedWhenFound) {
+                // Once the backend holds it the merchant is asked at once, not past the settle
+                // time; the default answer (recorded) frees the target.
+                ASSERT_TRUE(waitUntil([&] { return undecided.size() > 0; }, 60000)) << "a look-alike is the merchant's to tell";
+                EXPECT_EQ(shop->recorded, 1);
+                EXPECT_TRUE(record->on(target)) << "never taken as done by itself";
+                record->decide(undecided.at(0).at(0).value<UnsettledWrite>().id, WriteOutcome::done);
+                EXPECT_FALSE(record->on(target));
+                continue;
+            }
             ASSERT_TRUE(waitUntil([&] { return !record->on(target); }, 60000)) << "the write settles once the backend holds it";
             EXPECT_EQ(shop->recorded, 1);
             EXPECT_EQ(undecided.size(), 0);
@@ -1020,4 +1035,109 @@ TEST(CartSaleIdentity, KeepsTheAmountHandedOverAsAnAmount)
     Json none = identity;
     none.erase("amountGiven");
     EXPECT_EQ(CartSaleSent::fromIdentity(none).amountGiven, std::nullopt);
+}
+
+// Two tills of one shop, signed in under one seller, sell the same cart a few seconds apart: the
+// first till's request is never recorded, the second's is stored and then answered 500. Nothing
+// the backend records of a sale tells which till sold it, so no look-up takes that one record
+// for either till's by itself: each merchant is asked (the record is as many as customers only
+// by their answers).
+TEST_F(WritePipelineTest, TwoTillsSellingTheSameCartAreNeverBothToldRecordedByOneRecord)
+{
+    start(300s); // the second till
+    UnsettledWrites firstTill(storeDir() + QStringLiteral("/first-till.sqlite"));
+    firstTill.setAccount(QStringLiteral("ACC-1"));
+    firstTill.setSettleTime(300s);
+    UnsettledWriteChecker firstChecker(firstTill, Clock::system());
+    registerUnsettledWriteLookUps(firstChecker);
+    firstChecker.setPauses({500ms, 1s});
+    firstChecker.start();
+    WritePipeline firstPipeline(firstTill, firstChecker, Clock::system());
+
+    const KindRow sale = kinds()[0];
+    auto shop = std::make_shared<Shop>();
+    sale.readRoutes(*backend, shop);
+    TestBackend* server = backend.get();
+    int creates = 0;
+    backend->on(sale.method, sale.address).answerWith([&creates, server, shop, store = sale.store](const RecordedRequest&) {
+        if (++creates == 1)
+            return Route().closeWithoutAnswer(); // the first till's: never recorded
+        store(*server, *shop);
+        ++shop->recorded;
+        return Route().reply(500, R"({"message":"Internal error"})");
+    });
+    QSignalSpy firstAsked(&firstChecker, &UnsettledWriteChecker::undecided);
+    QSignalSpy secondAsked(checker.get(), &UnsettledWriteChecker::undecided);
+
+    const WriteResult first = QCoro::waitFor(firstPipeline.send(sale.order()));
+    const WriteResult second = QCoro::waitFor(pipeline->send(sale.order()));
+    EXPECT_NE(first.outcome, WriteResult::Outcome::done);
+    EXPECT_NE(second.outcome, WriteResult::Outcome::done);
+    ASSERT_TRUE(waitUntil([&] { return firstAsked.size() > 0 && secondAsked.size() > 0; }, 60000))
+        << "one record for two customers: both merchants are asked";
+    EXPECT_EQ(shop->recorded, 1);
+    const QString target = sale.order().target;
+    EXPECT_TRUE(firstTill.on(target)) << "not taken as done by the look-up";
+    EXPECT_TRUE(record->on(target));
+    EXPECT_FALSE(firstTill.lastDoneOn(target));
+    EXPECT_FALSE(record->lastDoneOn(target));
+}
+
+// The product editor's save of one field, its reply lost and the backend not holding it yet: the
+// look-up compares what the save changes, so it is not done until the backend holds that field.
+TEST_F(WritePipelineTest, AProductEditIsFoundByWhatItChangesNotByTheStockNameAndPrice)
+{
+    struct Case {
+        const char* name;
+        const char* key; // in the product list
+        Json before;
+        Json after;
+        std::function<void(CreateProductModel&)> edit;
+    };
+    const Case cases[] = {
+        {"the description alone", "description", "Savon de Marseille", "Savon au karité",
+         [](CreateProductModel& m) { m.description = QStringLiteral("Savon au karité"); }},
+        {"the category alone", "productcategorycode", "CAT-1", "CAT-2",
+         [](CreateProductModel& m) { m.productCategoryCode = QStringLiteral("CAT-2"); }},
+        {"off sale", "isSellable", true, false, [](CreateProductModel& m) { m.isSellable = false; }},
+        {"the minimum price alone", "minimumPrice", 400, 450, [](CreateProductModel& m) { m.minimumPrice = 450; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(300s);
+        auto held = std::make_shared<bool>(false); // the backend holds the save
+        const Case* current = &c;
+        backend->on("GET", kApi + "Products/GetAllProducts").answerWith([held, current](const RecordedRequest&) {
+            Json product{{"productid", "P-1"}, {"name", "Savon"}, {"reference", "SAV"}, {"sellingprice", 500}, {"quantity", 10},
+                         {"description", "Savon de Marseille"}, {"productcategorycode", "CAT-1"}, {"isSellable", true},
+                         {"minimumPrice", 400}};
+            product[current->key] = *held ? current->after : current->before;
+            return Route().reply(200, QByteArray::fromStdString(Json::array({product}).dump()));
+        });
+        backend->on("PUT", kApi + "Products/UpdateProduct/SAV").closeWithoutAnswer();
+        CreateProductModel model; // as the editor fills it from the product
+        model.reference = Json("SAV");
+        model.name = QStringLiteral("Savon");
+        model.sellingPrice = 500;
+        model.description = QStringLiteral("Savon de Marseille");
+        model.productCategoryCode = QStringLiteral("CAT-1");
+        model.isSellable = true;
+        model.minimumPrice = 400;
+        c.edit(model);
+        const WriteOrder order = ProductEditWrite::order(QStringLiteral("P-1"), QStringLiteral("SAV"), model, std::nullopt);
+
+        const WriteResult result = QCoro::waitFor(pipeline->send(order));
+        EXPECT_EQ(result.outcome, WriteResult::Outcome::unknown) << "the stock, name and price it sends were there before";
+        const auto reads = [&] {
+            return std::count_if(backend->requests().begin(), backend->requests().end(),
+                                 [](const RecordedRequest& r) { return r.address.endsWith(QLatin1String("GetAllProducts")); });
+        };
+        const auto readsAfterSend = reads();
+        ASSERT_TRUE(waitUntil([&] { return reads() >= readsAfterSend + 2; }, 30000));
+        EXPECT_TRUE(record->on(order.target)) << "not done while the backend does not hold it";
+
+        *held = true;
+        ASSERT_TRUE(waitUntil([&] { return !record->on(order.target); }, 30000));
+        EXPECT_TRUE(record->lastDoneOn(order.target));
+    }
 }

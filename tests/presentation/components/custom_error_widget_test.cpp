@@ -5,7 +5,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 
 #include <QLabel>
 #include <QTest>
@@ -45,10 +45,10 @@ TEST(CustomErrorWidgetTest, RetryWarnsOnlyWhenOfflineAndAlwaysCallsTheRetryActio
         AnyHostResolves lookup;
         Navigator navigator;
         auto* registry = new RootRegistry(&navigator);
-        registry->registerLazy<ConnectitivityCubit>(RootHolder::connectitivityCubit, [&] {
-            return std::make_unique<ConnectitivityCubit>(connections, lookup, QStringList{QStringLiteral("example.test")});
+        registry->registerLazy<ConnectivityCubit>(RootHolder::connectivityCubit, [&] {
+            return std::make_unique<ConnectivityCubit>(connections, lookup, QStringList{QStringLiteral("example.test")});
         });
-        QCoro::waitFor(registry->get<ConnectitivityCubit>().init());
+        QCoro::waitFor(registry->get<ConnectivityCubit>().init());
 
         int retries = 0;
         auto* page = new CustomErrorWidget([&] { ++retries; });
@@ -65,6 +65,6 @@ TEST(CustomErrorWidgetTest, RetryWarnsOnlyWhenOfflineAndAlwaysCallsTheRetryActio
             EXPECT_EQ(shown->text(),
                       QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."));
         }
-        registry->get<ConnectitivityCubit>().close();
+        registry->get<ConnectivityCubit>().close();
     }
 }

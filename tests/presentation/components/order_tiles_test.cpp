@@ -144,9 +144,9 @@ TEST(OrderDetailTileTest, ContentOfALine)
     const OrderProductModel plain = OrderProductModel::fromMap(rec::Json::parse(
         R"({"productName":"Coca","quantity":2.5,"sellingprice":500.5,"productAmount":1250.5,"productComment":"Pas de commentaire","supplements":[]})"));
     EXPECT_EQ(OrderDetailTile::quantityText(plain), QStringLiteral("x3")) << "the line view rounds; the card drops the fraction";
-    EXPECT_EQ(OrderDetailTile::unitPriceText(plain), QString::fromUtf8("501\u00A0F CFA"));
-    EXPECT_EQ(OrderDetailTile::totalText(plain, "fr"), QString::fromUtf8("Prix total: 1\u202F251\u00A0F CFA"));
-    EXPECT_EQ(OrderDetailTile::totalText(plain, "en"), QString::fromUtf8("Total price: 1\u202F251\u00A0F CFA"));
+    EXPECT_EQ(OrderDetailTile::unitPriceText(plain), QString::fromUtf8("501\u00A0F\u00A0CFA"));
+    EXPECT_EQ(OrderDetailTile::totalText(plain, "fr"), QString::fromUtf8("Prix total: 1\u202F251\u00A0F\u00A0CFA"));
+    EXPECT_EQ(OrderDetailTile::totalText(plain, "en"), QString::fromUtf8("Total price: 1\u202F251\u00A0F\u00A0CFA"));
     EXPECT_EQ(OrderDetailTile::variantText(plain, "fr"), std::nullopt);
     EXPECT_TRUE(OrderDetailTile::supplementChips(plain).isEmpty());
     EXPECT_EQ(OrderDetailTile::commentTitle(plain, "fr"), std::nullopt);

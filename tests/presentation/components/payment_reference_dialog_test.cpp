@@ -38,7 +38,7 @@ protected:
     PaymentReferenceDialog* open(const QString& key, const QString& label, bool askLabel, PaymentFieldTap tap = {})
     {
         answered = false;
-        [](MyApp& app, QString k, QString l, bool ask, PaymentFieldTap t, std::optional<PaymentMethodDetails>& out,
+        [](RootView& app, QString k, QString l, bool ask, PaymentFieldTap t, std::optional<PaymentMethodDetails>& out,
            bool& done) -> QCoro::Task<> {
             out = co_await askPaymentReference(app.navigator().currentPage(), k, l, ask, std::move(t));
             done = true;
@@ -53,7 +53,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::optional<PaymentMethodDetails> answer;
     bool answered = false;
 };

@@ -1,6 +1,7 @@
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
 #include "support/fixtures.h"
@@ -181,14 +182,6 @@ std::vector<KindCase> kindCases()
                sales + "GetAllTicketDetailsByEvent/EV-1"),
         listed("GetCustomers", [](MerchantBloc& b) { b.add(GetCustomersEvent()); },
                kApi + "BeneficiaryCustomers/GetAllCustomerBeneficiary"),
-        {"UpdateCustomer", [](MerchantBloc& b) { b.add(UpdateCustomerEvent("C-3", CreateCustomerModel())); },
-         {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, ""}},
-         {{"PUT", kApi + "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-3", 200, R"({"isSuccess":false})"}},
-         states("UpdateCustomer", "SuccessState"), states("UpdateCustomer", "ErrorState")},
-        {"UpdateCategory", [](MerchantBloc& b) { b.add(UpdateCategoryEvent("CAT-1", CreateCategoryModel())); },
-         {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 201, ""}},
-         {{"PUT", kApi + "Category/UpdateCategory/CAT-1", 400, "{}"}},
-         states("UpdateCategory", "SuccessState"), states("UpdateCategory", "ErrorState")},
         // A failed load is an error, never an empty list.
         {"GetSalesForCashier", [](MerchantBloc& b) { b.add(GetSalesForCashierEvent(true, 100)); },
          {{"GET", cashier, 200, "[]"}}, {{"GET", cashier, 500, "{}"}},
@@ -213,7 +206,7 @@ TEST_F(MerchantBlocTest, EveryKindGivesItsLoadingThenItsSuccessOrErrorState)
 {
     for (const KindCase& c : kindCases()) {
         for (const bool succeeds : {true, false}) {
-            currentCountryCode = QStringLiteral("tg");
+            HostCountry::use(QStringLiteral("tg"));
             signIn();
             answer(succeeds ? c.succeeding : c.failing);
             MerchantBloc bloc;

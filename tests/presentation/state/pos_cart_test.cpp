@@ -157,6 +157,8 @@ TEST_F(PosCartTotalsTest, AmountsThatAreNotRealNeverMakeALine)
         {"infinite price", cartLine("I", 1, inf)},
         {"price beyond any amount", cartLine("B", 1, 1e300)},
         {"quantity of 1e308", cartLine("H", 1e308, 100)},
+        {"price below the franc", cartLine("T", 1, 1e-9)},
+        {"promotion below the franc", cartLine("U", 1, 100, 0.5)},
         {"negative deposit", badDeposit},
     };
     for (const auto& c : refused) {
@@ -176,10 +178,39 @@ TEST_F(PosCartTotalsTest, AmountsThatAreNotRealNeverMakeALine)
     ASSERT_EQ(cart.products().size(), 2u);
     EXPECT_DOUBLE_EQ(cart.totalPrice(), 1000);
     EXPECT_EQ(cart.itemsCount(), 3);
-    const std::unique_ptr<PosCartNotifier> stored(PosCartNotifier::fromMap(rec::Json::parse(
-        R"({"products":[{"Productid":"A","Quantity":1e308,"ProductAmount":10},{"Productid":"B","Quantity":2,"ProductAmount":10}]})")));
-    ASSERT_EQ(stored->products().size(), 1u);
-    EXPECT_EQ(stored->itemsCount(), 2);
+    // A stored line of a cart whose amount is no amount does not read: the cart is not restored
+    // (the restore skips it, its others stay), never read with another price.
+    for (const char* line : {R"({"Productid":"A","Quantity":1e308,"ProductAmount":10})", R"({"Productid":"A","Quantity":1,"ProductAmount":-5,"SellingPrice":10})",
+                             R"({"Productid":"A","Quantity":1,"ProductAmount":1e308})"}) {
+        const rec::Json stored = {{"products", rec::Json::array({rec::Json::parse(line), rec::Json::parse(R"({"Productid":"B","Quantity":2,"ProductAmount":10})")})}};
+        EXPECT_THROW(delete PosCartNotifier::fromMap(stored), rec::TypeError) << line;
+    }
+}
+
+// A unit is sold at the price shown where it was picked: the line of the product at those prices
+// takes it, a line at other prices (set by the seller, or kept from an earlier catalogue) stays.
+TEST_F(PosCartTotalsTest, AUnitIsAddedAtThePriceItIsOfferedAt)
+{
+    PosCartNotifier cart(QStringLiteral("active_cart"), QStringLiteral("Active Cart"));
+    EXPECT_FALSE(cart.addOneOf(cartLine("A", 1, 2500)));
+    EXPECT_TRUE(cart.addOneOf(cartLine("A", 1, 2500)));
+    ASSERT_EQ(cart.products().size(), 1u);
+    EXPECT_EQ(cart.products()[0].quantity.toDouble(), 2);
+
+    cart.setProducts({cartLine("A", 1, 2200)});
+    EXPECT_FALSE(cart.addOneOf(cartLine("A", 1, 2500)));
+    ASSERT_EQ(cart.products().size(), 2u);
+    EXPECT_EQ(cart.products()[0], cartLine("A", 1, 2200));
+    EXPECT_EQ(cart.products()[1], cartLine("A", 1, 2500));
+    EXPECT_DOUBLE_EQ(cart.totalPrice(), 4700);
+    // A promotion and a deposit are prices too.
+    EXPECT_FALSE(cart.addOneOf(cartLine("A", 1, 2500, 2000)));
+    SaleProduct withDeposit = cartLine("A", 1, 2500);
+    withDeposit.withConsigne = true;
+    withDeposit.unitDeposit = 500.0;
+    EXPECT_FALSE(cart.addOneOf(withDeposit));
+    EXPECT_TRUE(cart.addOneOf(withDeposit));
+    EXPECT_EQ(cart.products().size(), 4u);
 }
 
 TEST_F(PosCartTotalsTest, ACatalogueRecordWithAmountsThatAreNotRealCannotBeSold)

@@ -3,6 +3,7 @@
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/offline_data_manager.h"
+#include "app/data/requests/host_country.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
 #include "support/backend_fixture.h"
@@ -85,10 +86,10 @@ TEST_F(PosTaxesTest, AFailedReadNeverBecomesNoTax)
     }
 
     // A read that cannot even be sent (no backend host known) ends before it is waited for.
-    currentCountryCode.clear();
+    HostCountry::use({});
     EXPECT_FALSE(read());
     EXPECT_EQ(knownCodes(), (QStringList{"TVA", "TIMBRE"}));
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
 
     backend->on("GET", kTaxes).reply(200, "[]");
     EXPECT_TRUE(read());
@@ -159,4 +160,28 @@ TEST_F(PosTaxesTest, OneReadAtATimeAndNoneAcrossSessions)
     EXPECT_FALSE(late);
     EXPECT_EQ(knownCodes(), QStringList{"<none>"});
     EXPECT_FALSE(PosTaxes::instance().isReading());
+}
+
+// The taxes of the moment: a list the backend gave within freshFor is not read again; an older
+// one is, and a read that fails leaves the list known.
+TEST_F(PosTaxesTest, TheListOfTheMomentIsReadAgainOnceOlderThanTheFreshTime)
+{
+    const std::chrono::milliseconds fresh = PosTaxes::freshFor;
+    backend->on("GET", kTaxes).reply(200, kShopTaxes);
+    ASSERT_TRUE(read());
+    EXPECT_TRUE(QCoro::waitFor(PosTaxes::instance().readUnlessFresh()));
+    EXPECT_EQ(requestCount(*backend, "GET", kTaxes), 1) << "just read";
+
+    PosTaxes::freshFor = 0ms;
+    backend->on("GET", kTaxes).reply(200, R"([{"code":"TVA","isFixAmount":false,"taxeValue":20,"isApply":true}])");
+    EXPECT_TRUE(QCoro::waitFor(PosTaxes::instance().readUnlessFresh()));
+    EXPECT_EQ(requestCount(*backend, "GET", kTaxes), 2);
+    ASSERT_EQ(knownCodes(), QStringList{"TVA"});
+    EXPECT_EQ(PosTaxes::instance().appliedTaxes()->front().taxeValue.toDouble(), 20);
+
+    backend->on("GET", kTaxes).reply(500, "{}");
+    EXPECT_FALSE(QCoro::waitFor(PosTaxes::instance().readUnlessFresh()));
+    EXPECT_EQ(requestCount(*backend, "GET", kTaxes), 3);
+    EXPECT_EQ(knownCodes(), QStringList{"TVA"}) << "the list known stays";
+    PosTaxes::freshFor = fresh;
 }

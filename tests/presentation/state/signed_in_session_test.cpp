@@ -4,9 +4,11 @@
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/session_rights.h"
 #include "app/utils/globals.h"
 #include "support/backend_fixture.h"
+#include "support/recorded_requests.h"
 #include "support/wait_until.h"
 
 #include <qcoro/qcorotask.h>
@@ -130,7 +132,74 @@ TEST_F(SignedInSessionTest, TheRegisterOfThePreviousSessionIsNeverTheNextOnes)
     EXPECT_FALSE(owner.currentSession());
     backend->releaseHeld();
     QCoro::waitFor(std::move(awasLoad));
-    EXPECT_FALSE(owner.isLoading());
+    // The next user's read started at the switch; it may still be on its way.
+    EXPECT_TRUE(waitUntil([&] { return !owner.isLoading(); }));
     EXPECT_FALSE(owner.isUnchecked()) << "the next user's register was read";
     EXPECT_FALSE(owner.currentSession()) << "none of the previous user's";
+}
+
+// A read of the previous user's still on its way neither holds up nor answers the next user's:
+// each owner reads for the next user at once and shows what that read gave, the previous reply
+// held all along and landing nowhere once released.
+TEST_F(SignedInSessionTest, TheNextSessionReadsAtOnceWhileThePreviousSessionsReadIsHeld)
+{
+    const auto heldForAwa = [](QByteArray awas, QByteArray kofis) {
+        return [awas, kofis](const RecordedRequest& request) {
+            if (request.header("Authorization") == QByteArray("Bearer tok-SECRET-awa"))
+                return Route{}.reply(200, awas).holdUntilReleased();
+            return Route{}.reply(200, kofis);
+        };
+    };
+    CashRegisterSessionProvider::Backend calls;
+    calls.getCurrentSession = [] { return ApiRequests::lookUpCurrentCashRegisterSession(); };
+    CashRegisterSessionProvider registerOwner(calls);
+    const struct {
+        const char* name;
+        const char* address;
+        QByteArray awas;
+        QByteArray kofis;
+        std::function<QCoro::Task<>()> read;
+        std::function<QString()> shown;
+        QString kofisShown;
+    } owners[] = {
+        {"the balance", "BeneficiarySales/BeneficiaryBalances", "1500", "2750",
+         []() -> QCoro::Task<> { co_await AccountBalanceHolder::instance().refresh(); },
+         [] {
+             const std::optional<rec::Number> balance = AccountBalanceHolder::instance().balance();
+             return balance ? balance->toString() : QString();
+         },
+         QStringLiteral("2750")},
+        {"the catalogue", "Products/GetAllProducts", R"([{"productid":"A","name":"Attiéké","sellingprice":100}])",
+         R"([{"productid":"K","name":"Kenkey","sellingprice":100}])",
+         []() -> QCoro::Task<> { co_await PosCatalogue::instance().read(); },
+         [] {
+             const SharedProducts& products = PosCatalogue::instance().products();
+             return products.empty() ? QString() : products[0].productId;
+         },
+         QStringLiteral("K")},
+        {"the register", "CashRegisterSession/GetCurrentSession", R"({"id":"CS-AWA","status":"Open","openingAmount":1000})",
+         R"({"id":"CS-KOFI","status":"Open","openingAmount":500})",
+         [&registerOwner]() -> QCoro::Task<> { co_await registerOwner.loadSession(); },
+         [&registerOwner] { return registerOwner.currentSession() ? registerOwner.currentSession()->id : QString(); },
+         QStringLiteral("CS-KOFI")},
+    };
+    for (const auto& owner : owners) {
+        SCOPED_TRACE(owner.name);
+        const QString address = kApi + QString::fromLatin1(owner.address);
+        backend->on("GET", address).answerWith(heldForAwa(owner.awas, owner.kofis));
+        SignedInSession::instance().replace(session("awa", "tok-SECRET-awa", "awa.admin"));
+        PosCatalogue::instance().clear();
+        const int before = requestCount(*backend, "GET", address);
+        QCoro::Task<> awasRead = owner.read();
+        ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", address) > before; }));
+
+        nextUserSignsIn();
+        PosCatalogue::instance().clear(); // as the sign-out does
+        QCoro::waitFor(owner.read());
+        EXPECT_EQ(owner.shown(), owner.kofisShown);
+        backend->releaseHeld();
+        QCoro::waitFor(std::move(awasRead));
+        EXPECT_EQ(owner.shown(), owner.kofisShown) << "the previous user's reply lands nowhere";
+    }
+    PosCatalogue::instance().clear();
 }

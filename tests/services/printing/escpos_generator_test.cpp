@@ -73,3 +73,43 @@ TEST(EscPosGeneratorTest, ImagesPrintAsRasterBitsOfTheirDarkPixels)
     EXPECT_EQ(wide.bytes().left(8), bytes({0x1D, 0x76, 0x30, 0, 47, 0, 10, 0}));
     EXPECT_EQ(wide.bytes().size(), 8 + 47 * 10);
 }
+
+// A picture in bands of 24 dots (ESC * 33): each column three bytes, the top dot in the high bit,
+// rows past the picture blank. Pictures of QR-like modules (rows repeated over a module's
+// height, bands that cut modules) and of rows that all differ, in both pixel formats.
+TEST(EscPosGeneratorTest, BandsCarryEachColumnsTwentyFourDotsTopFirst)
+{
+    const auto dark = [](int x, int y, int module, int seed) { return ((x / module) * 7 + (y / module) * 13 + seed) % 3 == 0; };
+    struct Case {
+        int width, height, module;
+        QImage::Format format;
+    };
+    for (const Case& c : {Case{37, 50, 9, QImage::Format_ARGB32_Premultiplied}, Case{20, 24, 8, QImage::Format_ARGB32},
+                          Case{16, 31, 1, QImage::Format_ARGB32_Premultiplied}, Case{12, 7, 4, QImage::Format_RGB32}}) {
+        QImage picture(c.width, c.height, c.format);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                picture.setPixel(x, y, dark(x, y, c.module, c.width) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        QByteArray expected = bytes({0x1C, 0x2E, 0x1B, 0x33, 0});
+        for (int top = 0; top < c.height; top += 24) {
+            expected += bytes({0x1B, 0x2A, 33, c.width % 256, c.width / 256});
+            for (int x = 0; x < c.width; ++x)
+                for (int byte = 0; byte < 3; ++byte) {
+                    int bits = 0;
+                    for (int dot = 0; dot < 8; ++dot) {
+                        const int y = top + byte * 8 + dot;
+                        if (y < c.height && dark(x, y, c.module, c.width))
+                            bits |= 0x80 >> dot;
+                    }
+                    expected += char(bits);
+                }
+            expected += '\n';
+        }
+        expected += bytes({0x1B, 0x32});
+        EscPosGenerator out = generator();
+        out.bitImageBands(picture, EscPosStyles{});
+        const QByteArray stream = out.bytes();
+        ASSERT_GE(stream.size(), expected.size()) << c.width << "x" << c.height;
+        EXPECT_EQ(stream.right(expected.size()).toHex(), expected.toHex()) << c.width << "x" << c.height << " modules of " << c.module;
+    }
+}

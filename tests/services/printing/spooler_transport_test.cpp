@@ -42,6 +42,8 @@ TEST_F(SpoolerTransportTest, OneRawJobCarriesTheBytesUnchangedToTheChosenPrinter
     EXPECT_EQ(spooler->jobs[0].bytes, ticket);
     EXPECT_EQ(spooler->jobs[1].printer, QStringLiteral("Office"));
     EXPECT_EQ(QCoro::waitFor(service.listPrinters()), QStringList({QStringLiteral("POS-58"), QStringLiteral("Office")}));
+    // The system's list takes its time (its library loaded, its server asked): not on the UI thread.
+    EXPECT_NE(spooler->listedOn, QThread::currentThread());
 }
 
 TEST_F(SpoolerTransportTest, TheSpoolersRefusalIsReportedWithItsCode)

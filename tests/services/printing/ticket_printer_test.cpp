@@ -132,7 +132,8 @@ TEST_F(TicketPrinterTest, ASaleReachesASerialPrinterAsOneStreamWhoseCodesRead)
                                                          soldTicket(QStringLiteral("a0c3e1f2-5b6d-4e7f-8a9b-0c1d2e3f4a5b"))};
     EXPECT_TRUE(print(sold, true));
     const QByteArray received = reader.takeEverythingSent();
-    EXPECT_TRUE(received.startsWith(QByteArray("\x1B\x4D\x01", 3)));
+    // The receipts' code table (CP850 unless another is chosen), selected before anything prints.
+    EXPECT_TRUE(received.startsWith(QByteArray("\x1B\x40\x1B\x74\x02\x1B\x4D\x01", 8)));
     EXPECT_EQ(received.count("Vendu le") + received.count("Sold on"), 1);
     const std::vector<QImage> pictures = qr_decode::bitImages(received);
     ASSERT_EQ(pictures.size(), 2u);

@@ -80,14 +80,59 @@ TEST_F(WedgeScanRouterTest, AScanGoesToADestinationThatTakesItOrNowhere)
     EXPECT_EQ(entered.size(), 0);
     EXPECT_TRUE(taken.isEmpty());
 
-    // The destination takes it, letters as capitals; a scan without its Enter ends when the keys stop.
+    // The destination takes it, letters as capitals.
     accepting = true;
     KeyboardWedge::scan(QStringLiteral("ref-p-7"));
-    KeyboardWedge::type(QStringLiteral("40012345"), 6);
-    ASSERT_TRUE(waitUntil([&] { return taken.size() == 2; }));
-    EXPECT_EQ(taken, (QStringList{QStringLiteral("REF-P-7"), QStringLiteral("40012345")}));
+    ASSERT_TRUE(waitUntil([&] { return taken.size() == 1; }));
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("REF-P-7")}));
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(entered.size(), 0);
+}
+
+// Keys into a focused field, told apart by their speed and their end: only a scanner's burst
+// ended by its suffix is a scan; everything a person (or a program typing for one) types reaches
+// the field, in its order, its Enter included.
+TEST_F(WedgeScanRouterTest, OnlyAQuickBurstEndedByItsSuffixIsAScan)
+{
+    struct Case {
+        const char* what;
+        const char* keys;
+        int gapMs;
+        bool enter;
+        bool scan;
+    };
+    const Case cases[] = {
+        {"a scanner's burst", "92329637", 8, true, true},
+        {"a scanner at the edge of its speed", "4001", 15, true, true},
+        {"a fast typist", "ama1", 35, true, false},
+        {"a password manager's auto-type", "s3cret!x", 40, true, false},
+        {"a burst without its suffix", "40012345", 6, false, false},
+        {"a burst too short for a code", "12", 5, true, false},
+    };
+    bool accepting = true;
+    QStringList taken;
+    QObject owner;
+    WedgeScanRouter::addDestination(&owner, [&] { return accepting; }, [&](const QString& code) { taken << code; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->clear();
+        taken.clear();
+        QSignalSpy entered(field, &QLineEdit::returnPressed);
+        const QString keys = QString::fromLatin1(c.keys);
+        KeyboardWedge::type(keys, c.gapMs);
+        if (c.enter)
+            KeyboardWedge::enter(c.gapMs);
+        if (c.scan) {
+            ASSERT_TRUE(waitUntil([&] { return taken.size() == 1; }));
+            EXPECT_EQ(taken.at(0), keys.toUpper());
+            EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
+            EXPECT_EQ(entered.size(), 0);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return field->text() == keys && !router->isBusy(); })) << field->text().toStdString();
+            EXPECT_EQ(entered.size(), c.enter ? 1 : 0);
+            EXPECT_TRUE(taken.isEmpty());
+        }
+    }
 }
 
 TEST_F(WedgeScanRouterTest, AFieldMadeForCodesTakesTheScan)

@@ -11,11 +11,11 @@ StorageLocationModel StorageLocationModel::fromMap(const rec::Json& m)
     r.transactionDate = rec::text(rec::at(m, "transactionDate"));
     r.reference = rec::optText(rec::at(m, "reference"));
     r.serialNumber = rec::optText(rec::at(m, "serialNumber"));
-    r.amountCard = rec::number(rec::at(m, "amountCard"));
-    r.balanceAmountCard = rec::number(rec::at(m, "balanceAmountCard"));
+    r.amountCard = rec::unsignedAmount(rec::at(m, "amountCard"));
+    r.balanceAmountCard = rec::unsignedAmount(rec::at(m, "balanceAmountCard"));
     r.storageLocationId = rec::text(rec::at(m, "storageLocationId"));
-    r.cardSold = rec::number(rec::at(m, "cardSold"));
-    r.resteTransaction = rec::number(rec::at(m, "resteTransaction"));
+    r.cardSold = rec::unsignedAmount(rec::at(m, "cardSold"));
+    r.resteTransaction = rec::unsignedAmount(rec::at(m, "resteTransaction"));
     r.salesId = rec::text(rec::at(m, "salesId"));
     r.card = rec::untyped(rec::at(m, "card"));
     r.storageLocationBeneficiary =

@@ -21,8 +21,8 @@ CashInSaleResult CashInSaleResult::fromResponse(const QString& text)
     r.cashedInDate = rec::isoDate(at(data, "cashedInDate"));
     r.sellerName = anyText(at(data, "sellerName"));
     r.cashierName = anyText(at(data, "cashierName"));
-    r.totalAmount = rec::asNum(at(data, "totalAmount"));
-    r.paidAmount = rec::asNum(at(data, "paidAmount"));
-    r.remainingAmount = rec::asNum(at(data, "remainingAmount"));
+    r.totalAmount = rec::asUnsignedAmount(at(data, "totalAmount"));
+    r.paidAmount = rec::asUnsignedAmount(at(data, "paidAmount"));
+    r.remainingAmount = rec::asUnsignedAmount(at(data, "remainingAmount"));
     return r;
 }

@@ -5,7 +5,7 @@ ConsigneContainer ConsigneContainer::fromMap(const rec::Json& m)
     ConsigneContainer r;
     r.productId = rec::anyText(rec::fallback(m, {"Productid", "productid", "ProductId", "productId"})).value_or(QString());
     r.name = rec::anyText(rec::fallback(m, {"Name", "name"})).value_or(QString());
-    r.consigneAmount = rec::parseNumber(rec::fallback(m, {"ConsigneAmount", "consigneAmount"}));
+    r.consigneAmount = rec::optAsUnsignedAmount(rec::fallback(m, {"ConsigneAmount", "consigneAmount"}));
     return r;
 }
 

@@ -24,7 +24,7 @@ LoyaltyCardCustomerList LoyaltyCardCustomerList::fromMap(const rec::Json& m)
     LoyaltyCardCustomerList c;
     c.loyaltycardid = rec::text(at(m, "loyaltycardid"));
     c.reference = rec::text(at(m, "reference"));
-    c.points = rec::realAmount(at(m, "points"));
+    c.points = rec::realQuantity(at(m, "points"));
     c.balance = rec::realAmount(at(m, "balance"));
     return c;
 }
@@ -48,7 +48,7 @@ LoyaltyCardAssignment LoyaltyCardAssignment::fromMap(const rec::Json& m)
 {
     LoyaltyCardAssignment a;
     a.balance = rec::realAmount(rec::nestedFallback(m, "balance", "loyaltycard"));
-    a.points = rec::realAmount(rec::nestedFallback(m, "points", "loyaltycard"));
+    a.points = rec::realQuantity(rec::nestedFallback(m, "points", "loyaltycard"));
     a.loyaltycard = *rec::nested(at(m, "loyaltycard"), LoyaltyCardCustomerList::fromMap, true);
     return a;
 }

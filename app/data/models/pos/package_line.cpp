@@ -7,7 +7,7 @@ void PackageLine::readShared(const rec::Json& m)
     productId = rec::text(rec::fallback(m, {"productid", "productId"}));
     reference = rec::normalizeText(rec::at(m, "reference"));
     name = rec::normalizeText(rec::at(m, "name"));
-    sellingPrice = rec::parseDouble(rec::fallback(m, {"sellingprice", "sellingPrice"}));
+    sellingPrice = rec::asUnsignedAmount(rec::fallback(m, {"sellingprice", "sellingPrice"})).toDouble();
     imageUrl = rec::optText(rec::at(m, "imageUrl"));
     categoryCode = rec::optText(rec::at(m, "categoryCode"));
 }

@@ -49,8 +49,8 @@ PackageProductView PackageProductView::fromJson(const rec::Json& m)
 {
     PackageProductView r;
     r.readShared(m);
-    const rec::Value quantity = rec::at(m, "quantity");
-    r.quantity = quantity.absent() ? 1.0 : rec::parseDouble(quantity);
+    // The share of the package's price each content takes is worked out from it: held to the bound.
+    r.quantity = rec::asUnsignedQuantity(rec::at(m, "quantity"), 1).toDouble();
     return r;
 }
 

@@ -45,10 +45,11 @@ SaleHistoryModel SaleHistoryModel::fromMap(const rec::Json& m)
         rec::asUnsignedAmount(firstPresent(m, {"remainingAmount", "RemainingAmount", "resteTransaction", "ResteTransaction"}));
     s.isFullyPaid = asBool(firstPresent(m, {"isFullyPaid", "IsFullyPaid"}));
     s.completeAmounts();
-    // A total made up from the lines or the payments is an amount too.
-    rec::withinAmountLimit(s.totalAmount, rec::Value(nullptr, "totalAmount"));
-    rec::withinAmountLimit(s.totalPaid, rec::Value(nullptr, "totalPaid"));
-    rec::withinAmountLimit(s.remainingAmount, rec::Value(nullptr, "remainingAmount"));
+    // A total made up from the lines or the payments is held to the limit too (a difference of
+    // amounts read may hold a fraction of a franc: its parts were each held to the whole bound).
+    rec::withinQuantityLimit(s.totalAmount, rec::Value(nullptr, "totalAmount"));
+    rec::withinQuantityLimit(s.totalPaid, rec::Value(nullptr, "totalPaid"));
+    rec::withinQuantityLimit(s.remainingAmount, rec::Value(nullptr, "remainingAmount"));
 
     s.saleId = anyTextOr(firstPresent(m, {"saleId", "SaleId", "salesId", "SalesId"}));
     s.reference = anyTextOr(firstPresent(m, {"reference", "Reference"}));

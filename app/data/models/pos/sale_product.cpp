@@ -8,6 +8,17 @@ using rec::fallback;
 
 namespace {
 
+// An amount of a line: absent stays absent; a value that is no amount (a negative, 1e308, NaN,
+// text) fails the read, never dropped or taken as another price. It is held to the limit as a
+// quantity is, not to the franc: a sale's request line of a package carries its share of the
+// package's price, which may be a fraction of a franc, and a queued sale must read back whole. A
+// cart's line is held to the franc besides (PosCartNotifier::isSaneLine).
+std::optional<double> lineAmount(const rec::Value& v)
+{
+    const std::optional<rec::Number> n = rec::optUnsignedQuantity(v);
+    return n ? std::optional<double>(n->toDouble()) : std::nullopt;
+}
+
 // The lowest of the prices that are given and greater than 0; 0 when there is none.
 double lowestPositive(std::initializer_list<std::optional<double>> prices)
 {
@@ -25,14 +36,14 @@ SaleProduct SaleProduct::fromMap(const rec::Json& m)
     SaleProduct p;
     p.productId = rec::requiredText(at(m, "Productid"));
     p.name = rec::text(at(m, "Name"));
-    p.quantity = rec::number(at(m, "Quantity"));
-    p.promoPrice = rec::optReal(at(m, "PromoPrice"));
-    p.productAmount = lowestPositive({p.promoPrice, rec::optReal(at(m, "ProductAmount")),
-                                      rec::optReal(fallback(m, {"SellingPrice", "sellingPrice"}))});
+    p.quantity = rec::unsignedQuantity(at(m, "Quantity"));
+    p.promoPrice = lineAmount(at(m, "PromoPrice"));
+    p.productAmount = lowestPositive({p.promoPrice, lineAmount(at(m, "ProductAmount")),
+                                      lineAmount(fallback(m, {"SellingPrice", "sellingPrice"}))});
     p.isFromPos = rec::boolean(at(m, "IsFromPos"), true);
     p.withConsigne = rec::untyped(fallback(m, {"WithConsigne", "withConsigne"})) == rec::Json(true);
     p.containerProductId = rec::anyText(fallback(m, {"ContainerProductId", "containerProductId"}), true);
-    p.unitDeposit = rec::optReal(fallback(m, {"UnitDeposit", "unitDeposit"}));
+    p.unitDeposit = lineAmount(fallback(m, {"UnitDeposit", "unitDeposit"}));
     return p;
 }
 

@@ -41,7 +41,7 @@ rec::Number SoldProductModel::effectivePrice(const rec::Number& amount, const re
 SoldProductModel SoldProductModel::fromMap(const rec::Json& m)
 {
     SoldProductModel p;
-    p.quantity = rec::asUnsignedAmount(firstPresent(m, {"quantity", "Quantity"}));
+    p.quantity = rec::asUnsignedQuantity(firstPresent(m, {"quantity", "Quantity"}));
     p.isGift = asBool(firstPresent(m, {"isGift", "IsGift"}));
     p.giftReason = anyText(firstPresent(m, {"giftReason", "GiftReason"}));
     p.promoRate = asNum(firstPresent(m, {"promoRate", "PromoRate"}));

@@ -123,7 +123,7 @@ ProductModel readProduct(const Members& m)
     r.loyalityPoint = rec::number(rec::at(m, "loyalitypoint"));
     r.sellingPrice = rec::amount(rec::at(m, "sellingprice"));
     r.coastPrice = rec::amount(rec::at(m, "coastPrice"));
-    r.quantity = rec::amount(rec::at(m, "quantity"));
+    r.quantity = rec::quantity(rec::at(m, "quantity"));
     r.code = rec::optNormalizeText(rec::at(m, "code"));
     r.productCategoryCode = rec::optText(rec::at(m, "productcategorycode"));
     r.productContenanceCode = rec::number(rec::at(m, "productcontenancecode"));
@@ -149,10 +149,10 @@ ProductModel readProduct(const Members& m)
     r.beneficiaryUnitValue = rec::anyText(rec::at(m, "beneficiaryUnitValue"));
     r.isDecimal = rec::boolean(rec::at(m, "isDecimal"));
     r.isConsigne = rec::parseBoolOrFalse(rec::fallback(m, {"IsConsigne", "isConsigne"}));
-    r.consigneAmount = rec::parseNumber(rec::fallback(m, {"ConsigneAmount", "consigneAmount"}));
+    r.consigneAmount = rec::optAsUnsignedAmount(rec::fallback(m, {"ConsigneAmount", "consigneAmount"}));
     r.containerProductId = rec::anyText(rec::fallback(m, {"ContainerProductId", "containerProductId"}), true);
     r.containerProductName = rec::optNormalizeText(rec::fallback(m, {"ContainerProductName", "containerProductName"}));
-    r.containerConsigneAmount = rec::parseNumber(rec::fallback(m, {"ContainerConsigneAmount", "containerConsigneAmount"}));
+    r.containerConsigneAmount = rec::optAsUnsignedAmount(rec::fallback(m, {"ContainerConsigneAmount", "containerConsigneAmount"}));
     r.parentProductId = rec::anyText(rec::fallback(m, {"ParentProductId", "parentProductId"}), true);
     r.hasVariants = rec::parseBoolOrFalse(rec::fallback(m, {"HasVariants", "hasVariants"}));
     return r;

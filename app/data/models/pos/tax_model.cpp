@@ -6,7 +6,9 @@ TaxModel TaxModel::fromMap(const rec::Json& m)
     r.code = rec::text(rec::at(m, "code"));
     r.label = rec::text(rec::at(m, "label"));
     r.isFixAmount = rec::boolean(rec::at(m, "isFixAmount"));
-    r.taxeValue = rec::number(rec::at(m, "taxeValue"));
+    // A fixed tax is an amount of money; a rate is a percentage, which may hold a fraction.
+    const rec::Value value = rec::at(m, "taxeValue");
+    r.taxeValue = r.isFixAmount ? rec::unsignedAmount(value) : rec::unsignedQuantity(value);
     r.isGlobalTax = rec::boolean(rec::at(m, "isGlobalTax"));
     r.isApply = rec::boolean(rec::at(m, "isApply"));
     return r;

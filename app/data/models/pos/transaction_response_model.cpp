@@ -1,7 +1,6 @@
 #include "app/data/models/pos/transaction_response_model.h"
 
 using rec::at;
-using rec::optNumber;
 using rec::optText;
 using rec::requiredKey;
 
@@ -16,11 +15,11 @@ TransactionResponseModel TransactionResponseModel::fromMap(const rec::Json& m)
     r.transactionDate = rec::requiredText(at(m, "transactionDate"));
     r.reference = optText(at(m, "reference"));
     r.serialNumber = optText(at(m, "serialNumber"));
-    r.amountCard = optNumber(at(m, "amountCard"));
-    r.balanceAmountCard = optNumber(at(m, "balanceAmountCard"));
+    r.amountCard = rec::optUnsignedAmount(at(m, "amountCard"));
+    r.balanceAmountCard = rec::optUnsignedAmount(at(m, "balanceAmountCard"));
     r.storageLocationId = optText(at(m, "storageLocationId"));
-    r.cardSold = optNumber(at(m, "cardSold"));
-    r.resteTransaction = rec::number(requiredKey(at(m, "resteTransaction")));
+    r.cardSold = rec::optUnsignedAmount(at(m, "cardSold"));
+    r.resteTransaction = rec::unsignedAmount(requiredKey(at(m, "resteTransaction")));
     r.salesId = rec::requiredText(at(m, "salesId"));
     r.card = rec::untyped(at(m, "card"));
     r.storagelocationBeneficiary = optText(at(m, "storagelocationBeneficiary"));

@@ -3,7 +3,7 @@
 OrderProductModel OrderProductModel::fromMap(const rec::Json& m)
 {
     OrderProductModel r;
-    r.quantity = rec::unsignedAmount(rec::at(m, "quantity"));
+    r.quantity = rec::unsignedQuantity(rec::at(m, "quantity"));
     r.isGift = rec::boolean(rec::at(m, "isGift"));
     r.giftReason = rec::optText(rec::at(m, "giftReason"));
     r.productAmount = rec::unsignedAmount(rec::at(m, "productAmount"));

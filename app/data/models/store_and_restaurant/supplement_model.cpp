@@ -8,7 +8,7 @@ SupplementModel SupplementModel::fromMap(const rec::Json& m)
     r.suplementProductSellingprice = rec::unsignedAmount(rec::at(m, "suplementProductSellingprice"));
     r.imgUrl = rec::text(rec::at(m, "imgUrl"));
     r.supplementAmount = rec::unsignedAmount(rec::at(m, "supplementAmount"));
-    r.quantity = rec::unsignedAmount(rec::at(m, "quantity"));
+    r.quantity = rec::unsignedQuantity(rec::at(m, "quantity"));
     return r;
 }
 

@@ -3,7 +3,7 @@
 TicketOrderDetailItemModel TicketOrderDetailItemModel::fromMap(const rec::Json& m)
 {
     TicketOrderDetailItemModel r;
-    r.quantity = rec::unsignedAmount(rec::at(m, "quantity"));
+    r.quantity = rec::unsignedQuantity(rec::at(m, "quantity"));
     r.eventTicketId = rec::text(rec::at(m, "eventTicketId"));
     r.name = rec::text(rec::at(m, "name"));
     r.description = rec::optText(rec::at(m, "description"));

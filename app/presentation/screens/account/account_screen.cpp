@@ -47,7 +47,7 @@
 #include "app/utils/launchers.h"
 #include "app/utils/log_channels.h"
 #include "app/data/offline_data_manager.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/presentation/screens/register/register_actions.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/platform_name.h"
@@ -188,7 +188,7 @@ AccountScreen::AccountScreen(std::optional<BeneficiaryType> module, Devices devi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, QStringLiteral("Brivo Dezidu"));
+    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     title->setObjectName(QStringLiteral("appBarTitle"));
     column->addWidget(customAppBar(this, {.title = title, .showBackBtn = false}));
     m_scroll = new QScrollArea;

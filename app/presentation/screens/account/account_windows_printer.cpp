@@ -90,7 +90,7 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     body->addWidget(switchTile(QStringLiteral("pdfUseUnicode"), QStringLiteral("Aa"), AppLocalizations::of().choose(QStringLiteral("Police Unicode (Noto Sans)"), QStringLiteral("Unicode font (Noto Sans)")),
                                AppLocalizations::of().choose(QStringLiteral("Meilleur rendu des accents et caractères spéciaux"), QStringLiteral("Better rendering of accents and special characters")), unicode,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::pdfUseUnicode, on)); }));
-    body->addWidget(switchTile(QStringLiteral("a4RasterPrint"), QStringLiteral("R"), QStringLiteral("Mode raster (A4)"),
+    body->addWidget(switchTile(QStringLiteral("a4RasterPrint"), QStringLiteral("R"), AppLocalizations::of().choose(QStringLiteral("Mode raster (A4)"), QStringLiteral("Mode raster (A4)")),
                                AppLocalizations::of().choose(QStringLiteral("Compatibilité maximale – convertit en image avant impression"), QStringLiteral("Widest compatibility – turns the page into an image before printing")), raster,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::a4RasterPrint, on)); }));
     body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante %1"), QStringLiteral("%1 printer type")).arg(platformName()),
@@ -208,8 +208,9 @@ QCoro::Task<> AccountScreen::printWindowsTestTicket()
     }
     const PaperSize paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
     co_await printOnWindowsPrinter(test_tickets::windowsTicket(*profile, paper), AppLocalizations::of().choose(QStringLiteral("Ticket envoyé à l'imprimante"), QStringLiteral("Receipt sent to the printer")),
-                                   AppLocalizations::of().choose(QStringLiteral("Erreur impression ") + platformName() + QStringLiteral(" (code %1)"),
-                                                                 platformName() + QStringLiteral(" printing error (code %1)")));
+                                   AppLocalizations::of()
+                                       .choose(QStringLiteral("Erreur impression %1 (code %2)"), QStringLiteral("%1 printing error (code %2)"))
+                                       .arg(platformName()));
 }
 
 QCoro::Task<> AccountScreen::printOnWindowsPrinter(QByteArray bytes, QString sent, QString failure)

@@ -127,7 +127,7 @@ std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text
         return AppLocalizations::of().choose(
                    QStringLiteral("Le montant doit être inférieur ou égal au montant total de votre portefeuille ("),
                    QStringLiteral("Reverval amount must be lower or equal to your wallet total amount ("))
-             + rounded + QStringLiteral(" FCFA).");
+             + rounded + QStringLiteral("\u00A0FCFA).");
     }
     return std::nullopt;
 }

@@ -101,11 +101,23 @@ void ReversalsHistoryScreen::showTab(int index)
 {
     if (!m_bloc)
         return;
-    // The tab left is not kept: each list loads again when its tab comes back.
-    delete m_tab;
-    m_tab = index == 0 ? static_cast<ReversalsTab*>(new PendingReversalsTab(*m_bloc))
-                       : static_cast<ReversalsTab*>(new FinishedReversalsTab(*m_bloc));
-    m_tabArea->addWidget(m_tab);
+    if (index < 0 || index > 1)
+        return;
+    // Each list is kept with what it showed and read again when its tab comes back (a tab is
+    // read as it is made).
+    ReversalsTab*& tab = m_tabs[index];
+    const bool made = tab != nullptr;
+    if (!made) {
+        tab = index == 0 ? static_cast<ReversalsTab*>(new PendingReversalsTab(*m_bloc))
+                         : static_cast<ReversalsTab*>(new FinishedReversalsTab(*m_bloc));
+        m_tabArea->addWidget(tab);
+    }
+    if (m_tab && m_tab != tab)
+        m_tab->hide();
+    m_tab = tab;
+    m_tab->show();
+    if (made)
+        m_tab->readAgain();
 }
 
 bool ReversalsHistoryScreen::isPayoutRunning() const

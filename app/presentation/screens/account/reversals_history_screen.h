@@ -19,8 +19,9 @@ class QVBoxLayout;
 class ReversalsTab;
 
 // The merchant's payouts ("Reversement"): the requests in progress and the finished ones in two
-// tabs, and a new request for an amount up to the wallet balance. A tab's list is made (and so
-// loaded) each time the tab is shown; tabs change only through the tab bar.
+// tabs, and a new request for an amount up to the wallet balance. Each tab's list is made once
+// and read again each time the tab is shown: a read that fails keeps the list it showed (with a
+// line saying it is not refreshed); tabs change only through the tab bar.
 //
 // A payout moves money: one runs at a time, and each goes through the record of unsettled writes
 // (PayoutLedger). One whose reply did not say what became of it (a time-out, a closed connection,
@@ -69,7 +70,8 @@ private:
     int m_acceptedPayouts = 0;
     QTabBar* _tabCtrl;
     QVBoxLayout* m_tabArea;
-    ReversalsTab* m_tab = nullptr;
+    ReversalsTab* m_tab = nullptr;   // the tab shown
+    ReversalsTab* m_tabs[2] = {};    // each made the first time it is shown
     QPushButton* m_newRequest;
     QLabel* m_title;
 };

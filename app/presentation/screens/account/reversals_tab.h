@@ -13,9 +13,9 @@ class QLabel;
 class QListView;
 class ReversalListModel;
 
-// One list of the payouts screen. It asks for its list when it is made (the screen makes a tab's
-// view each time the tab is shown; a request of the list under way is taken instead of a second
-// one) and follows every state of its list: the loader only while it has no list; a list read
+// One list of the payouts screen. It asks for its list when it is made and each time it is shown
+// again (a request of the list under way is taken instead of a second one) and follows every
+// state of its list: the loader only while it has no list; a list read
 // stays shown when a later read fails, under a line that says why it is not refreshed; the error
 // view whose retry asks again when nothing could be read; the rows, or "Aucune commande trouvée."
 // for an empty list.
@@ -31,6 +31,8 @@ public:
 
     // Adds the tab's load event.
     void _getReversals();
+    // The tab is shown again: its list is read again, or the read under way taken.
+    void readAgain();
 
 protected:
     ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRequest<ReversalModel> request, QWidget* parent);

@@ -29,7 +29,7 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/auth/sign_in_serial.h"
 #include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/device_helpers.h"
@@ -153,8 +153,8 @@ LoginScreen::LoginScreen(Inputs inputs, platform::DeviceIdentifier& identifier, 
     if (RootRegistry* registry = RootRegistry::of(this)) {
         if (registry->isRegistered(RootHolder::merchantBloc))
             m_bloc = &registry->get<MerchantBloc>();
-        if (registry->isRegistered(RootHolder::connectitivityCubit))
-            m_connectivity = &registry->get<ConnectitivityCubit>();
+        if (registry->isRegistered(RootHolder::connectivityCubit))
+            m_connectivity = &registry->get<ConnectivityCubit>();
     }
     m_signInRequest = new OwnRequest(this);
     m_balanceRequest = new OwnRequest(this);
@@ -186,7 +186,7 @@ void LoginScreen::build()
 {
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("loginTitle"));
-    m_title->setText(QStringLiteral("Brivo Dezidu"));
+    m_title->setText(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(24);

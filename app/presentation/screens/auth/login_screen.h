@@ -16,7 +16,7 @@
 #include <optional>
 
 class BusyButton;
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class MerchantBloc;
 class OwnRequest;
 class QAction;
@@ -107,7 +107,7 @@ private:
     std::optional<ResultModel> m_renewedSession;
     platform::DeviceIdentifier& m_identifier;
     QPointer<MerchantBloc> m_bloc;
-    QPointer<ConnectitivityCubit> m_connectivity;
+    QPointer<ConnectivityCubit> m_connectivity;
     bool m_started = false;
     bool m_leaving = false;           // replaced by the start router: later states are not ours
     bool m_offlineWindowClosed = false; // the last offline attempt found the window expired

@@ -7,19 +7,20 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace RegisterFormRules {
 
 namespace {
 
-std::optional<QString> atLeast(const QString& text, int length, const QString& french, const QString& english)
+std::optional<QString> atLeast(const QString& text, int length, const std::function<QString()>& tooShort)
 {
     const QString value = text.trimmed();
     if (value.isEmpty())
         return AuthMessages::requiredField();
     if (value.size() < length)
-        return AppLocalizations::of().choose(french, english);
+        return tooShort();
     return std::nullopt;
 }
 
@@ -27,7 +28,7 @@ std::optional<QString> atLeast(const QString& text, int length, const QString& f
 
 std::optional<QString> companyName(const QString& text)
 {
-    return atLeast(text, 3, QStringLiteral("Au moins 3"), QStringLiteral("At least 3"));
+    return atLeast(text, 3, [] { return AppLocalizations::of().choose(QStringLiteral("Au moins 3"), QStringLiteral("At least 3")); });
 }
 
 std::optional<QString> email(const QString& text)
@@ -75,7 +76,7 @@ DialLengths dialLengths(const std::vector<CountryModel>& countries, const QStrin
 
 std::optional<QString> address(const QString& text)
 {
-    return atLeast(text, 5, QStringLiteral("Au moins 5"), QStringLiteral("At least 5"));
+    return atLeast(text, 5, [] { return AppLocalizations::of().choose(QStringLiteral("Au moins 5"), QStringLiteral("At least 5")); });
 }
 
 std::optional<QString> country(const QString& code)

@@ -6,6 +6,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/country_resolution.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/requests/host_country.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/asset_image.h"
@@ -24,7 +25,7 @@
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/auth/register_step_indicator.h"
 #include "app/presentation/screens/auth/registration_category_card.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/country_list.h"
 #include "app/utils/app_log.h"
 #include "app/utils/device_helpers.h"
@@ -374,7 +375,7 @@ void RegisterScreen::chooseCategory(const QString& code, const QString& label)
 bool RegisterScreen::isOffline() const
 {
     RootRegistry* registry = RootRegistry::of(this);
-    return registry && registry->isRegistered(RootHolder::connectitivityCubit) && !registry->get<ConnectitivityCubit>().state();
+    return registry && registry->isRegistered(RootHolder::connectivityCubit) && !registry->get<ConnectivityCubit>().state();
 }
 
 void RegisterScreen::showNetworkMessage()
@@ -512,7 +513,7 @@ QCoro::Task<bool> RegisterScreen::_register()
     model.email1 = m_email->value().trimmed();
     model.beneficiaryCategoryCode = _chosenCategoryCode;
     model.desiredCountryIsoCode = _chosenCountryCode;
-    model.defaultCountryIsoCode = RegisterFormRules::defaultCountryIsoCode(currentCountryCode);
+    model.defaultCountryIsoCode = RegisterFormRules::defaultCountryIsoCode(HostCountry::code());
     model.deviceModelCode = nonEmpty(_deviceModel);
     model.serialNumber = nonEmpty(_serialNumber);
     model.emei = nonEmpty(_deviceIdentifier);

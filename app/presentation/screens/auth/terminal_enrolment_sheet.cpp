@@ -6,7 +6,7 @@
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/login_screen.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
 #include "app/utils/globals.h"
@@ -18,7 +18,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-TerminalEnrolmentSheet::TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectitivityCubit* connectivity,
+TerminalEnrolmentSheet::TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectivityCubit* connectivity,
                                                std::function<EnrolmentDevice()> device, QWidget* parent)
     : SheetFrame(parent), m_bloc(&bloc), m_connectivity(connectivity), m_device(std::move(device))
 {

@@ -10,7 +10,7 @@
 #include <optional>
 
 class BusyButton;
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class MerchantBloc;
 class OwnRequest;
 class QComboBox;
@@ -30,7 +30,7 @@ class TerminalEnrolmentSheet : public SheetFrame {
     Q_OBJECT
 public:
     // device is asked at the moment of the enrolment (the serial may arrive after the sheet opens).
-    TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectitivityCubit* connectivity,
+    TerminalEnrolmentSheet(MerchantBloc& bloc, ConnectivityCubit* connectivity,
                            std::function<EnrolmentDevice()> device, QWidget* parent = nullptr);
 
     // "Champ requis" for an empty address, "Donnée invalide" for one that is not a merchant
@@ -47,7 +47,7 @@ private:
     void updateErrorLine(const MerchantStatePtr& state);
 
     QPointer<MerchantBloc> m_bloc;
-    QPointer<ConnectitivityCubit> m_connectivity;
+    QPointer<ConnectivityCubit> m_connectivity;
     std::function<EnrolmentDevice()> m_device;
     std::optional<StorageLocationModel> m_positions;
     bool _positionsShown = false;

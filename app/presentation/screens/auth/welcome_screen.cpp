@@ -142,7 +142,7 @@ void WelcomeScreen::build()
     m_logo = logo;
 
     auto* title = styledLabel(QStringLiteral("brandTitle"), 22, QFont::Bold, QColor(Qt::white));
-    title->setText(QStringLiteral("Brivo Dezidu").toUpper());
+    title->setText(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")).toUpper());
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(10);
     brandRow->addStretch();

@@ -35,7 +35,7 @@ AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
     m_code = boundLine(QStringLiteral("addCategoryCode"), QStringLiteral("Code *"), &CreateItemForm::categoryCode, &CreateItemSheet::required);
     m_name = boundLine(QStringLiteral("addCategoryName"), choose("Nom", "Name") + QStringLiteral(" *"), &CreateItemForm::name,
                        &CreateItemSheet::required);
-    RegisterFormField* description = boundLine(QStringLiteral("addCategoryDescription"), QStringLiteral("Description"), &CreateItemForm::description);
+    RegisterFormField* description = boundLine(QStringLiteral("addCategoryDescription"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description")), &CreateItemForm::description);
     RegisterFormField* parentCode = boundLine(QStringLiteral("addCategoryParent"), choose("Code catégorie parente", "Parent catégorie code"),
                                               &CreateItemForm::parentCategoryCode);
     connect(parentCode->line(), &QLineEdit::returnPressed, this, [this] { createButton()->setFocus(); });

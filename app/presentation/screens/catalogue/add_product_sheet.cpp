@@ -45,9 +45,9 @@ QString choose(const char* french, const char* english)
     return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
 }
 
-QString starred(const char* french, const char* english)
+QString starred(const QString& text)
 {
-    return choose(french, english) + QStringLiteral(" *");
+    return text + QStringLiteral(" *");
 }
 
 std::optional<double> readNumber(const QString& text)
@@ -64,9 +64,9 @@ QString noneText()
 }
 
 // A line in the theme's error colour under a field whose list could not be loaded.
-QLabel* lookUpFailure(const QString& objectName, const char* french, const char* english)
+QLabel* lookUpFailure(const QString& objectName, const QString& text)
 {
-    QLabel* label = styledLabel(objectName, 12, QFont::Normal, activeTheme().colorScheme.error, choose(french, english));
+    QLabel* label = styledLabel(objectName, 12, QFont::Normal, activeTheme().colorScheme.error, text);
     label->setWordWrap(true);
     label->hide();
     return label;
@@ -112,38 +112,32 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     , m_containerRow(new QWidget)
     , m_container(formDropDown(QStringLiteral("addProductContainer")))
     , m_parent(formDropDown(QStringLiteral("addProductParent")))
-    , m_categoriesFailed(lookUpFailure(QStringLiteral("addProductCategoriesFailed"),
-                                       "Les catégories n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.",
-                                       "The categories could not be loaded: open this form again to retry."))
-    , m_unitsFailed(lookUpFailure(QStringLiteral("addProductUnitsFailed"),
-                                  "Les unités de mesure n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.",
-                                  "The units of measure could not be loaded: open this form again to retry."))
-    , m_containersFailed(lookUpFailure(QStringLiteral("addProductContainersFailed"),
-                                       "Les contenants n'ont pas pu être chargés : rouvrez ce formulaire pour réessayer.",
-                                       "The containers could not be loaded: open this form again to retry."))
+    , m_categoriesFailed(lookUpFailure(QStringLiteral("addProductCategoriesFailed"), choose("Les catégories n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.", "The categories could not be loaded: open this form again to retry.")))
+    , m_unitsFailed(lookUpFailure(QStringLiteral("addProductUnitsFailed"), choose("Les unités de mesure n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.", "The units of measure could not be loaded: open this form again to retry.")))
+    , m_containersFailed(lookUpFailure(QStringLiteral("addProductContainersFailed"), choose("Les contenants n'ont pas pu être chargés : rouvrez ce formulaire pour réessayer.", "The containers could not be loaded: open this form again to retry.")))
 {
     // A number field: what it cannot take is said at once, never cut short.
     const auto digits = [](RegisterFormField* field) {
         field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         field->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
     };
-    m_name = boundLine(QStringLiteral("addProductName"), starred("Nom", "Name"), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
+    m_name = boundLine(QStringLiteral("addProductName"), starred(choose("Nom", "Name")), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
     m_category = new RegisterFormField(QStringLiteral("addProductCategory"), &CreateItemSheet::required, formDropDown({}));
-    m_category->setLabel(starred("Code categorie", "Category code"));
-    m_reference = boundLine(QStringLiteral("addProductReference"), starred("Réference", "Reference"), &CreateItemForm::reference,
+    m_category->setLabel(starred(choose("Code categorie", "Category code")));
+    m_reference = boundLine(QStringLiteral("addProductReference"), starred(choose("Réference", "Reference")), &CreateItemForm::reference,
                             &CreateItemSheet::atLeastThree);
     // The product's bar code: a scanner may type it here.
     WedgeScanRouter::markScanField(m_reference->line());
-    m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred("Prix de vente", "Selling price"),
+    m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred(choose("Prix de vente", "Selling price")),
                                &CreateItemForm::sellingPrice, &AddProductSheet::checkPrice);
     digits(m_sellingPrice);
-    m_minimumPrice = boundLine(QStringLiteral("addProductMinimumPrice"), starred("Prix minimum", "Minimum price"),
+    m_minimumPrice = boundLine(QStringLiteral("addProductMinimumPrice"), starred(choose("Prix minimum", "Minimum price")),
                                &CreateItemForm::minimumPrice, [this](const QString& text) {
                                    return checkMinimumPrice(text, m_sellingPrice->value());
                                });
     digits(m_minimumPrice);
     connect(m_sellingPrice->line(), &QLineEdit::textChanged, m_minimumPrice, &RegisterFormField::revalidate);
-    m_quantity = boundLine(QStringLiteral("addProductQuantity"), starred("Quantité", "Quantity"), &CreateItemForm::quantity,
+    m_quantity = boundLine(QStringLiteral("addProductQuantity"), starred(choose("Quantité", "Quantity")), &CreateItemForm::quantity,
                            [this](const QString& text) -> std::optional<QString> {
                                if (const std::optional<QString> missing = required(text))
                                    return missing;
@@ -156,7 +150,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
 
     m_description->setObjectName(QStringLiteral("addProductDescription"));
-    m_description->setPlaceholderText(QStringLiteral("Description"));
+    m_description->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description")));
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 18);
     m_description->setPlainText(form().description);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
@@ -242,7 +236,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     prices->addWidget(m_minimumPrice);
     column->addLayout(prices);
     column->addWidget(m_quantity);
-    column->addWidget(styledLabel(QStringLiteral("addProductDescriptionLabel"), 13, QFont::DemiBold, std::nullopt, QStringLiteral("Description")));
+    column->addWidget(styledLabel(QStringLiteral("addProductDescriptionLabel"), 13, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
     column->addWidget(m_description);
     column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unité de mesure *"), QStringLiteral("Unit of measure *"))));
     column->addWidget(m_unitBox);

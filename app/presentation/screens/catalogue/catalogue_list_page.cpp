@@ -73,11 +73,11 @@ CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptyS
     m_search->installEventFilter(this);
 }
 
-void CatalogueListPage::fillScreen(QWidget* screen, const QString& french, const QString& english, QList<QWidget*> extraActions)
+void CatalogueListPage::fillScreen(QWidget* screen, const QString& title, QList<QWidget*> extraActions)
 {
     CustomAppBarOptions bar;
     bar.title = styledLabel(objectName().chopped(4) + QStringLiteral("Title"), 18, QFont::Bold, std::nullopt,
-                            AppLocalizations::of().choose(french, english));
+                            title);
     bar.actions = QList<QWidget*>{m_refresh} + extraActions;
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);

@@ -35,7 +35,7 @@ public:
     QToolButton* refreshButton() const { return m_refresh; }
     // Lays out the screen: the title bar (the title in the active language, the refresh button
     // then extra actions), the search field, this body.
-    void fillScreen(QWidget* screen, const QString& french, const QString& english, QList<QWidget*> extraActions = {});
+    void fillScreen(QWidget* screen, const QString& title, QList<QWidget*> extraActions = {});
     // Which body shows.
     void showBody(bool loading, bool empty);
     // The body for a list that follows state; empty tells whether the list as shown holds nothing.

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/categories_management_screen.h"
 
+#include "app/config/app_localizations.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/network_image.h"
@@ -12,7 +13,7 @@
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/catalogue_list_page.h"
 #include "app/presentation/screens/catalogue/edit_category_screen.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QLineEdit>
@@ -295,7 +296,7 @@ CategoriesManagementScreen::CategoriesManagementScreen(QWidget* parent)
 
     m_body = new CatalogueListPage(QStringLiteral("categories"), ManagementIcon::categories, m_tree,
                                    [this] { unawaited(_loadCategories()); });
-    m_body->fillScreen(this, QStringLiteral("Catégories"), QStringLiteral("Categories"));
+    m_body->fillScreen(this, AppLocalizations::of().choose(QStringLiteral("Catégories"), QStringLiteral("Categories")));
     connect(m_body->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchText = text.toLower();
         redraw();

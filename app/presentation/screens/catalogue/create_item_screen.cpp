@@ -19,7 +19,7 @@
 #include "app/presentation/screens/catalogue/finance_operation_screen.h"
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
 #include "app/utils/app_log.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
 
@@ -63,27 +63,27 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
 {
     setObjectName(QStringLiteral("createItemScreen"));
     if (can(kCatalog)) {
-        addCard(QStringLiteral("createCategoryCard"), {"Ajouter une catégorie", "Add category"}, {}, false,
+        addCard(QStringLiteral("createCategoryCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Ajouter une catégorie"), QStringLiteral("Add category")); }, {}, false,
                 [this] { unawaited(_showAddCategoryUI()); });
-        addCard(QStringLiteral("createPackageCard"), {"Créer un package de produit", "Create a product package"}, {}, false,
+        addCard(QStringLiteral("createPackageCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer un package de produit"), QStringLiteral("Create a product package")); }, {}, false,
                 [this] { runHook(hooks().createPackage, "CreatePackageScreen"); });
-        addCard(QStringLiteral("createProductCard"), {"Ajouter un produit", "Add product"}, {}, false,
+        addCard(QStringLiteral("createProductCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add product")); }, {}, false,
                 [this] { unawaited(_showAddProductUI()); });
-        addCard(QStringLiteral("createUnitCard"), {"Créer une unité de mesure", "Create a unit of measure"},
-                CardText{"Décimale ou entière — code généré automatiquement", "Decimal or whole — code generated automatically"}, true,
+        addCard(QStringLiteral("createUnitCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer une unité de mesure"), QStringLiteral("Create a unit of measure")); },
+                CardText([] { return AppLocalizations::of().choose(QStringLiteral("Décimale ou entière — code généré automatiquement"), QStringLiteral("Decimal or whole — code generated automatically")); }), true,
                 [this] { unawaited(_showCreateUnitUI()); });
-        addCard(QStringLiteral("createSupplyCard"), {"Faire  un approvisionnement", "Make supply"}, {}, false,
+        addCard(QStringLiteral("createSupplyCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")); }, {}, false,
                 [this] { unawaited(_showMakeSupplyUI()); });
     }
     if (hasModule(kCrm))
-        addCard(QStringLiteral("createFidelityCardCard"), {"Créer une carte de fidelité", "Create fidelity card"}, {}, false,
+        addCard(QStringLiteral("createFidelityCardCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer une carte de fidelité"), QStringLiteral("Create fidelity card")); }, {}, false,
                 [this] { runHook(hooks().affiliateFidelityCard, "_showAffiliateFidelityCard"); });
     if (can(kCustomerCreate))
-        addCard(QStringLiteral("createCustomerCard"), {"Créer un client", "Create a customer"}, {}, false,
+        addCard(QStringLiteral("createCustomerCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer un client"), QStringLiteral("Create a customer")); }, {}, false,
                 [this] { runHook(hooks().addCustomer, "_showAddCustomerUI"); });
     if (can(kFinanceCreate))
-        addCard(QStringLiteral("createFinanceOperationCard"), {"Faire une operation financiere", "Make a financial operation"},
-                CardText{"Retrait, depot, virement, paiement facture...", "Withdrawal, deposit, transfer, bill payment..."}, false,
+        addCard(QStringLiteral("createFinanceOperationCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Faire une operation financiere"), QStringLiteral("Make a financial operation")); },
+                CardText([] { return AppLocalizations::of().choose(QStringLiteral("Retrait, depot, virement, paiement facture..."), QStringLiteral("Withdrawal, deposit, transfer, bill payment...")); }), false,
                 [this] { _openFinanceOperation(); });
 
     auto* body = new QWidget;
@@ -133,12 +133,9 @@ void CreateItemScreen::addCard(const QString& objectName, CardText title, std::o
 void CreateItemScreen::retranslate()
 {
     const AppLocalizations& texts = AppLocalizations::of();
-    const auto chosen = [&texts](const CardText& text) {
-        return texts.choose(QString::fromUtf8(text.french), QString::fromUtf8(text.english));
-    };
     m_title->setText(texts.choose(QStringLiteral("Créer"), QStringLiteral("Add")));
     for (const CardTexts& card : m_cardTexts)
-        card.card->setTexts(chosen(card.title), card.subtitle ? std::optional<QString>(chosen(*card.subtitle)) : std::nullopt);
+        card.card->setTexts(card.title(), card.subtitle ? std::optional<QString>((*card.subtitle)()) : std::nullopt);
 }
 
 void CreateItemScreen::changeEvent(QEvent* event)

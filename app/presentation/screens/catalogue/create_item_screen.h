@@ -88,11 +88,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // A text of a card in both languages; the card shows the active one's.
-    struct CardText {
-        const char* french;
-        const char* english;
-    };
+    // A text of a card, read in the language in force.
+    using CardText = QString (*)();
     void addCard(const QString& objectName, CardText title, std::optional<CardText> subtitle, bool unitIcon,
                  std::function<void()> action);
     // The title and the cards in the active language (again after a language switch).

@@ -470,7 +470,7 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     // The package editor's rules: every line counts at least something, at no negative price.
     for (const QString& id : m_selectedOrder) {
         const double quantity = m_productQuantities.value(id, 1.0);
-        if (!(quantity > 0) || !isSaneAmount(quantity)) {
+        if (!(quantity > 0) || !isSaneQuantity(quantity)) {
             CatalogueMessages::showFailure(this, CatalogueMessages::quantityNotPositive());
             co_return;
         }

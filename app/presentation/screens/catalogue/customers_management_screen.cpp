@@ -20,7 +20,7 @@
 #include "app/presentation/screens/catalogue/my_customer_detail.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QFrame>
@@ -207,7 +207,7 @@ void CustomersManagementScreen::showCustomers()
     const bool none = kept.empty();
     m_model->setRecords(std::move(kept));
     const int page = keptListPage(m_state, m_notice, m_error, loadingPage, errorPage, none ? emptyPage : listPage);
-    m_emptyText->setText(!m_query.isEmpty() ? QStringLiteral("No display value.")
+    m_emptyText->setText(!m_query.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))
                          : m_notice->isStale()
                              ? AppLocalizations::of().choose(QStringLiteral("Les clients n'ont pas pu être lus."),
                                                              QStringLiteral("The customers could not be read."))

@@ -35,7 +35,7 @@ EditCategoryScreen::EditCategoryScreen(ProductCategoryModel category, QWidget* p
     QVBoxLayout* column = form();
     column->addWidget(_nameController);
     column->addWidget(styledLabel(QStringLiteral("editCategoryDescriptionLabel"), 14, QFont::Medium, std::nullopt,
-                                  QStringLiteral("Description")));
+                                  AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
     column->addWidget(_descriptionController);
     column->addWidget(formCard(QStringLiteral("editCategoryFlags"),
                                {switchRow(QStringLiteral("editCategoryIsTopRow"), AppLocalizations::of().choose(QStringLiteral("Catégorie principale"), QStringLiteral("Main category")), std::nullopt, _isTop),

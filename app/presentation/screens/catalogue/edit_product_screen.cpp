@@ -3,10 +3,12 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/components/busy_button.h"
@@ -163,7 +165,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     auto* descriptionColumn = new QVBoxLayout(descriptionBlock);
     descriptionColumn->setContentsMargins(0, 0, 0, 0);
     descriptionColumn->addWidget(styledLabel(QStringLiteral("editProductDescriptionLabel"), 14, QFont::Medium, std::nullopt,
-                                             QStringLiteral("Description")));
+                                             AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
     descriptionColumn->addWidget(m_description);
 
     QVBoxLayout* column = form();
@@ -334,14 +336,22 @@ QCoro::Task<> EditProductScreen::_createAndSelectStandardUnit(int entry)
     QPointer<EditProductScreen> self(this);
     const StandardUnit& unit = kStandardUnits[size_t(entry)];
     const QString value = QString::fromLatin1(unit.value);
-    const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(value, false);
-    if (!self)
+    // A write of its own: should its reply be lost, the unit is looked up, never made twice.
+    if (!m_unitWrite) {
+        m_unitWrite = new WriteAction(this, WriteAction::AfterDone::keepForm);
+        m_unitWrite->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création de l'unité"),
+                                                                  QStringLiteral("Error while creating the unit")));
+        m_unitWrite->setTell(CatalogueMessages::writeTeller(this));
+    }
+    const WriteResult made = co_await m_unitWrite->send(CatalogueUpdate::unitCreationOrder(value, false));
+    if (!self || !made.isDone())
         co_return;
-    if (!id) {
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création de l'unité"), QStringLiteral("Error while creating the unit")));
+    const QString id = rec::anyTextOr(rec::at(made.record, "id"));
+    if (id.isEmpty()) {
+        co_await _loadUnits();
         co_return;
     }
-    m_unit = {*id, QString::fromLatin1(unit.code), value};
+    m_unit = {id, QString::fromLatin1(unit.code), value};
     m_isDecimal = false;
     showUnit();
     co_await _loadUnits();

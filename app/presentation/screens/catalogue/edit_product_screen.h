@@ -26,13 +26,14 @@ class QPlainTextEdit;
 class QPushButton;
 class RegisterFormField;
 class ToggleSwitch;
+class WriteAction;
 
 // The form that changes an existing product: name, description, prices, stock, unit of measure
 // (chosen among the merchant's units or created from the standard list), the sellable and
 // service flags, the deposit settings while that module is on, and the parent product. The
-// reference, category and storage location are sent back unchanged. The update goes through
-// MerchantBloc (UpdateProductEvent, addressed by the product's reference); the screen closes
-// with true once the backend accepted it and keeps the form when it refused.
+// reference, category and storage location are sent back unchanged. The save goes through the
+// write pipeline (ProductEditWrite, addressed by the product's reference); the screen closes
+// with true once the backend holds it and keeps the form otherwise.
 class EditProductScreen : public CatalogueEditPage {
     Q_OBJECT
 public:
@@ -91,6 +92,7 @@ private:
     ProductModel m_product;
     SelectedUnit m_unit;
     bool m_isDecimal;
+    WriteAction* m_unitWrite = nullptr; // a standard unit made from the unit choice
     bool m_consigneModuleActive = true;
     std::optional<QString> m_containerId;
     std::optional<QString> m_parentId;

@@ -50,13 +50,21 @@ QLabel* fieldLabel(const QString& objectName, const QString& text)
 // What a type or category the backend knows by its French name shows in the chosen language.
 QString financeChoiceText(const QString& french)
 {
-    static const QHash<QString, QString> english{
-        {QStringLiteral("Recette"), QStringLiteral("Income")},       {QStringLiteral("Dépense"), QStringLiteral("Expense")},
-        {QStringLiteral("Divers"), QStringLiteral("Miscellaneous")}, {QStringLiteral("Loyer"), QStringLiteral("Rent")},
-        {QStringLiteral("Salaire"), QStringLiteral("Salary")},       {QStringLiteral("Transport"), QStringLiteral("Transport")},
-        {QStringLiteral("Electricité"), QStringLiteral("Electricity")}, {QStringLiteral("Achat Matériel"), QStringLiteral("Equipment purchase")},
+    using Text = QString (*)();
+    static const std::pair<const char*, Text> known[] = {
+        {"Recette", [] { return AppLocalizations::of().choose(QStringLiteral("Recette"), QStringLiteral("Income")); }},
+        {"Dépense", [] { return AppLocalizations::of().choose(QStringLiteral("Dépense"), QStringLiteral("Expense")); }},
+        {"Divers", [] { return AppLocalizations::of().choose(QStringLiteral("Divers"), QStringLiteral("Miscellaneous")); }},
+        {"Loyer", [] { return AppLocalizations::of().choose(QStringLiteral("Loyer"), QStringLiteral("Rent")); }},
+        {"Salaire", [] { return AppLocalizations::of().choose(QStringLiteral("Salaire"), QStringLiteral("Salary")); }},
+        {"Transport", [] { return AppLocalizations::of().choose(QStringLiteral("Transport"), QStringLiteral("Transport")); }},
+        {"Electricité", [] { return AppLocalizations::of().choose(QStringLiteral("Electricité"), QStringLiteral("Electricity")); }},
+        {"Achat Matériel", [] { return AppLocalizations::of().choose(QStringLiteral("Achat Matériel"), QStringLiteral("Equipment purchase")); }},
     };
-    return AppLocalizations::of().choose(french, english.value(french, french));
+    for (const auto& [name, text] : known)
+        if (french == QString::fromUtf8(name))
+            return text();
+    return french; // a name of the backend's own, as it gives it
 }
 
 // Each entry shows its choice in the chosen language and keeps the French name the backend knows

@@ -23,9 +23,9 @@
 
 namespace {
 
-QString starred(const char* french, const char* english)
+QString starred(const QString& text)
 {
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english)) + QStringLiteral(" *");
+    return text + QStringLiteral(" *");
 }
 
 QComboBox* dropDown()
@@ -59,8 +59,8 @@ MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     , m_product(new RegisterFormField(QStringLiteral("supplyProduct"), &CreateItemSheet::required, dropDown()))
     , m_noProduct(styledLabel(QStringLiteral("supplyNoProduct"), 14, QFont::Normal, std::nullopt, QStringLiteral("Aucun produit trouvé")))
 {
-    m_category->setLabel(starred("Code categorie", "Category code"));
-    m_product->setLabel(starred("Produits", "Products"));
+    m_category->setLabel(starred(AppLocalizations::of().choose(QStringLiteral("Code categorie"), QStringLiteral("Category code"))));
+    m_product->setLabel(starred(AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products"))));
     m_product->dropDown()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_noProduct->setAlignment(Qt::AlignCenter);
     m_quantity = boundLine(QStringLiteral("supplyQuantity"), AppLocalizations::of().choose(QStringLiteral("Quantité"), QStringLiteral("Quantity")),

@@ -9,7 +9,7 @@
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/catalogue/edit_customer_screen.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 #include "app/utils/num_format.h"
 
@@ -199,7 +199,7 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
 
 QWidget* noCard()
 {
-    auto* box = new QLabel(QStringLiteral("No display value."));
+    auto* box = new QLabel(AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value.")));
     box->setObjectName(QStringLiteral("customerDetailNoCard"));
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumHeight(80);

@@ -18,7 +18,7 @@
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/package_detail_sheets.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QFrame>

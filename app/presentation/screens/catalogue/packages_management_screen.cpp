@@ -106,7 +106,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(12);
     emptyColumn->addWidget(styledLabel(QStringLiteral("packagesEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
-                                       QStringLiteral("No display value.")),
+                                       AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))),
                            0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_body->insertWidget(loadingPage, loading);
@@ -115,7 +115,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("packagesTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Packages"));
+    bar.title = styledLabel(QStringLiteral("packagesTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")));
     bar.actions = {refresh};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -24,21 +24,25 @@ struct ManagementTileEntry {
     ManagementScreen screen;
     const char* objectName;
     const char* screenName;
-    const char* french;
-    const char* english;
+    QString (*title)(); // in the language in force
     QRgb color;
     ManagementIcon icon;
 };
 
 const std::array<ManagementTileEntry, 6> kTiles{{
-    {ManagementScreen::customers, "managementCustomersTile", "CustomersManagementScreen", "Client", "Customer", 0xFF2A7ADC, ManagementIcon::people},
-    {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen", "Produits", "Products", 0xFFDC5D2A, ManagementIcon::storageBox},
-    {ManagementScreen::packages, "managementPackagesTile", "PackagesManagementScreen", "Packages", "Packages", 0xFF2AB87A, ManagementIcon::disc},
-    {ManagementScreen::servicePackages, "managementServicePackagesTile", "ServicePackagesManagementScreen", "Packages de service",
-     "Service packages", 0xFF16A596, ManagementIcon::spa},
-    {ManagementScreen::categories, "managementCategoriesTile", "CategoriesManagementScreen", "Catégories", "Categories", 0xFFE67E22,
+    {ManagementScreen::customers, "managementCustomersTile", "CustomersManagementScreen",
+     [] { return AppLocalizations::of().choose(QStringLiteral("Client"), QStringLiteral("Customer")); }, 0xFF2A7ADC, ManagementIcon::people},
+    {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen",
+     [] { return AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")); }, 0xFFDC5D2A, ManagementIcon::storageBox},
+    {ManagementScreen::packages, "managementPackagesTile", "PackagesManagementScreen",
+     [] { return AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")); }, 0xFF2AB87A, ManagementIcon::disc},
+    {ManagementScreen::servicePackages, "managementServicePackagesTile", "ServicePackagesManagementScreen",
+     [] { return AppLocalizations::of().choose(QStringLiteral("Packages de service"), QStringLiteral("Service packages")); }, 0xFF16A596, ManagementIcon::spa},
+    {ManagementScreen::categories, "managementCategoriesTile", "CategoriesManagementScreen",
+     [] { return AppLocalizations::of().choose(QStringLiteral("Catégories"), QStringLiteral("Categories")); }, 0xFFE67E22,
      ManagementIcon::categories},
-    {ManagementScreen::units, "managementUnitsTile", "UnitsManagementScreen", "Unités de mesure", "Units of measure", 0xFF8E44AD,
+    {ManagementScreen::units, "managementUnitsTile", "UnitsManagementScreen",
+     [] { return AppLocalizations::of().choose(QStringLiteral("Unités de mesure"), QStringLiteral("Units of measure")); }, 0xFF8E44AD,
      ManagementIcon::ruler},
 }};
 
@@ -136,9 +140,8 @@ void PosProductsScreen::changeEvent(QEvent* event)
 
 void PosProductsScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     for (const ManagementTileEntry& entry : kTiles)
-        m_tiles[size_t(entry.screen)]->setText(texts.choose(QString::fromUtf8(entry.french), QString::fromUtf8(entry.english)));
+        m_tiles[size_t(entry.screen)]->setText(entry.title());
 }
 
 void PosProductsScreen::open(ManagementScreen screen)

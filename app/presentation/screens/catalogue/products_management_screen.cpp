@@ -11,7 +11,7 @@
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/catalogue/catalogue_list_page.h"
 #include "app/presentation/screens/catalogue/edit_product_screen.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QLineEdit>
@@ -73,7 +73,7 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
         QMenu* menu = sortMenu();
         menu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
     });
-    m_body->fillScreen(this, QStringLiteral("Produits"), QStringLiteral("Products"), {m_sortButton});
+    m_body->fillScreen(this, AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")), {m_sortButton});
     connect(m_body->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchText = text.toLower();
         redraw();

@@ -23,7 +23,7 @@
 #include "app/presentation/screens/catalogue/service_package_dialogs.h"
 #include "app/presentation/screens/catalogue/service_package_inputs.h"
 #include "app/utils/app_log.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -166,7 +166,7 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     contentColumn->addWidget(m_labelView);
     contentColumn->addWidget(m_labelInput);
     contentColumn->addSpacing(4);
-    contentColumn->addWidget(caption(QStringLiteral("servicePackageDescriptionCaption"), QStringLiteral("Description")));
+    contentColumn->addWidget(caption(QStringLiteral("servicePackageDescriptionCaption"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
     contentColumn->addWidget(m_descriptionView);
     contentColumn->addWidget(m_descriptionInput);
     contentColumn->addSpacing(4);

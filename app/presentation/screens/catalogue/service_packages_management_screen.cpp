@@ -63,7 +63,7 @@ QWidget* emptyState()
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(styledLabel(QStringLiteral("servicePackagesEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
-                                  QStringLiteral("No display value.")),
+                                  AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;

@@ -18,7 +18,7 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 #include "app/data/signed_in_session.h"
 
@@ -193,8 +193,8 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     const AppLocalizations& texts = AppLocalizations::of();
     m_filter->addItem(texts.choose(QStringLiteral("Tous"), QStringLiteral("All")), QStringLiteral("Tous"));
     m_filter->addItem(texts.choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), QStringLiteral("Caissier"));
-    m_filter->addItem(QStringLiteral("Manager"), QStringLiteral("Manager"));
-    m_filter->addItem(QStringLiteral("Admin"), QStringLiteral("Admin"));
+    m_filter->addItem(AppLocalizations::of().choose(QStringLiteral("Manager"), QStringLiteral("Manager")), QStringLiteral("Manager"));
+    m_filter->addItem(AppLocalizations::of().choose(QStringLiteral("Admin"), QStringLiteral("Admin")), QStringLiteral("Admin"));
     if (signedInRecord() && signedInRecord()->isCashierMode.value_or(false))
         m_filter->addItem(texts.choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), QStringLiteral("Vendeur"));
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -212,10 +212,8 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     new PullToRefresh({m_list}, [this] { m_tpes.reload(); }, this);
 
     m_body = new KeptListPage(QStringLiteral("tpe"), m_list, [this] { m_tpes.reload(); },
-                              {QStringLiteral("Aucun terminal (TPE) associé à ce compte."),
-                               QStringLiteral("No POS terminal is linked to this account."),
-                               QStringLiteral("La liste des terminaux n'a pas pu être lue."),
-                               QStringLiteral("The list of terminals could not be read.")});
+                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun terminal (TPE) associé à ce compte."), QStringLiteral("No POS terminal is linked to this account.")); },
+                               [] { return AppLocalizations::of().choose(QStringLiteral("La liste des terminaux n'a pas pu être lue."), QStringLiteral("The list of terminals could not be read.")); }});
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 12, 0, 0);

@@ -21,7 +21,7 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
 #include "app/presentation/screens/catalogue/unit_row_delegate.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QLabel>

@@ -91,6 +91,8 @@ FinanceHistoryTab::FinanceHistoryTab(QWidget* parent) : QWidget(parent), m_read(
     _endDate = now;
     build();
     retranslate();
+    // The notice follows the list's own reads as they end: it names the cause of the last one only.
+    connect(&m_read, &KeptListState::changed, this, &FinanceHistoryTab::present);
     unawaited(_applyPeriod(_period));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::cashRegisterSessionProvider))
         unawaited(registry->get<CashRegisterSessionProvider>().loadSession());
@@ -219,9 +221,12 @@ void FinanceHistoryTab::present()
     m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_endDate));
 
     m_count->setText(QString::number(_finances.size()) + QStringLiteral(" transactions"));
-    m_balance->setVisible(_summary.has_value());
+    m_balance->setVisible(_summary.has_value() || m_summaryFailed);
     if (_summary)
-        m_balance->setText(QStringLiteral("Balance: ") + NumFormat::money(_summary->balance.toDouble()));
+        m_balance->setText(QStringLiteral("Balance: ") + NumFormat::money(_summary->balance.toDouble())
+                           + (m_summaryFailed ? l.choose(QStringLiteral(" (non actualisée)"), QStringLiteral(" (not refreshed)")) : QString()));
+    else if (m_summaryFailed)
+        m_balance->setText(QStringLiteral("Balance: ") + l.choose(QStringLiteral("non lue"), QStringLiteral("not read")));
     // Raised to the next franc away from zero, as a sum of revenues is: a net expense of 299.6
     // shows as -300.
     const double net = netTotal(_finances);
@@ -295,16 +300,24 @@ QCoro::Task<> FinanceHistoryTab::_loadData()
     co_await m_read.reloaded();
     if (!current())
         co_return;
+    // What was read last, kept when this read failed (the notice says why, of this read), for the
+    // period asked: shown at once, the period's balance following.
+    _finances = narrowed(m_read.items(), start, end, type);
+    m_model->setFinances(_finances);
+    present();
     const QString startDay = start.toString(kDayFormat);
     const QString endDay = end.toString(kDayFormat);
     const std::optional<BeneficiaryFinanceSummary> summary = co_await ApiRequests::getFinanceSummary(startDay, endDay);
     if (!current())
         co_return;
-    // What was read last, kept when this read failed (the notice says so), for the period asked.
-    _finances = narrowed(m_read.items(), start, end, type);
-    _summary = summary;
+    // A balance that could not be read keeps the one known for the same period, and says so; one
+    // of another period is not this period's.
+    const QString summaryPeriod = startDay + QLatin1Char('/') + endDay;
+    if (summary || summaryPeriod != m_summaryPeriod)
+        _summary = summary;
+    m_summaryPeriod = summaryPeriod;
+    m_summaryFailed = !summary;
     _isLoading = false;
-    m_model->setFinances(_finances);
     present();
     emit loadFinished();
 }

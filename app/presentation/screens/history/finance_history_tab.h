@@ -30,6 +30,7 @@ class WaveLoader;
 // while one runs takes the next), and a load asked for before another is not shown over it. A
 // failed read keeps the operations read before, narrowed to the chosen period and kind, under a
 // line that says why they are not refreshed; the loader shows only while nothing has been read.
+// The period's balance follows the rows; one that could not be read says so.
 // Pulling the list down reloads it and the cash-register session.
 class FinanceHistoryTab : public QWidget {
     Q_OBJECT
@@ -80,6 +81,8 @@ private:
     KeptList<BeneficiaryFinanceModel> m_read; // every operation, as last read
     std::vector<BeneficiaryFinanceModel> _finances;
     std::optional<BeneficiaryFinanceSummary> _summary;
+    QString m_summaryPeriod;      // the days _summary was asked for ("start/end")
+    bool m_summaryFailed = false; // its last read gave no summary
     bool _isLoading = false;
     FinancePeriod _period = FinancePeriod::today;
     FinanceType _typeFilter = FinanceType::all;

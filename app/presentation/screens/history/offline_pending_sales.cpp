@@ -4,11 +4,16 @@
 #include "app/data/local_storage.h"
 #include "app/data/models/iso_moment.h"
 #include "app/data/offline_sale_owner.h"
+#include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
+#include "app/services/offline_sales_uploader.h"
+#include "app/data/writes/unsettled_writes.h"
+#include "app/data/writes/write_notices.h"
+#include "app/config/app_localizations.h"
 #include "app/utils/app_log.h"
 #include "app/utils/now_source.h"
 #include "app/utils/parallel_parts.h"
@@ -35,6 +40,8 @@ constexpr size_t kDatesPerPart = 1000;
 // Sales matched by their keys in parts at once, of this many at least.
 constexpr size_t kSalesPerPart = 1000;
 const QString kNotSynced = QStringLiteral("Non synchronisee");
+// The backend's words for a refused queued sale, kept in a snapshot's row (never stored).
+constexpr const char* kRefusalKey = "refusal";
 
 // The value under key as text; empty when missing, null, or map is no object.
 QString textAt(const rec::Json& map, const char* key)
@@ -123,7 +130,34 @@ QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSal
     const QVariant legacy = co_await LocalStorage(StorageKeys::offLineCashSales).getData();
     if (auto legacyRows = readLegacyOfflineSales(legacy))
         addRows(*legacyRows);
+    if (!rows.empty())
+        co_await noteRefusals(rows, repository.databasePath());
     co_return rows;
+}
+
+QCoro::Task<> noteRefusals(std::vector<rec::Json>& rows, QString databasePath)
+{
+    QHash<QString, QString> refused;
+    try {
+        OfflineSaleSendLog log(databasePath);
+        refused = co_await log.refusals();
+    } catch (const std::exception& error) {
+        qCWarning(appLog).noquote() << "The refusals of the queued sales could not be read:" << error.what();
+        co_return;
+    }
+    for (rec::Json& row : rows) {
+        const auto words = refused.constFind(OfflineSalesUploader::sendLogKeyOf(row));
+        if (words != refused.cend())
+            row[kRefusalKey] = rec::toStd(*words);
+    }
+}
+
+QString offlineRefusalText(const rec::Json& row)
+{
+    const rec::Value words = rec::at(row, kRefusalKey);
+    if (words.absent())
+        return {};
+    return refusedWriteMessage(QString::fromLatin1(UnsettledKind::offlineSale), rec::anyTextOr(words));
 }
 
 std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Json>& snapshot,
@@ -175,7 +209,11 @@ std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Js
         }
 
         const QString ticket = firstPresentText(transaction, {"Referenceticket"}).value_or(reference);
-        const QString label = offlinePaymentMethodLabel(transaction, payment);
+        QString label = offlinePaymentMethodLabel(transaction, payment);
+        // Refused by the backend: its words, where the row names its payment.
+        if (const QString refusal = offlineRefusalText(row); !refusal.isEmpty())
+            label += QStringLiteral(" — ")
+                   + AppLocalizations::of().choose(QStringLiteral("refusée : "), QStringLiteral("refused: ")) + refusal;
         TransactionModel line;
         line.beneficiaryTransactionId = QStringLiteral("offline_") + saleId;
         line.transactiondate = date;

@@ -26,16 +26,24 @@ class PosOfflineCashSaleCubit;
 // The queued sales from every place one can be kept, each once (by its reference, ticket, sale
 // id, "createdAt" and amount): the application's queue holder (re-read from storage first), the
 // queue store's rows, the legacy preference "offLineCashSales". A failing source gives nothing.
-// Only the sales of the signed-in shop (OfflineSaleOwner::shopOf); none without a session.
+// Only the sales of the signed-in shop (OfflineSaleOwner::shopOf); none without a session. A sale
+// the backend refused carries its words (noteRefusals).
 QCoro::Task<std::vector<rec::Json>> loadOfflinePendingSnapshot(PosOfflineCashSaleCubit* queue,
                                                                OfflineSalesQueueRepository& repository);
 // The snapshot key of a queued sale (the five texts joined with "|").
 QString offlineSnapshotKey(const rec::Json& row);
+// Marks in each row of a snapshot the backend's words when it refused that sale (the send log in
+// the queue's file at databasePath).
+QCoro::Task<> noteRefusals(std::vector<rec::Json>& rows, QString databasePath);
+// The backend's words for a row of a snapshot it refused (or a plain refusal when it gave none);
+// empty when it was not refused.
+QString offlineRefusalText(const rec::Json& row);
 
 // ---- history rows of queued sales ---------------------------------------------------------------
 // One history row per queued sale whose reference contains the filter (trimmed, any case; no
 // filter keeps all): statusCode "OFFLINE", status "Non synchronisee", one payment line
-// "offline_<sale id>" in state "PENDING_SYNC". Rows that are not maps are skipped.
+// "offline_<sale id>" in state "PENDING_SYNC", whose method also tells the backend's refusal in
+// its words. Rows that are not maps are skipped.
 std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Json>& snapshot,
                                                        const std::optional<QString>& referenceFilter);
 // saleId, else reference, else date + "_" + totalAmount.

@@ -13,7 +13,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/services/offline_sales_uploader.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/app_log.h"
 #include "app/utils/unawaited.h"
@@ -166,7 +166,7 @@ QCoro::Task<> retryOfflineSale(QWidget* view, QString reference, std::function<v
 
     // The uploader's own handling: a sale that may have reached the backend already is looked up
     // before it is posted again, so a retry never doubles a sale.
-    OfflineSalesUploader& uploader = OfflineSalesUploader::shared(*queue, registry->get<ConnectitivityCubit>());
+    OfflineSalesUploader& uploader = OfflineSalesUploader::shared(*queue, registry->get<ConnectivityCubit>());
     bool success = false;
     bool beingChecked = false;
     QString message;

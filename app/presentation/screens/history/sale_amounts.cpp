@@ -4,7 +4,7 @@
 #include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 
 #include <QRegularExpression>
 

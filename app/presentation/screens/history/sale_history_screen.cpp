@@ -16,7 +16,7 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -28,19 +28,14 @@
 
 namespace {
 
-std::function<QString()> label(const QString& french, const QString& english)
-{
-    return [french, english] { return AppLocalizations::of().choose(french, english); };
-}
-
 std::function<QString()> todayLabel()
 {
-    return label(QStringLiteral("Aujourd'hui"), QStringLiteral("Today"));
+    return [] { return AppLocalizations::of().choose(QStringLiteral("Aujourd'hui"), QStringLiteral("Today")); };
 }
 
 std::function<QString()> allLabel()
 {
-    return label(QStringLiteral("Tous"), QStringLiteral("All"));
+    return [] { return AppLocalizations::of().choose(QStringLiteral("Tous"), QStringLiteral("All")); };
 }
 
 // The list of a cash-in or subscription inner tab.
@@ -127,16 +122,16 @@ void SaleHistoryScreen::readRights()
 void SaleHistoryScreen::buildTabs()
 {
     std::vector<HistoryTabs::Tab> outer;
-    outer.push_back({QStringLiteral("salesTabs"), label(QStringLiteral("Ventes"), QStringLiteral("Sells")),
+    outer.push_back({QStringLiteral("salesTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Ventes"), QStringLiteral("Sells")); },
                      [this] { return makeSalesTabs(); }});
     if (_canSeeCashIn)
-        outer.push_back({QStringLiteral("cashInTabs"), label(QStringLiteral("Encaissements"), QStringLiteral("Cash in")),
+        outer.push_back({QStringLiteral("cashInTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Encaissements"), QStringLiteral("Cash in")); },
                          todayAndAll(QStringLiteral("cashInTabs"), QStringLiteral("TodayCashIn"), QStringLiteral("AllCashIn"))});
     if (_canSeeFinance)
-        outer.push_back({QStringLiteral("financeHistoryTab"), label(QStringLiteral("Finance"), QStringLiteral("Finance")),
+        outer.push_back({QStringLiteral("financeHistoryTab"), [] { return AppLocalizations::of().choose(QStringLiteral("Finance"), QStringLiteral("Finance")); },
                          [] { return new FinanceHistoryTab; }});
     if (_canSeeSubscriptions)
-        outer.push_back({QStringLiteral("subscriptionTabs"), label(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions")),
+        outer.push_back({QStringLiteral("subscriptionTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions")); },
                          todayAndAll(QStringLiteral("subscriptionTabs"), QStringLiteral("TodaySubscriptions"),
                                      QStringLiteral("AllSubscriptions"))});
     // The tabs of other rights replace the ones shown (their contents go with them).
@@ -227,7 +222,7 @@ QWidget* SaleHistoryScreen::makeSalesTabs()
     std::vector<HistoryTabs::Tab> inner;
     inner.push_back({QStringLiteral("allSales"), allLabel(), [] { return new AllSales; }});
     if (_canSeeAllSellers)
-        inner.push_back({QStringLiteral("salesBySeller"), label(AppLocalizations::of().choose(QStringLiteral("Par vendeur"), QStringLiteral("By seller")), QStringLiteral("By seller")),
+        inner.push_back({QStringLiteral("salesBySeller"), [] { return AppLocalizations::of().choose(QStringLiteral("Par vendeur"), QStringLiteral("By seller")); },
                          [] { return new SalesBySeller; }});
     auto* tabs = new HistoryTabs(HistoryTabs::Kind::secondary, std::move(inner), QStringLiteral("salesTabs"));
     connect(tabs, &HistoryTabs::contentMade, this, [this](int, QWidget* content) { m_allSales = qobject_cast<AllSales*>(content); });

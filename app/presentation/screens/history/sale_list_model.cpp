@@ -5,7 +5,7 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/utils/locale_format.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 
 void SaleListModel::setSales(SaleList sales)
 {
@@ -37,14 +37,14 @@ QString SaleListModel::whenText(const QString& date)
     return LocaleFormat::dateTime(local, QStringLiteral("yMd"), QStringLiteral("jm"));
 }
 
-const SaleListModel::Texts& SaleListModel::textsOf(int row) const
+const SaleListModel::RowTexts& SaleListModel::textsOf(int row) const
 {
-    if (const Texts* kept = m_texts.object(row))
+    if (const RowTexts* kept = m_texts.object(row))
         return *kept;
     const SaleHistoryModel sale = m_sales->at(size_t(row));
     const SaleRows::Row& figures = m_sales->row(size_t(row));
     const AppLocalizations& l = AppLocalizations::of();
-    auto* texts = new Texts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
+    auto* texts = new RowTexts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
                             l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
                                 + saleAmountText(figures.total),
                             m_plainAmounts ? QString() : paymentLabel(sale), figures.status};

@@ -45,19 +45,19 @@ public:
     static QString whenText(const QString& date);
 
 private:
-    struct Texts {
+    struct RowTexts {
         QString title;
         QString when;
         QString amount;
         QString payment;
         SaleDisplayStatus status;
     };
-    const Texts& textsOf(int row) const;
+    const RowTexts& textsOf(int row) const;
 
     // The texts of the rows drawn last: a few screenfuls.
     static constexpr int kKeptTexts = 512;
 
     SaleList m_sales = makeSaleList(SaleRows());
     bool m_plainAmounts = false;
-    mutable QCache<int, Texts> m_texts{kKeptTexts};
+    mutable QCache<int, RowTexts> m_texts{kKeptTexts};
 };

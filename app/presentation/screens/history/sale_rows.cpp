@@ -4,7 +4,7 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/utils/packed_text.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 #include "app/utils/work_pool.h"
 #include "platform/freed_memory.h"
 

@@ -43,14 +43,16 @@ std::function<QCoro::Task<std::optional<Records>>()> cashIns(CashInLoad request)
 
 TransactionHistoryList::Variant cashInVariant(const QString& objectName, CashInLoad request)
 {
-    return {objectName, cashIns(request), AppLocalizations::of().choose(QStringLiteral("Auncun encaissement trouvé"), QStringLiteral("No payment found")), QStringLiteral("No cash in found"),
+    return {objectName, cashIns(request),
+            [] { return AppLocalizations::of().choose(QStringLiteral("Auncun encaissement trouvé"), QStringLiteral("No cash in found")); },
             [](const SubscriptionHistoryModel& record) -> QWidget* { return new CashInDetailsScreen(record.transaction); }};
 }
 
 TransactionHistoryList::Variant subscriptionVariant(const QString& objectName,
                                                    std::function<QCoro::Task<std::optional<Records>>()> request)
 {
-    return {objectName, std::move(request), AppLocalizations::of().choose(QStringLiteral("Aucune souscription trouvée"), QStringLiteral("No subscription found")), QStringLiteral("No subscription found"),
+    return {objectName, std::move(request),
+            [] { return AppLocalizations::of().choose(QStringLiteral("Aucune souscription trouvée"), QStringLiteral("No subscription found")); },
             [](const SubscriptionHistoryModel& record) -> QWidget* { return new SubscriptionDetailsScreen(record); }};
 }
 
@@ -99,7 +101,7 @@ TransactionHistoryList::TransactionHistoryList(Variant variant, QWidget* parent)
 
 void TransactionHistoryList::present()
 {
-    m_empty->setText(AppLocalizations::of().choose(m_variant.emptyFrench, m_variant.emptyEnglish));
+    m_empty->setText(m_variant.empty());
     m_body->setCurrentIndex(_isLoading ? 0 : (m_records.empty() ? 2 : 1));
 }
 

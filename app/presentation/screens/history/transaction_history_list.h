@@ -29,8 +29,7 @@ public:
     struct Variant {
         QString objectName;
         std::function<QCoro::Task<std::optional<Records>>()> load;
-        QString emptyFrench;
-        QString emptyEnglish;
+        QString (*empty)(); // the empty list's text, in the language in force
         std::function<QWidget*(const SubscriptionHistoryModel&)> details;
     };
 

@@ -231,6 +231,8 @@ void OrderDetailsScreen::build()
     list->setModel(m_lines);
     list->setItemDelegate(new OrderDetailTileDelegate(list));
     list->setResizeMode(QListView::Adjust);
+    // The lines follow the list's width: nothing to scroll across.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setFrameShape(QFrame::NoFrame);

@@ -94,7 +94,7 @@ void OrdersScreen::build()
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(6);
 
-    m_title = styledLabel(QStringLiteral("ordersTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
+    m_title = styledLabel(QStringLiteral("ordersTitle"), 20, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     QToolButton* refresh = roundButton(QStringLiteral("refreshOrdersButton"));
     refresh->setIcon(paintedIcon(PaintedIcon::refresh, OrderTile::kAccent, 20));
     connect(refresh, &QToolButton::clicked, this, &OrdersScreen::_getOrders);
@@ -175,8 +175,9 @@ void OrdersScreen::initState()
         m_balancePoll->start(m_bloc, AccountBalanceEvent());
     });
     unawaited(_hideBalance());
+    // The products tab asks for the catalogue as it opens too: one read serves both.
     if (m_bloc)
-        m_bloc->add(AllProductsEvent());
+        m_bloc->addUnlessRunning(AllProductsEvent());
     refreshBalance();
 }
 
@@ -284,7 +285,7 @@ void OrdersScreen::showInMainScreen(QWidget* context, int index)
 void OrdersScreen::retranslate()
 {
     for (const OrdersTabKind& kind : OrdersTabKind::all())
-        _tabCtrl->setTabText(kind.index, AppLocalizations::of().choose(kind.french, kind.english));
+        _tabCtrl->setTabText(kind.index, kind.title());
     if (signedInRecord()) {
         m_merchant->setText(signedInRecord()->beneficiaryName.value_or(QString()) + QStringLiteral(" (")
                             + signedInRecord()->address.value_or(QString()) + QStringLiteral(")"));

@@ -21,15 +21,10 @@ bool isAny(const MerchantStatePtr& state)
 }
 
 template <typename Event, typename Loading, typename Success, typename Error>
-OrdersTabKind kind(int index, const char* objectName, const char* french, const char* english, OrderStatus status,
+OrdersTabKind kind(int index, const char* objectName, QString (*title)(), OrderStatus status,
                    std::function<bool(const MerchantStatePtr&)> reloadsAfter)
 {
-    return {ListRequest<OrderModel>::of<Event, Loading, Success, Error>(),
-            index,
-            QString::fromLatin1(objectName),
-            QString::fromUtf8(french),
-            QString::fromUtf8(english),
-            status,
+    return {ListRequest<OrderModel>::of<Event, Loading, Success, Error>(), index, QString::fromLatin1(objectName), title, status,
             std::move(reloadsAfter)};
 }
 
@@ -39,17 +34,17 @@ const std::vector<OrdersTabKind>& OrdersTabKind::all()
 {
     static const std::vector<OrdersTabKind> kinds = {
         kind<NewOrdersEvent, NewOrdersLoadingState, NewOrdersSuccessState, NewOrdersErrorState>(
-            0, "newOrdersTab", "Nouvelle", "New", OrderStatus::pending, isAny<RejectOrderSuccessState, AcceptOrderSuccessState>),
+            0, "newOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Nouvelle"), QStringLiteral("New")); }, OrderStatus::pending, isAny<RejectOrderSuccessState, AcceptOrderSuccessState>),
         kind<ReservedOrdersEvent, ReservedOrdersLoadingState, ReservedOrdersSuccessState, ReservedOrdersErrorState>(
-            1, "reservedOrdersTab", "Réservée", "Reserved", OrderStatus::inProgess,
+            1, "reservedOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Réservée"), QStringLiteral("Reserved")); }, OrderStatus::inProgess,
             isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
         kind<InProgressOrdersEvent, InProgressOrdersLoadingState, InProgressOrdersSuccessState, InProgressOrdersErrorState>(
-            2, "inProgessOrdersTab", "En cours", "In progess", OrderStatus::inProgess,
+            2, "inProgessOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("En cours"), QStringLiteral("In progess")); }, OrderStatus::inProgess,
             isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
         kind<ReadyOrdersEvent, ReadyOrdersLoadingState, ReadyOrdersSuccessState, ReadyOrdersErrorState>(
-            3, "readyOrdersTab", "Prêt", "Ready", OrderStatus::ready, isAny<SetDeliveredOrderSuccessState>),
+            3, "readyOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Prêt"), QStringLiteral("Ready")); }, OrderStatus::ready, isAny<SetDeliveredOrderSuccessState>),
         kind<TreatedOrdersEvent, TreatedOrdersLoadingState, TreatedOrdersSuccessState, TreatedOrdersErrorState>(
-            4, "treatedOrdersTab", "Historique", "History", OrderStatus::history, [](const MerchantStatePtr&) { return false; }),
+            4, "treatedOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Historique"), QStringLiteral("History")); }, OrderStatus::history, [](const MerchantStatePtr&) { return false; }),
     };
     return kinds;
 }
@@ -74,8 +69,8 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openOrder(index.row()); });
     m_page = new KeptListPage(kind.objectName, m_list, [this] { sendRequest(false); },
-                              {QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found."),
-                               QStringLiteral("Les commandes n'ont pas pu être lues."), QStringLiteral("The orders could not be read.")});
+                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")); },
+                               [] { return AppLocalizations::of().choose(QStringLiteral("Les commandes n'ont pas pu être lues."), QStringLiteral("The orders could not be read.")); }});
     m_page->emptyLabel()->setObjectName(QStringLiteral("noOrdersLabel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -20,8 +20,7 @@ class QListView;
 struct OrdersTabKind : ListRequest<OrderModel> {
     int index;
     QString objectName; // "newOrdersTab", ...
-    QString french;
-    QString english;
+    QString (*title)(); // in the language in force
     OrderStatus status; // handed to each order's card
     // The states after which the tab asks for its list again.
     std::function<bool(const MerchantStatePtr&)> reloadsAfter;

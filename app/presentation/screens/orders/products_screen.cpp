@@ -25,14 +25,13 @@ namespace {
 struct SortEntry {
     SortProductBy key;
     const char* objectName;
-    const char* french;
-    const char* english;
+    QString (*text)();
 };
 
-constexpr SortEntry kSortEntries[] = {
-    {SortProductBy::status, "sortByStatus", "Actif", "Active"},
-    {SortProductBy::name, "sortByName", "Nom", "Name"},
-    {SortProductBy::price, "sortByPrice", "Prix", "Price"},
+const SortEntry kSortEntries[] = {
+    {SortProductBy::status, "sortByStatus", [] { return AppLocalizations::of().choose(QStringLiteral("Actif"), QStringLiteral("Active")); }},
+    {SortProductBy::name, "sortByName", [] { return AppLocalizations::of().choose(QStringLiteral("Nom"), QStringLiteral("Name")); }},
+    {SortProductBy::price, "sortByPrice", [] { return AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")); }},
 };
 
 QToolButton* titleBarButton(const QString& objectName, PaintedIcon icon)
@@ -95,7 +94,7 @@ void ProductsScreen::build()
     m_sortButton->setMenu(m_sortMenu);
     row->addWidget(m_sortButton);
 
-    m_title = styledLabel(QStringLiteral("productsTitle"), 20, QFont::Bold, Qt::white, QStringLiteral("Brivo Dezidu"));
+    m_title = styledLabel(QStringLiteral("productsTitle"), 20, QFont::Bold, Qt::white, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     m_title->setAlignment(Qt::AlignCenter);
     row->addWidget(m_title, 1);
 
@@ -178,11 +177,11 @@ bool ProductsScreen::event(QEvent* event)
 void ProductsScreen::retranslate()
 {
     const AppLocalizations& texts = AppLocalizations::of();
-    _tabCtrl->setTabText(0, texts.choose(StoreItemsTabKind::products().french, StoreItemsTabKind::products().english));
-    _tabCtrl->setTabText(1, texts.choose(StoreItemsTabKind::supplements().french, StoreItemsTabKind::supplements().english));
+    _tabCtrl->setTabText(0, StoreItemsTabKind::products().title());
+    _tabCtrl->setTabText(1, StoreItemsTabKind::supplements().title());
     for (const SortEntry& entry : kSortEntries) {
         if (QAction* action = m_sortMenu->findChild<QAction*>(QString::fromLatin1(entry.objectName)))
-            action->setText(texts.choose(QString::fromUtf8(entry.french), QString::fromUtf8(entry.english)));
+            action->setText(entry.text());
     }
     m_sortButton->setToolTip(texts.choose(QStringLiteral("Trier"), QStringLiteral("Sort")));
 }

@@ -11,6 +11,7 @@
 #include "app/presentation/components/write_action.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/pos_catalogue.h"
+#include "app/presentation/state/session_memory.h"
 #include "app/utils/unawaited.h"
 
 #include <QEvent>
@@ -31,16 +32,9 @@ enum Page { nothingPage, loadingPage, errorPage, contentPage };
 enum ContentPage { emptyPage, listPage };
 
 template <typename Event, typename Loading, typename Success, typename Error>
-StoreItemsTabKind tabKind(const char* objectName, const char* french, const char* english, const char* headerFrench,
-                          const char* headerEnglish, const ProductTileKind& tile)
+StoreItemsTabKind tabKind(const char* objectName, QString (*title)(), QString (*header)(), const ProductTileKind& tile)
 {
-    return {ListRequest<ProductModel>::of<Event, Loading, Success, Error>(),
-            QString::fromLatin1(objectName),
-            QString::fromUtf8(french),
-            QString::fromUtf8(english),
-            QString::fromUtf8(headerFrench),
-            QString::fromUtf8(headerEnglish),
-            tile};
+    return {ListRequest<ProductModel>::of<Event, Loading, Success, Error>(), QString::fromLatin1(objectName), title, header, tile};
 }
 
 QString choose(const char* french, const char* english)
@@ -53,7 +47,11 @@ QString choose(const char* french, const char* english)
 const StoreItemsTabKind& StoreItemsTabKind::products()
 {
     static const StoreItemsTabKind kind = tabKind<AllProductsEvent, AllProductsLoadingState, AllProductsSuccessState, AllProductsErrorState>(
-        "productsTab", "Produits", "Products", "Activer/Désactiver la mise en vente des produits", "Enable/Disable products for sale",
+        "productsTab", [] { return AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")); },
+        [] {
+            return AppLocalizations::of().choose(QStringLiteral("Activer/Désactiver la mise en vente des produits"),
+                                                 QStringLiteral("Enable/Disable products for sale"));
+        },
         ProductTileKind::product());
     return kind;
 }
@@ -62,8 +60,12 @@ const StoreItemsTabKind& StoreItemsTabKind::supplements()
 {
     static const StoreItemsTabKind kind
         = tabKind<AllSupplementEvent, AllSupplementsLoadingState, AllSupplementsSuccessState, AllSupplementsErrorState>(
-            "supplementsTab", "Supplements", "Supplements", "Activer/Désactiver la mise en vente des suppléments",
-            "Enable/Disable supplements for sale", ProductTileKind::supplement());
+            "supplementsTab", [] { return AppLocalizations::of().choose(QStringLiteral("Supplements"), QStringLiteral("Supplements")); },
+            [] {
+                return AppLocalizations::of().choose(QStringLiteral("Activer/Désactiver la mise en vente des suppléments"),
+                                                     QStringLiteral("Enable/Disable supplements for sale"));
+            },
+            ProductTileKind::supplement());
     return kind;
 }
 
@@ -148,9 +150,19 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
     m_model->setOnChanged([this](const QString& productId, bool value) { onChanged(productId, value); });
     m_model->setOnFailed([this](const QString& text) { snackBar(this, text, messageOptions(MessageKind::failure)); });
     followSwitches();
-    if (m_bloc)
+    if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
-    sendRequest();
+        // A read under way sent its loading state before this tab listened.
+        m_stack->setCurrentIndex(loadingPage);
+    }
+    sendRequest(true);
+}
+
+StoreItemsTab::~StoreItemsTab()
+{
+    if (m_bloc)
+        m_kind.forget(*m_bloc);
+    returnFreedMemorySoon();
 }
 
 QString StoreItemsTab::shownState() const
@@ -163,10 +175,10 @@ QString StoreItemsTab::shownState() const
     }
 }
 
-void StoreItemsTab::sendRequest()
+void StoreItemsTab::sendRequest(bool join)
 {
     if (m_bloc)
-        m_kind.request(*m_bloc, false);
+        m_kind.request(*m_bloc, join);
 }
 
 void StoreItemsTab::setSortBy(SortProductBy sort)
@@ -276,7 +288,7 @@ void StoreItemsTab::retranslate()
 {
     m_search->setPlaceholderText(choose("Chercher", "Search"));
     m_empty->setText(choose("Aucun produit trouvé.", "No products found."));
-    m_header->setText(AppLocalizations::of().choose(m_kind.headerFrench, m_kind.headerEnglish));
+    m_header->setText(m_kind.header());
 }
 
 void StoreItemsTab::changeEvent(QEvent* event)

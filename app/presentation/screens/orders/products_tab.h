@@ -25,10 +25,8 @@ class QStackedLayout;
 // One of the two lists of the products screen and the list request it follows.
 struct StoreItemsTabKind : ListRequest<ProductModel> {
     QString objectName; // "productsTab", "supplementsTab"
-    QString french;
-    QString english;
-    QString headerFrench;
-    QString headerEnglish;
+    QString (*title)();  // in the language in force
+    QString (*header)();
     const ProductTileKind& tile;
 
     static const StoreItemsTabKind& products();
@@ -46,6 +44,8 @@ class StoreItemsTab : public QWidget {
     Q_OBJECT
 public:
     StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, QWidget* parent = nullptr);
+    // The list it took goes, the machine's copy too, and the memory back to the system.
+    ~StoreItemsTab() override;
 
     // The items listed for a search and an order: the names holding search (already lower case),
     // by status (on sale first), by name, or by price from the lowest; names in plain character
@@ -61,7 +61,9 @@ public:
     QString shownState() const;
 
     void setSortBy(SortProductBy sort);
-    void sendRequest();
+    // join: leave it to a read of the list under way (as the tab opens: the order desk asks for
+    // the catalogue too, and both take the one reply).
+    void sendRequest(bool join = false);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/data/requests/host_country.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -300,14 +301,18 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(customAppBar(this, bar));
+    // The bar keeps the margin of the other pages' bars: its back arrow stays whole inside the
+    // window, at the smallest size too.
+    QWidget* appBar = customAppBar(this, bar);
+    appBar->layout()->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(appBar);
     column->addWidget(scroll, 1);
     refreshOtpBlock();
 }
 
 void DefaultMobileMoneyPayment::_rechargeCountryCode()
 {
-    const QString code = currentCountryCode.toLower();
+    const QString code = HostCountry::code().toLower();
     for (const CountryModel& country : CountryList::instance().countries()) {
         if (country.code.toLower() == code) {
             m_country = country;
@@ -347,7 +352,9 @@ QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
     m_strip->setVisible(!m_operators.empty());
     connect(m_strip, &QListView::clicked, this, [this](const QModelIndex& index) { selectOperator(index.row()); });
     column->addWidget(m_strip);
-    column->addStretch();
+    // As tall as its heading and tiles, never more: a stretch here would give back room when the
+    // code block below appears, and move the phone field under the pointer.
+    strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     if (m_index)
         m_stripModel->item(*m_index)->setData(true, kOutlinedRole);
     return strip;
@@ -449,7 +456,7 @@ void DefaultMobileMoneyPayment::_showSelectPaymentMethodDialog()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* box = new AlertDialogBox(QStringLiteral("Information"), choose("Sélectionnez l'opérateur", "Select the carrier"));
+    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Information"), QStringLiteral("Information")), choose("Sélectionnez l'opérateur", "Select the carrier"));
     box->setObjectName(QStringLiteral("mobileMoneySelectOperatorDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("mobileMoneySelectOperatorOk"));
     QPointer<AlertDialogBox> dialog(box);

@@ -165,10 +165,10 @@ void DirectCardPayment::retranslate()
     m_name->setLabel(tr2("Nom", "Name") + star);
     m_firstName->setLabel(tr2("Prénom", "Firstname") + star);
     m_address->setLabel(tr2("Adresse", "Address") + star);
-    m_city->setLabel(QStringLiteral("City *"));
+    m_city->setLabel(tr2("Ville", "City") + star);
     m_email->setLabel(QStringLiteral("Email *"));
     m_phone->setLabel(tr2("Numéro de téléphone", "Phone number") + star);
-    m_zipCode->setLabel(QStringLiteral("Zip code"));
+    m_zipCode->setLabel(tr2("Code postal", "Zip code"));
     m_amountLabel->setText(tr2("Montant", "Amount"));
     m_amountValue->setText(NumFormat::money(m_amount));
     m_sell->setText(tr2("Vendre", "Sell"));

@@ -170,7 +170,7 @@ QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<v
     QPointer<QWidget> self(screen);
     auto* sheet = new SessionAmountSheet(
         {QStringLiteral("cashMovementSheet"), deposit ? tr2("Dépôt en caisse", "Cash deposit") : tr2("Retrait de caisse", "Cash withdrawal"),
-         tr2("Montant", "Amount"), QStringLiteral("Description")},
+         tr2("Montant", "Amount"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))},
         &SessionAmountSheet::checkMovementAmount,
         [self, type, running](double amount, std::optional<QString> description, WriteSender send) {
             return sendMovement(self, type, amount, std::move(description), running, std::move(send));

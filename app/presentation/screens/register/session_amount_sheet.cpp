@@ -28,7 +28,7 @@ QString requiredText()
 
 } // namespace
 
-SessionAmountSheet::SessionAmountSheet(const Texts& texts, Check check, Submit submit, QWidget* parent)
+SessionAmountSheet::SessionAmountSheet(const Labels& texts, Check check, Submit submit, QWidget* parent)
     : SheetFrame(parent)
     , m_submit(std::move(submit))
     , m_amount(new RegisterFormField(texts.objectName + QStringLiteral("Amount"), std::move(check)))

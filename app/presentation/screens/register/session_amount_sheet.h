@@ -28,7 +28,7 @@ class WriteAction;
 class SessionAmountSheet : public SheetFrame, public DismissGuard {
     Q_OBJECT
 public:
-    struct Texts {
+    struct Labels {
         QString objectName; // of the sheet; its parts are named from it
         QString title;
         QString amountLabel;
@@ -39,7 +39,7 @@ public:
     // Sends the amount and its notes through `send` (the sheet's write).
     using Submit = std::function<QCoro::Task<>(double, std::optional<QString>, WriteSender send)>;
 
-    SessionAmountSheet(const Texts& texts, Check check, Submit submit, QWidget* parent = nullptr);
+    SessionAmountSheet(const Labels& texts, Check check, Submit submit, QWidget* parent = nullptr);
 
     RegisterFormField* amountField() const { return m_amount; }
     bool isSubmitting() const;

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/receipt_image_share.h"
 
+#include "app/presentation/components/share_notice.h"
 #include "app/presentation/components/ticket_invitation.h"
 #include "app/presentation/screens/sale_details/sale_details_amounts.h"
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
@@ -233,7 +234,7 @@ QImage ReceiptPictureView::render2x()
     return image;
 }
 
-QCoro::Task<QString> shareReceiptPicture(ReceiptPictureInput in)
+QCoro::Task<QString> shareReceiptPicture(ReceiptPictureInput in, QPointer<QWidget> context)
 {
     QImage picture;
     {
@@ -242,7 +243,7 @@ QCoro::Task<QString> shareReceiptPicture(ReceiptPictureInput in)
     }
     std::function<std::vector<QImage>()> draw = [picture] { return std::vector<QImage>{picture}; };
     const QStringList files = co_await saveSharePictures(std::move(draw));
-    platform::ShareSheet::current().share({files, QStringLiteral("image/png"), QStringLiteral("Ticket de caisse"), {}});
+    shareAndTell(context, {files, QStringLiteral("image/png"), QStringLiteral("Ticket de caisse"), {}});
     co_return files.value(0);
 }
 
@@ -284,7 +285,7 @@ void SaleDetailsScreen::_shareReceipt()
             std::optional<ReceiptPictureInput> in = self->receiptPictureInput();
             if (!in)
                 co_return;
-            const QString file = co_await shareReceiptPicture(std::move(*in));
+            const QString file = co_await shareReceiptPicture(std::move(*in), self.data());
             qCInfo(appLog).noquote() << "Receipt picture shared: " + file;
         } catch (const std::exception& error) {
             qCWarning(appLog).noquote() << "Error sharing tickets: " + QString::fromUtf8(error.what());

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -80,5 +81,6 @@ private:
 
 // Builds the receipt view, renders it, writes it as "<new UUID>.png" into the share folder
 // (the writing on a worker thread) and hands it to the share sheet with the subject "Ticket de
-// caisse"; gives the file. Throws when the picture cannot be written.
-QCoro::Task<QString> shareReceiptPicture(ReceiptPictureInput in);
+// caisse" (where the system shows nothing for it, context tells where it is); gives the file.
+// Throws when the picture cannot be written.
+QCoro::Task<QString> shareReceiptPicture(ReceiptPictureInput in, QPointer<QWidget> context);

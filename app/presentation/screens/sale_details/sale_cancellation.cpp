@@ -11,7 +11,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/utils/date_helpers.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -38,8 +38,8 @@
 #include "app/utils/date_helpers.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
-#include "app/utils/permissions.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/permissions.h"
+#include "app/data/models/pos/sale_display_status.h"
 #include "app/utils/sale_status_label.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/unawaited.h"
@@ -420,7 +420,7 @@ QWidget* SaleDetailsScreen::buildContent()
     // Amount cards.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(10);
-    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsTotal"), activeTheme().colorScheme.primary, QStringLiteral("Total"), total));
+    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsTotal"), activeTheme().colorScheme.primary, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")), total));
     amounts->addWidget(summaryCard(QStringLiteral("saleDetailsPaid"), kGreen, choose("Montant payé", "Paid amount"), paid));
     amounts->addWidget(summaryCard(QStringLiteral("saleDetailsRemaining"), remaining > 0 ? kRed : kGrey,
                                    choose("Reste a payer", "Remaing to pay"), remaining));
@@ -429,7 +429,7 @@ QWidget* SaleDetailsScreen::buildContent()
     // Information.
     auto* info = new QVBoxLayout;
     info->setContentsMargins(16, 12, 16, 12);
-    info->addWidget(styledLabel(QStringLiteral("saleDetailsInfoTitle"), 14, QFont::Bold, {}, QStringLiteral("Information")));
+    info->addWidget(styledLabel(QStringLiteral("saleDetailsInfoTitle"), 14, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Information"), QStringLiteral("Information"))));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setForegroundRole(QPalette::Mid);
@@ -487,7 +487,7 @@ QWidget* SaleDetailsScreen::buildContent()
         footer->setContentsMargins(8, 0, 8, 0);
         if (tax > 0)
             addFooterRow(footer, QStringLiteral("saleDetailsTaxes"), QStringLiteral("Taxes"), _money(tax));
-        addFooterRow(footer, QStringLiteral("saleDetailsFooterTotal"), QStringLiteral("Total"), _money(total), true);
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterTotal"), AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")), _money(total), true);
         addFooterRow(footer, QStringLiteral("saleDetailsFooterPaid"), choose("Montant payé", "Paid amount"), _money(paid));
         addFooterRow(footer, QStringLiteral("saleDetailsFooterRemaining"), choose("Reste a payer", "Remaing to pay"), _money(remaining),
                      false, remaining > 0 ? std::optional<QColor>(kRed) : std::nullopt);
@@ -496,7 +496,7 @@ QWidget* SaleDetailsScreen::buildContent()
 
     // Payments.
     if (!sale.beneficiaryTransactions.empty()) {
-        column->addWidget(sectionTitle(QStringLiteral("saleDetailsPaymentsTitle"), QStringLiteral("Transactions")));
+        column->addWidget(sectionTitle(QStringLiteral("saleDetailsPaymentsTitle"), AppLocalizations::of().choose(QStringLiteral("Transactions"), QStringLiteral("Transactions"))));
         auto* list = new QListView;
         list->setObjectName(QStringLiteral("saleDetailsPayments"));
         auto* model = new QStandardItemModel(list);

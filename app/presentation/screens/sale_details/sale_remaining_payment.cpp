@@ -30,7 +30,7 @@
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
@@ -162,7 +162,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = choose("Espèces", "Cash"),
                                  .onTap = pay(PosPaymentMethod::cash)});
     add("remainingPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"),
-                                        .label = QStringLiteral("Mobile money"), .onTap = pay(PosPaymentMethod::mobileMoney)});
+                                        .label = AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), .onTap = pay(PosPaymentMethod::mobileMoney)});
     add("remainingPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = choose("Chèque", "Cheque"),
                                    .onTap = pay(PosPaymentMethod::card)});
     add("remainingPaymentOther", {.icon = otherMethodIcon(), .label = choose("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
@@ -457,7 +457,7 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
             co_await _makePayment(QStringLiteral("01"), QStringLiteral("MobileMoney"), std::move(record), std::move(reference));
             co_return;
         }
-        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
+        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")));
         break;
     case PosPaymentMethod::card:
         details = co_await askPaymentReference(this, QStringLiteral("Cheque"), choose("Chèque", "Cheque"));

@@ -452,7 +452,7 @@ QWidget* SaleReportDetailScreen::summaryCard()
     rows->addWidget(rule);
     auto* amounts = new QHBoxLayout;
     const double remaining = saleAsDouble(m_sale.remainingAmount);
-    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailTotal"), QStringLiteral("Total"),
+    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailTotal"), AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")),
                                     saleAsDouble(m_sale.totalAmount), std::nullopt), 1);
     amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailPaid"), AppLocalizations::of().choose(QStringLiteral("Payé"), QStringLiteral("Paid")),
                                     saleAsDouble(m_sale.totalPaid), std::nullopt), 1);
@@ -472,7 +472,7 @@ QWidget* SaleReportDetailScreen::productsTable()
     auto* table = new ProductTable;
     table->setObjectName(QStringLiteral("saleReportDetailProducts"));
     auto* model = new QStandardItemModel(int(m_sale.salesProducts.size()), 4, table);
-    model->setHorizontalHeaderLabels({AppLocalizations::of().choose(QStringLiteral("Produit"), QStringLiteral("Product")), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), AppLocalizations::of().choose(QStringLiteral("P.U."), QStringLiteral("Unit price")), QStringLiteral("Total")});
+    model->setHorizontalHeaderLabels({AppLocalizations::of().choose(QStringLiteral("Produit"), QStringLiteral("Product")), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), AppLocalizations::of().choose(QStringLiteral("P.U."), QStringLiteral("Unit price")), AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total"))});
     model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
     model->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     model->horizontalHeaderItem(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

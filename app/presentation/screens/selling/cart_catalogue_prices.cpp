@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -79,4 +80,38 @@ std::optional<std::vector<SaleProduct>> linesAtCataloguePrices(const std::vector
     if (!changed)
         return std::nullopt;
     return followed;
+}
+
+std::optional<TodaysPrices> linesAtTodaysPrices(const std::vector<SaleProduct>& lines, const std::vector<ProductModel>& catalogue)
+{
+    QSet<QString> ids;
+    for (const SaleProduct& line : lines)
+        if (line.isFromPos)
+            ids.insert(line.productId);
+    if (ids.isEmpty())
+        return std::nullopt;
+    const QHash<QString, const ProductModel*> today = productsOf(catalogue, ids);
+    TodaysPrices result;
+    result.lines = lines;
+    for (SaleProduct& line : result.lines) {
+        const ProductModel* product = today.value(line.productId);
+        if (!line.isFromPos || !product || !PosCartNotifier::isSellable(*product))
+            continue;
+        const std::array<LinePrices, 2> forms = addedForms(*product);
+        const LinePrices held{line.productAmount, line.promoPrice};
+        if (std::find(forms.begin(), forms.end(), held) != forms.end())
+            continue;
+        SaleProduct next = line;
+        next.productAmount = forms[0].amount;
+        next.promoPrice = forms[0].promo;
+        if (line.withConsigne && product->containerConsigneAmount)
+            next.unitDeposit = product->containerConsigneAmount->toDouble();
+        if (!PosCartNotifier::isSaneLine(next))
+            continue;
+        result.changes.push_back({line.name, PosCartNotifier::unitPrice(line), PosCartNotifier::unitPrice(next)});
+        line = std::move(next);
+    }
+    if (result.changes.empty())
+        return std::nullopt;
+    return result;
 }

@@ -3,6 +3,8 @@
 #include "app/data/models/pos/sale_product.h"
 #include "app/data/models/pos/store_product_model.h"
 
+#include <QString>
+
 #include <optional>
 #include <vector>
 
@@ -20,3 +22,20 @@
 std::optional<std::vector<SaleProduct>> linesAtCataloguePrices(const std::vector<SaleProduct>& lines,
                                                                const std::vector<ProductModel>& before,
                                                                const std::vector<ProductModel>& now);
+
+// A cart restored (a saved cart loaded) against the catalogue of the moment, which may have moved
+// since the cart was saved. A line of a product the catalogue sells whose prices are none of the
+// forms it adds the product at now (an earlier catalogue's price, or one the seller set) takes
+// the grid's form of today's prices (a deposit line today's deposit with it). Package lines, lines of a
+// product the catalogue lacks or does not sell, and lines already at today's prices stay.
+struct TodaysPrices {
+    struct Change {
+        QString name;
+        double was = 0; // the unit price the line held
+        double now = 0; // today's
+    };
+    std::vector<SaleProduct> lines; // every line, in order
+    std::vector<Change> changes;     // the lines that changed, in order
+};
+// None when no line changes.
+std::optional<TodaysPrices> linesAtTodaysPrices(const std::vector<SaleProduct>& lines, const std::vector<ProductModel>& catalogue);

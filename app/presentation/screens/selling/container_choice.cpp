@@ -197,15 +197,6 @@ QCoro::Task<> _addCatalogProductWithContainer(SellProductsScreen& screen, Produc
     PosCartManager* manager = state.cartManager();
     if (!manager)
         co_return;
-    PosCartNotifier& cart = manager->activeCart();
-    const std::vector<SaleProduct>& lines = cart.products();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].productId == product.productId && lines[i].withConsigne == deposit) {
-            cart.updateProduct(int(i), rec::Number(lines[i].quantity.toDouble() + 1));
-            state.setState();
-            co_return;
-        }
-    }
     SaleProduct line;
     line.productId = product.productId;
     line.name = product.name;
@@ -220,7 +211,7 @@ QCoro::Task<> _addCatalogProductWithContainer(SellProductsScreen& screen, Produc
         if (product.containerConsigneAmount)
             line.unitDeposit = product.containerConsigneAmount->toDouble();
     }
-    cart.addProduct(line);
+    manager->activeCart().addOneOf(line);
     state.setState();
 }
 

@@ -15,7 +15,7 @@
 #include "app/presentation/screens/ticketing/ticket_payment_pages.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/num_format.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
@@ -129,7 +129,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     };
     add("multiPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = tr2("Espèces", "Cash"),
                              .onTap = pay(PosPaymentMethod::cash)});
-    add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = QStringLiteral("Mobile money"),
+    add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")),
                                     .onTap = pay(PosPaymentMethod::mobileMoney)});
     add("multiPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = tr2("Chèque", "Cheque"),
                                .onTap = pay(PosPaymentMethod::card)});
@@ -232,7 +232,7 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
         break;
     case PosPaymentMethod::mobileMoney: {
         if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
-            co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"), false);
+            co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), false);
             break;
         }
         if (!state->paymentProgress().activeProviders())

@@ -15,7 +15,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/text_helpers.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/unawaited.h"
@@ -367,7 +367,7 @@ QWidget* PaymentDialog::buildMethods()
     m_cash = button("paymentCash", QStringLiteral("assets/images/wallet.png"), std::nullopt, choose("Espèces", "Cash"),
                     [this] { closeWithMethod(PosPaymentMethod::cash); });
     m_mobileMoney = button("paymentMobileMoney", QStringLiteral("assets/images/iphone.png"), std::nullopt,
-                           QStringLiteral("Mobile money"), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
+                           AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
     m_cheque = button("paymentCheque", std::nullopt, paintedIcon(PaintedIcon::cheque, Qt::white, 48), choose("Chèque", "Cheque"),
                       [this] { closeWithMethod(PosPaymentMethod::card); });
     // Enter takes the amount given in cash, the till's everyday sale.

@@ -4,7 +4,7 @@
 #include "app/data/storage_keys.h"
 #include "app/utils/enums.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/data/signed_in_session.h"
 
 #include <QDateTime>

@@ -8,11 +8,14 @@
 #include "app/presentation/components/yes_dialog.h"
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
+#include "app/presentation/components/alert_dialog_box.h"
+#include "app/presentation/screens/selling/cart_catalogue_prices.h"
 #include "app/presentation/screens/selling/proforma_print.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
@@ -143,6 +146,33 @@ const ActionLook kActions[] = {
 
 // ---- steps of the list ------------------------------------------------------------------------
 
+// The cart taken up may hold prices of an earlier catalogue: the seller is shown them beside
+// today's and the cart takes today's, unless the seller keeps the old ones (not the default).
+QCoro::Task<> offerTodaysPrices(QPointer<SellProductsScreen> screen, QPointer<PosCartManager> manager)
+{
+    const std::vector<SaleProduct> restored = manager->activeCart().products();
+    const QString cartId = manager->activeCart().id();
+    const std::optional<TodaysPrices> today = linesAtTodaysPrices(restored, PosCatalogue::instance().products());
+    if (!today)
+        co_return;
+    QString message = tr2("Des prix ont changé depuis l'enregistrement de ce panier :",
+                          "Some prices changed since this cart was saved:");
+    for (const TodaysPrices::Change& change : today->changes)
+        message += QStringLiteral("\n") + change.name + QStringLiteral(" : ") + NumFormat::money(change.was) + QStringLiteral(" → ")
+                   + NumFormat::money(change.now);
+    message += QStringLiteral("\n") + tr2("Vendre aux prix du jour ?", "Sell at today's prices?");
+    auto* box = new AlertDialogBox(tr2("Prix modifiés", "Prices changed"), message);
+    box->setObjectName(QStringLiteral("savedCartPricesDialog"));
+    QPushButton* keep = box->addAction(tr2("Garder les anciens prix", "Keep the old prices"), QStringLiteral("savedCartKeepPrices"));
+    QPushButton* take = box->addAction(tr2("Prix du jour", "Today's prices"), QStringLiteral("savedCartTodaysPrices"));
+    box->setDefaultAction(take);
+    const bool keepOld = co_await askYesOrNo(screen ? Navigator::of(screen) : nullptr, box, take, keep);
+    // The cart asked about, as it was: one changed meanwhile is the seller's own.
+    if (keepOld || !manager || manager->activeCart().id() != cartId || manager->activeCart().products() != restored)
+        co_return;
+    manager->activeCart().setProducts(today->lines);
+}
+
 QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> dialog, QString id)
 {
     PosCartManager* manager = screen->state().cartManager();
@@ -159,10 +189,13 @@ QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> di
     }
     if (!screen || !confirmed)
         co_return;
-    if (PosCartManager* still = screen->state().cartManager(); still && still->savedCart(id))
-        still->loadCartAsActive(id);
+    PosCartManager* still = screen->state().cartManager();
+    if (!still || !still->savedCart(id))
+        co_return;
+    still->loadCartAsActive(id);
     if (dialog)
         closeDialog(dialog);
+    co_await offerTodaysPrices(screen, still);
 }
 
 QCoro::Task<> deleteCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> dialog, QString id)

@@ -520,7 +520,7 @@ QWidget* SellCartPanel::buildTotals()
     m_totalHt = styledLabel(QStringLiteral("totalHtValue"), 13, QFont::DemiBold);
     m_taxesLabel = styledLabel(QStringLiteral("taxesLabel"), 13, QFont::Normal, {}, QStringLiteral("Taxes"));
     m_taxes = styledLabel(QStringLiteral("taxesValue"), 13, QFont::DemiBold);
-    m_totalLabel = styledLabel(QStringLiteral("totalLabel"), 16, QFont::Bold, {}, QStringLiteral("Total"));
+    m_totalLabel = styledLabel(QStringLiteral("totalLabel"), 16, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")));
     m_total = styledLabel(QStringLiteral("totalValue"), 18, QFont::Bold, kAccent);
     const std::pair<QLabel*, QLabel*> rows[] = {{m_totalHtLabel, m_totalHt}, {m_taxesLabel, m_taxes}, {m_totalLabel, m_total}};
     int r = 0;

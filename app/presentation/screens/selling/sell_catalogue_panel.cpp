@@ -277,7 +277,7 @@ void SellCataloguePanel::refreshPills()
     const SellCatalogueView& view = m_state.catalogueView();
     const bool products = !view.showsPackages() && !view.showsServicePackages();
     m_categoriesPill->setText(tr2("Catégories", "Categories"));
-    m_packagesPill->setText(QStringLiteral("Packages"));
+    m_packagesPill->setText(AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")));
     m_servicesPill->setText(QStringLiteral("Services"));
     m_categoriesPill->setChecked(products);
     m_packagesPill->setChecked(view.showsPackages());

@@ -43,9 +43,17 @@ public:
     // The id of the sale whose payment is awaited.
     const std::optional<QString>& pendingSaleId() const { return m_pendingSaleId; }
     void setPendingSaleId(std::optional<QString> id) { m_pendingSaleId = std::move(id); }
-    // The pending sale as last read from the backend.
+    // The pending sale as last read from the backend. When it is the last recorded sale (a
+    // mobile-money payment answered pending), that sale's state becomes the one of its last
+    // payment as read: the state the backend holds now, not the one it answered.
     const std::optional<SaleHistoryModel>& pendingSale() const { return m_pendingSale; }
-    void setPendingSale(std::optional<SaleHistoryModel> sale) { m_pendingSale = std::move(sale); }
+    void setPendingSale(std::optional<SaleHistoryModel> sale)
+    {
+        if (sale && m_transaction && !sale->saleId.isEmpty() && sale->saleId == m_transaction->salesId
+            && !sale->beneficiaryTransactions.empty())
+            m_transaction->status = sale->beneficiaryTransactions.back().transactionstatus;
+        m_pendingSale = std::move(sale);
+    }
     // No sale is awaited any more: its request, its id and its detail go.
     void forgetPending()
     {

@@ -11,6 +11,8 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 #include "app/presentation/state/last_direct_payment.h"
+#include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/pos_taxes.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/globals.h"
 #include "app/utils/unawaited.h"
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -158,7 +161,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
 
     if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
         const std::optional<PaymentMethodDetails> details =
-            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), QStringLiteral("Mobile money"));
+            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")));
         if (!self || !details)
             co_return false;
         co_await state._makeSale(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);
@@ -267,9 +270,32 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(false); });
         co_return;
     }
+    // While it is open the dialog stands for the cart's total: a change of the cart or of the taxes
+    // that changes the total closes it, and the seller is told the new total.
+    auto changedTotal = std::make_shared<std::optional<double>>();
+    const auto followTotal = [guard = QPointer<SellProductsScreenState>(&state), overlay = QPointer<ModalOverlay>(kept),
+                              navigator = QPointer<Navigator>(navigator), changedTotal] {
+        PosCartManager* carts = guard ? guard->cartManager() : nullptr;
+        if (!carts || !overlay || !navigator || *changedTotal)
+            return;
+        if (const std::optional<double> newTotal = guard->_totalChangedSinceShown(carts->activeCart().products())) {
+            *changedTotal = newTotal;
+            navigator->popRoute(overlay);
+        }
+    };
+    std::vector<QMetaObject::Connection> watches{QObject::connect(&PosTaxes::instance(), &PosTaxes::changed, &state, followTotal)};
+    if (PosCartManager* carts = state.cartManager())
+        watches.push_back(QObject::connect(carts, &PosCartManager::changed, &state, followTotal));
     const QVariant result = co_await navigator->showKeptModal(kept);
+    for (const QMetaObject::Connection& watch : watches)
+        QObject::disconnect(watch);
     if (!self)
         co_return;
+    if (*changedTotal) {
+        state.setState([&state] { state.paymentProgress().setPaymentDialogOpen(false); });
+        state._tellTotalChanged(**changedTotal);
+        co_return;
+    }
     const std::optional<PosPaymentMethod> method = PaymentDialog::methodOf(result);
     // A paying choice holds the screen from here: a second Sell tap cannot open another dialog
     // before the sale has started.

@@ -16,6 +16,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 #include "app/services/printing/receipt_print_service.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/app_log.h"
 #include "app/utils/typed_amount.h"
 #include "app/utils/locale_format.h"
@@ -238,8 +239,7 @@ public:
         qApp->installEventFilter(this);
         raise();
         m_sheet->raise();
-        m_state->setText(tr2("Etat de la vente: ", "Sale state: ")
-                         + sheetStatusText(state.lastSale().transaction() ? state.lastSale().transaction()->status.value_or(QString()) : QString()));
+        m_state->setText(tr2("Etat de la vente: ", "Sale state: ") + saleStateText(state.lastSale().transaction()));
         m_close->setToolTip(tr2("Fermer", "Close"));
         m_btHeading->setText(tr2("Appareil(s) bluetooth", "Bluetooth device(s)"));
         const SellPrinterChoice& printers = state.printers();
@@ -548,6 +548,20 @@ QString sheetStatusText(const QString& status)
     if (status == QLatin1String("04"))
         return tr2("Echec de la transaction", "Transaction failed");
     return tr2("Vente validée", "Sale validated");
+}
+
+QString saleStateText(const std::optional<TransactionResponseModel>& sale)
+{
+    if (!sale)
+        return sheetStatusText(QString());
+    const QString status = sale->status.value_or(QString());
+    // A sale the backend recorded with something left to pay is not told validated.
+    const double remaining = sale->saleHistoryDetail && !sale->saleHistoryDetail->isFullyPaid
+                                 ? sale->saleHistoryDetail->remainingAmount.toDouble()
+                                 : sale->resteTransaction.toDouble();
+    if ((status.isEmpty() || status == QLatin1String("01")) && remaining >= kSmallestAmount)
+        return tr2("Enregistrée, reste à payer : ", "Recorded, left to pay: ") + NumFormat::money(remaining, NumFormat::Rounding::up);
+    return sheetStatusText(status);
 }
 
 QString overlayPrintQuestion()

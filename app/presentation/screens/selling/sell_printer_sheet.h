@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/data/models/pos/transaction_response_model.h"
+
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class QLabel;
 class QListView;
@@ -34,6 +38,9 @@ void _stopWaiting(SellProductsScreen& screen);
 // "Vente validée" and the others, for the sheet's status of lastSale().transaction() (sheet) or the
 // pending sale's last payment (overlay: nothing for an unknown status).
 QString sheetStatusText(const QString& status);
+// The sheet's status of a recorded sale: its status's text, but the remainder left to pay for a
+// sale recorded with one.
+QString saleStateText(const std::optional<TransactionResponseModel>& sale);
 QString overlayStatusText(const QString& status);
 // What the overlay asks before it prints the receipt of a payment still awaited.
 QString overlayPrintQuestion();

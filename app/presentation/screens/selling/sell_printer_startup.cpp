@@ -2,6 +2,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/components/next_frame.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
@@ -50,10 +51,14 @@ QCoro::Task<> _offerPrinterSetupIfNeeded(SellProductsScreen& screen)
     const bool configured = co_await _isPrinterConfigured(screen);
     if (!self || configured || self->state().printers().setupOffered())
         co_return;
-    Navigator* navigator = Navigator::of(self);
-    if (!navigator)
+    if (!Navigator::of(self))
         co_return;
     self->state().printers().markSetupOffered();
+    // The frame that shows the sale goes out before the sheet is made.
+    co_await afterNextFrame(self.data());
+    Navigator* navigator = self ? Navigator::of(self) : nullptr;
+    if (!navigator)
+        co_return;
     auto* wizard = new PrinterSetupWizardSheet(self->state().printers().bluetooth(), self->state().clock());
     // As tall as it asks, within the window, and no taller as its lists fill: the sale's message
     // keeps its place above it (over its heading in a small window), never over its way out,

@@ -23,7 +23,7 @@
 #include "app/presentation/components/write_follow_ups.h"
 #include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/display/customer_display_service.h"
@@ -114,14 +114,14 @@ ReceiptPrintService& SellProductsScreenState::receiptService() const
     return m_saleParts.receipts ? *m_saleParts.receipts : ReceiptPrintService::instance();
 }
 
-ConnectitivityCubit* SellProductsScreenState::saleConnectivity() const
+ConnectivityCubit* SellProductsScreenState::saleConnectivity() const
 {
-    return partOr(m_saleParts.connectivity, m_owner, RootHolder::connectitivityCubit);
+    return partOr(m_saleParts.connectivity, m_owner, RootHolder::connectivityCubit);
 }
 
 bool SellProductsScreenState::isOnline() const
 {
-    ConnectitivityCubit* connectivity = saleConnectivity();
+    ConnectivityCubit* connectivity = saleConnectivity();
     return !connectivity || connectivity->state();
 }
 
@@ -185,7 +185,11 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             co_return;
         if (refusedForClosedRegister())
             co_return;
-        // The total and the tax codes are the ones the seller was shown and took, or nothing goes.
+        // The taxes of the moment: the total and the tax codes are the ones the seller was shown
+        // and took, and still the shop's, or nothing goes.
+        co_await _readTaxesOfTheMoment();
+        if (!self || !mounted())
+            co_return;
         const std::optional<ShownSale> shown = _takeSaleAsShown(cartLines);
         if (!shown) {
             setState([this] { m_paymentProgress.setSubmitting(false); });
@@ -341,7 +345,18 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     QPointer<SellProductsScreenState> self(this);
     const TransactionResponseModel& answer = sale.answer;
     const bool push = sale.typeCode == QLatin1String("01");
-    tell(push ? paymentInitialized() : answer.message, MessageKind::success);
+    const bool multiPayment = sale.saleType == PosSaleType::multiPayment;
+    // A total the backend recorded other than the one shown is no success to announce; a push
+    // waits for its payment, a gift pays nothing. Its remainder is offered here, unless the
+    // multi-payment sale goes on for it anyway or the cashier collects it.
+    const bool toldRecorded = !push && sale.saleType != PosSaleType::gift && answer.saleHistoryDetail
+                              && _tellRecordedTotal(sale.cartTotal, sale.request.amount, *answer.saleHistoryDetail,
+                                                    answer.salesId, !multiPayment && !_isCashierModeSeller());
+    if (!toldRecorded)
+        tell(push ? paymentInitialized() : answer.message, MessageKind::success);
+    // A queued sale's record is told by its upload's answer.
+    if (sale.queued && !sale.late && sale.saleType != PosSaleType::gift)
+        followQueuedSale(answer, sale.cartTotal, sale.request.amount);
     if (push) {
         const QString pendingId = answer.salesId;
         setState([this, pendingId] {
@@ -351,7 +366,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     }
     const double remaining = answer.saleHistoryDetail ? answer.saleHistoryDetail->remainingAmount.toDouble() : 0.0;
     // A multi-payment sale goes on as the sale that was sent, whatever the screen shows meanwhile.
-    if (sale.saleType == PosSaleType::multiPayment && remaining > 0)
+    if (multiPayment && remaining > 0)
         continueMultiPayment(remaining, answer.salesId);
 
     if (!sale.late) {

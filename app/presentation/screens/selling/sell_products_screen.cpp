@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/loader.h"
@@ -30,7 +31,7 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 
 #include <QBoxLayout>
@@ -319,8 +320,7 @@ void SellProductsScreen::retranslate()
                                  "Register not checked: the open session is the last known state, the server could not check it."));
     m_uncheckedCheck->setText(tr2("Vérifier", "Check"));
     m_servicePackages->setToolTip(tr2("Packages de service", "Service packages"));
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_searchField->setPlaceholderText(texts.name() + QStringLiteral(" ") + tr2("ou", "or") + QStringLiteral(" ") + texts.reference());
+    m_searchField->setPlaceholderText(Texts::name() + QStringLiteral(" ") + tr2("ou", "or") + QStringLiteral(" ") + Texts::reference());
 }
 
 void SellProductsScreen::relayout()

@@ -142,7 +142,7 @@ void SellProductsScreenState::updateLoading()
 
 // ---- products ---------------------------------------------------------------------------------
 
-QCoro::Task<> SellProductsScreenState::_getAllProducts()
+QCoro::Task<> SellProductsScreenState::_getAllProducts(bool tellFailure)
 {
     QPointer<SellProductsScreenState> self(this);
     PosCatalogue& catalogue = PosCatalogue::instance();
@@ -169,8 +169,11 @@ QCoro::Task<> SellProductsScreenState::_getAllProducts()
         developerLog(QStringLiteral("[SellScreen] _getAllProducts: réponse inattendue, catalogue en cache conservé"));
     if (!outcome.received || !outcome.wellFormed) {
         // No answer, or one that does not read whole: what is shown and cached stays, and the
-        // seller is told that it was not brought up to date.
-        tell(catalogueRefreshFailedMessage(), MessageKind::failure);
+        // seller is told that it was not brought up to date. It is read again once the backend
+        // answers again.
+        m_catalogueReadFailed = true;
+        if (tellFailure)
+            tell(catalogueRefreshFailedMessage(), MessageKind::failure);
     }
     if (waiting)
         endWaitingLoader();
@@ -195,6 +198,8 @@ QCoro::Task<> SellProductsScreenState::_getAllPackages()
     std::optional<ShapedList<PackageSummary>> result = co_await ApiRequests::getAllPackagesShaped();
     if (!self || !mounted())
         co_return;
+    if (!result || !result->whole)
+        m_catalogueReadFailed = true;
     if (result && result->whole) {
         setState([this, &result] { m_catalogueView.setPackages(result->items); });
         co_await m_offlineData.savePackages(std::move(result->items));
@@ -228,6 +233,8 @@ QCoro::Task<> SellProductsScreenState::_getAllCategories()
         co_return;
     developerLog(QStringLiteral("[SellScreen] _getAllCategories: réponse API=")
                  + (result ? countOf(result->size()) : QStringLiteral("null")) + QStringLiteral(" élément(s)"));
+    if (!result)
+        m_catalogueReadFailed = true;
     if (result) {
         unawaited(m_offlineData.saveCategories(*result));
         setState([this, &result] { m_catalogueView.setCategories(std::move(*result)); });
@@ -242,8 +249,12 @@ QCoro::Task<> SellProductsScreenState::_getAllServicePackages()
 {
     QPointer<SellProductsScreenState> self(this);
     std::optional<std::vector<ServicePackageSummary>> result = co_await ApiRequests::getAllServicePackages();
-    if (!self || !result)
+    if (!self)
         co_return;
+    if (!result) {
+        m_catalogueReadFailed = true;
+        co_return;
+    }
     setState([this, &result] { m_catalogueView.setServicePackages(std::move(*result)); });
 }
 
@@ -289,15 +300,19 @@ void SellProductsScreenState::_onRefresh()
     unawaited(reloadCatalogue());
     if (!m_paymentProgress.activeProviders())
         unawaited(_getActiveProviders());
+    unawaited(PosTaxes::instance().readUnlessFresh());
 }
 
-QCoro::Task<> SellProductsScreenState::reloadCatalogue()
+QCoro::Task<> SellProductsScreenState::reloadCatalogue(bool tellFailure)
 {
     QPointer<SellProductsScreenState> self(this);
-    setState([this] { m_refreshing = true; });
+    setState([this] {
+        m_refreshing = true;
+        m_catalogueReadFailed = false; // each list read now says again whether it failed
+    });
     // Started together; each shows what it gets as it comes.
     QCoro::Task<> categories = _getAllCategories();
-    QCoro::Task<> products = _getAllProducts();
+    QCoro::Task<> products = _getAllProducts(tellFailure);
     QCoro::Task<> packages = _getAllPackages();
     QCoro::Task<> servicePackages = _getAllServicePackages();
     co_await std::move(categories);

@@ -38,12 +38,13 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class WritePipeline;
 struct WriteOrder;
 struct WriteResult;
@@ -166,7 +167,9 @@ public:
     // of an unexpected shape or with elements that do not read, a failure or no network keeps
     // what is shown and cached; a products load that ends so tells the seller. Started together
     // and not awaited; the last answer wins.
-    QCoro::Task<> _getAllProducts();
+    // tellFailure: a products load that ends without a catalogue tells the seller (not when it is
+    // read again by itself, the backend answering again: the first failure was told).
+    QCoro::Task<> _getAllProducts(bool tellFailure = true);
     QCoro::Task<> _getAllPackages();
     QCoro::Task<> _getAllCategories();
     QCoro::Task<> _getAllServicePackages(); // no cache
@@ -176,7 +179,8 @@ public:
     // which lists the catalogue at once, no customer, search, last or pending sale, normal sale,
     // both catalogue modes off, the active cart emptied without touching a loaded saved cart),
     // then the catalogue loads again (isRefreshing() meanwhile; a refresh asked for then does
-    // nothing); the operators only while they are missing. Taxes are not reloaded.
+    // nothing); the operators only while they are missing; the taxes unless the backend has
+    // just given them.
     void _onRefresh();
 
     // ---- taxes and amounts shown -------------------------------------------------------------
@@ -186,13 +190,34 @@ public:
     // Waits for a tax list while none is known (paymentProgress().waitingForTaxes() meanwhile, the seller told so);
     // true once one is known. A read that failed earlier is tried again first.
     QCoro::Task<bool> _waitForTaxes();
-    // The reads that failed are tried again: the taxes when no list was read this session, the
-    // payment operators while none are known. The backend answering again and each sale do it.
+    // What may have changed or failed is read again: the taxes unless the backend has just given
+    // them, the payment operators while none are known, the catalogue lists whose last read
+    // failed. The backend answering again and each sale do it.
     void _readAgainWhatFailed();
+    // Before a sale is sent: the taxes of the moment (PosTaxes::readUnlessFresh), waited for at
+    // most taxesOfTheMomentLimit; offline, or past the limit, the list known goes.
+    QCoro::Task<> _readTaxesOfTheMoment();
+    static constexpr std::chrono::milliseconds taxesOfTheMomentLimit{3000};
+    // The total these cart lines come to with the applied taxes, when it is not the shown sale's
+    // (their subtotal or the taxes changed since it was shown, or none was shown); none while the
+    // shown sale holds. With no tax list known, the subtotal.
+    std::optional<double> _totalChangedSinceShown(const std::vector<SaleProduct>& cartLines) const;
     // The shown sale, taken (it serves one sale), when it still holds for these cart lines: their
     // subtotal is the one shown and the applied taxes are still the ones its total was shown
     // with. Otherwise none: the seller is told the new total to confirm, and nothing is sent.
     std::optional<ShownSale> _takeSaleAsShown(const std::vector<SaleProduct>& cartLines);
+    // The shown sale no longer holds: it is dropped and the seller told the new total.
+    void _tellTotalChanged(double total);
+    // The backend's record of a sale against what the seller was shown (shownTotal) and what the
+    // sale carried: a recorded total other than the one shown is told at once, and a remainder
+    // the seller did not leave on purpose is offered for payment (the next-payment dialog) unless
+    // offerRemainder is false (the caller offers it). True when it was told (the sale's own
+    // success message is then not shown).
+    bool _tellRecordedTotal(double shownTotal, double carried, const SaleHistoryModel& recorded, const QString& salesId,
+                            bool offerRemainder = true);
+    // A sale queued on this screen is followed until its upload: the recorded sale the uploader
+    // confirms is held against what the seller was shown (_tellRecordedTotal).
+    void followQueuedSale(const TransactionResponseModel& localAnswer, double shownTotal, double carried);
 
     // ---- sale request lines -----------------------------------------------------------------
     // The request lines ("SalesProducts") of the cart's lines: a package becomes its contents,
@@ -210,7 +235,7 @@ public:
     // from the process.
     struct SaleParts {
         PosOfflineCashSaleCubit* queue = nullptr;
-        ConnectitivityCubit* connectivity = nullptr;
+        ConnectivityCubit* connectivity = nullptr;
         OfflineSalesUploader* uploader = nullptr;
         DoublePrintProvider* doublePrint = nullptr;
         ReceiptPrintService* receipts = nullptr;
@@ -328,7 +353,8 @@ signals:
 
 private:
     // The refresh's reload of the four catalogue lists, isRefreshing() until all have ended.
-    QCoro::Task<> reloadCatalogue();
+    // tellFailure: as _getAllProducts.
+    QCoro::Task<> reloadCatalogue(bool tellFailure = true);
     // Loaders that found no cached copy and still wait for the backend; the spinner shows while
     // there are some and no product is known.
     void beginWaitingLoader();
@@ -338,7 +364,9 @@ private:
     PosOfflineCashSaleCubit* saleQueue() const;
     DoublePrintProvider* doublePrintHolder() const;
     ReceiptPrintService& receiptService() const;
-    ConnectitivityCubit* saleConnectivity() const;
+    ConnectivityCubit* saleConnectivity() const;
+    // The uploader of the queued sales (the parts', else the shared one); none without a queue.
+    OfflineSalesUploader* saleUploader() const;
     UnsettledWriteChecker& unsettledChecker() const;
     // The pipeline the screen's sales go through (over the parts' record and checker when given).
     WritePipeline& salePipeline();
@@ -434,4 +462,14 @@ private:
     bool m_loading = false;
     bool m_refreshing = false;
     int m_providerReads = 0; // reads of the payment operators on their way
+    // The catalogue lists whose last read failed, read again when the backend answers again.
+    bool m_catalogueReadFailed = false;
+    // The sales queued on this screen whose upload is awaited, by the queue's key: the total the
+    // seller was shown and what the sale carried.
+    struct QueuedShown {
+        double shownTotal = 0;
+        double carried = 0;
+    };
+    std::map<QString, QueuedShown> m_queuedShown;
+    bool m_followsUploads = false;
 };

@@ -100,18 +100,9 @@ ScanOutcome _addProductByBarcode(SellProductsScreen& screen, const QString& code
     PosCartManager* cartManager = screen.state().cartManager();
     if (!cartManager)
         return ScanOutcome::notFound;
-    PosCartNotifier& cart = cartManager->activeCart();
-    const auto& lines = cart.products();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].productId == product->productId) {
-            cart.updateProduct(int(i), lines[i].quantity + rec::Number(1));
-            screen.state().setState();
-            return ScanOutcome::raised;
-        }
-    }
-    cart.addProduct(PosSellProductSteps::lineOf(*product));
+    const bool raised = cartManager->activeCart().addOneOf(PosSellProductSteps::lineOf(*product));
     screen.state().setState();
-    return ScanOutcome::added;
+    return raised ? ScanOutcome::raised : ScanOutcome::added;
 }
 
 QCoro::Task<> _scanWithCamera(SellProductsScreen& screen)

@@ -23,7 +23,7 @@
 #include "app/services/scanner/barcode_scanner_presence_service.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/utils/device_helpers.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/utils/globals.h"
@@ -238,9 +238,10 @@ void install(SellProductsScreen& screen)
     unawaited(BarcodeScannerPresenceService::instance().hydrate());
     unawaited(CountryList::instance().load());
     unawaited(state._getActiveProviders());
-    // The taxes and the operators that could not be read are read again once the backend answers.
-    if (auto* connectivity = holderOf<ConnectitivityCubit>(&screen, RootHolder::connectitivityCubit))
-        QObject::connect(connectivity, &ConnectitivityCubit::backendReturned, &state,
+    // What could not be read (the taxes, the operators, the catalogue lists) is read again once the
+    // backend answers again; the taxes are read again then in any case.
+    if (auto* connectivity = holderOf<ConnectivityCubit>(&screen, RootHolder::connectivityCubit))
+        QObject::connect(connectivity, &ConnectivityCubit::backendReturned, &state,
                          [&state] { state._readAgainWhatFailed(); });
     unawaited(loadWindowsPrinterName(guard));
     unawaited(welcomeTwice(guard));
@@ -344,13 +345,17 @@ QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
 
 QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
 {
-    OfflineSalesUploader* uploader = m_saleParts.uploader;
-    PosOfflineCashSaleCubit* queue = saleQueue();
-    ConnectitivityCubit* connectivity = saleConnectivity();
-    if (!uploader && queue && connectivity)
-        uploader = &OfflineSalesUploader::shared(*queue, *connectivity);
-    if (uploader)
+    if (OfflineSalesUploader* uploader = saleUploader())
         co_await uploader->_uploadOfflineSales();
+}
+
+OfflineSalesUploader* SellProductsScreenState::saleUploader() const
+{
+    if (m_saleParts.uploader)
+        return m_saleParts.uploader;
+    PosOfflineCashSaleCubit* queue = saleQueue();
+    ConnectivityCubit* connectivity = saleConnectivity();
+    return queue && connectivity ? &OfflineSalesUploader::shared(*queue, *connectivity) : nullptr;
 }
 
 bool SellProductsScreenState::doublePrintOn() const

@@ -1,13 +1,18 @@
 // The amounts of a sale on the selling screen: what the seller is shown when they press Sell is
 // what the sale sends. The taxes must be known for that (read, or the last list kept); a sale
-// waits for them while none is, and one whose cart or taxes changed after they were shown is not
-// sent: the cart shows the new total and the seller confirms again.
+// waits for them while none is, reads them again before it is sent unless the backend has just
+// given them, and one whose cart or taxes changed after they were shown is not sent: the cart
+// shows the new total and the seller confirms again. What the backend then records is held
+// against what was shown: another total is told at once, and an unpaid remainder offered.
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/state/pos_cart_notifier.h"
 #include "app/presentation/state/pos_taxes.h"
+#include "app/services/offline_sales_uploader.h"
+#include "app/utils/amount_rounding.h"
 #include "app/utils/num_format.h"
+#include "app/utils/time_limit.h"
 #include "app/utils/unawaited.h"
 
 #include <utility>
@@ -34,6 +39,19 @@ QString totalChanged(double total)
         + NumFormat::money(total)
         + AppLocalizations::of().choose(QStringLiteral(". La vente n'est pas envoyée : vérifiez le panier et vendez à nouveau."),
                                         QStringLiteral(". The sale was not sent: check the cart and sell again."));
+}
+
+QString recordedAt(double recorded, double shown)
+{
+    return AppLocalizations::of().choose(QStringLiteral("La vente a été enregistrée à %1 au lieu de %2"),
+                                         QStringLiteral("The sale was recorded at %1 instead of %2"))
+        .arg(NumFormat::money(recorded, NumFormat::Rounding::up), NumFormat::money(shown, NumFormat::Rounding::up));
+}
+
+QString leftToPay(double remaining)
+{
+    return AppLocalizations::of().choose(QStringLiteral(" : il reste %1 à payer."), QStringLiteral(": %1 is left to pay."))
+        .arg(NumFormat::money(remaining, NumFormat::Rounding::up));
 }
 
 QString taxesUnknown()
@@ -80,21 +98,85 @@ QCoro::Task<bool> SellProductsScreenState::_waitForTaxes()
 
 void SellProductsScreenState::_readAgainWhatFailed()
 {
-    PosTaxes& taxes = PosTaxes::instance();
-    if (!taxes.readThisSession() && !taxes.isReading())
-        unawaited(taxes.read());
+    unawaited(PosTaxes::instance().readUnlessFresh());
     if (!m_paymentProgress.activeProviders() && m_providerReads == 0)
         unawaited(_getActiveProviders());
+    if (m_catalogueReadFailed && !m_refreshing) {
+        m_catalogueReadFailed = false;
+        unawaited(reloadCatalogue(false));
+    }
+}
+
+QCoro::Task<> SellProductsScreenState::_readTaxesOfTheMoment()
+{
+    if (!isOnline())
+        co_return;
+    // A read of a silent backend goes on past the limit and changes the list when it answers.
+    (void)co_await withTimeLimit(PosTaxes::instance().readUnlessFresh(), taxesOfTheMomentLimit, m_clock);
+}
+
+std::optional<double> SellProductsScreenState::_totalChangedSinceShown(const std::vector<SaleProduct>& cartLines) const
+{
+    const std::optional<ShownSale>& shown = m_saleInProgress.shownSale();
+    const double subtotal = PosCartNotifier::totalPriceOf(cartLines);
+    const std::optional<std::vector<TaxModel>>& taxes = PosTaxes::instance().appliedTaxes();
+    if (shown && taxes && shown->subtotal == subtotal && shown->taxes == *taxes)
+        return std::nullopt;
+    return taxes ? subtotal + TaxModel::totalFor(*taxes, subtotal) : subtotal;
 }
 
 std::optional<SellProductsScreenState::ShownSale> SellProductsScreenState::_takeSaleAsShown(const std::vector<SaleProduct>& cartLines)
 {
-    std::optional<ShownSale> shown = m_saleInProgress.takeShownSale();
-    const double subtotal = PosCartNotifier::totalPriceOf(cartLines);
-    const std::optional<std::vector<TaxModel>>& taxes = PosTaxes::instance().appliedTaxes();
-    if (shown && taxes && shown->subtotal == subtotal && shown->taxes == *taxes)
-        return shown;
-    tell(taxes ? totalChanged(subtotal + TaxModel::totalFor(*taxes, subtotal)) : taxesUnknown(), MessageKind::failure);
+    if (const std::optional<double> total = _totalChangedSinceShown(cartLines)) {
+        _tellTotalChanged(*total);
+        return std::nullopt;
+    }
+    return m_saleInProgress.takeShownSale();
+}
+
+void SellProductsScreenState::_tellTotalChanged(double total)
+{
+    (void)m_saleInProgress.takeShownSale();
+    tell(PosTaxes::instance().appliedTaxes() ? totalChanged(total) : taxesUnknown(), MessageKind::failure);
     setState();
-    return std::nullopt;
+}
+
+bool SellProductsScreenState::_tellRecordedTotal(double shownTotal, double carried, const SaleHistoryModel& recorded,
+                                                 const QString& salesId, bool offerRemainder)
+{
+    const double total = recorded.totalAmount.toDouble();
+    // Whole francs, as the seller was shown them: a fraction the two ways of rounding leave apart
+    // is no other total.
+    if (!recorded.totalAmount.isPositive() || wholeFrancsUp(total) == wholeFrancsUp(shownTotal))
+        return false;
+    // What the seller left to pay on purpose (a sale on credit, a first payment of several).
+    const double leftOnPurpose = std::max(0.0, shownTotal - carried);
+    const double remaining = recorded.isFullyPaid ? 0.0 : recorded.remainingAmount.toDouble();
+    const bool unpaid = wholeFrancsUp(remaining) > wholeFrancsUp(leftOnPurpose);
+    tell(recordedAt(total, shownTotal) + (unpaid ? leftToPay(remaining) : QStringLiteral(".")), MessageKind::failure);
+    if (unpaid && offerRemainder && !salesId.isEmpty())
+        continueMultiPayment(remaining, salesId);
+    return true;
+}
+
+void SellProductsScreenState::followQueuedSale(const TransactionResponseModel& localAnswer, double shownTotal, double carried)
+{
+    OfflineSalesUploader* uploader = saleUploader();
+    const QString key = OfflineSalesUploader::saleKeyOf(localAnswer.salesId.trimmed(), localAnswer.reference.value_or(QString()));
+    if (!uploader || key.isEmpty())
+        return;
+    m_queuedShown[key] = QueuedShown{shownTotal, carried};
+    if (m_followsUploads)
+        return;
+    m_followsUploads = true;
+    connect(uploader, &OfflineSalesUploader::saleConfirmed, this,
+            [this](const QString& saleKey, const std::optional<SaleHistoryModel>& recorded) {
+                const auto followed = m_queuedShown.find(saleKey);
+                if (followed == m_queuedShown.end())
+                    return;
+                const QueuedShown shown = followed->second;
+                m_queuedShown.erase(followed);
+                if (recorded && mounted())
+                    _tellRecordedTotal(shown.shownTotal, shown.carried, *recorded, recorded->saleId);
+            });
 }

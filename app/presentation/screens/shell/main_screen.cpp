@@ -3,7 +3,6 @@
 #include "app/config/app_localizations.h"
 #include "app/data/server_settings.h"
 #include "app/data/writes/unsettled_write_checker.h"
-#include "app/data/writes/write_kinds.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -18,7 +17,7 @@
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/screens/shell/update_card.h"
 #include "app/presentation/screens/shell/windows_sidebar.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/services/audio/custom_audio_handler.h"
 #include "app/services/notification/background_order_service.h"
@@ -28,7 +27,7 @@
 #include "app/utils/globals.h"
 #include "app/utils/temporary_files.h"
 #include "app/utils/unawaited.h"
-#include "app/utils/version_check.h"
+#include "app/data/version_check.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -78,10 +77,10 @@ bool runsOrderServices(BeneficiaryType module)
     return module == BeneficiaryType::restaurant || module == BeneficiaryType::shopping;
 }
 
-ConnectitivityCubit* connectivityOf(const QWidget* screen)
+ConnectivityCubit* connectivityOf(const QWidget* screen)
 {
     RootRegistry* registry = RootRegistry::of(screen);
-    return registry && registry->isRegistered(RootHolder::connectitivityCubit) ? &registry->get<ConnectitivityCubit>() : nullptr;
+    return registry && registry->isRegistered(RootHolder::connectivityCubit) ? &registry->get<ConnectivityCubit>() : nullptr;
 }
 
 } // namespace
@@ -191,34 +190,22 @@ void MainScreen::followUnsettledWrites()
         if (auto* lateCredit = checker.findChild<LateChangeCredit*>())
             connect(lateCredit, &LateChangeCredit::told, this,
                     [this](const QString& text, MessageKind kind) { snackBar(this, text, messageOptions(kind)); });
-        // Past its settle time a write nothing could tell is the merchant's to decide, once; the
-        // safe answer (take it as recorded) is the default, and the target is released either way.
+        // A write nothing could tell (past its settle time, or a look-alike of another till's) is
+        // the merchant's to decide, once, wherever they are; the safe answer (take it as
+        // recorded) is the default, and the target is released either way.
         connect(&checker, &UnsettledWriteChecker::undecided, this, [this](const UnsettledWrite& write) {
-            unawaited(askAboutUndecidedWrite(write));
+            unawaited(askAboutUndecidedWrite(this, write));
         });
         for (const UnsettledWrite& write : checker.undecidedWrites())
-            unawaited(askAboutUndecidedWrite(write));
+            unawaited(askAboutUndecidedWrite(this, write));
+        // What became of a write could not be noted on this device (its disk is full): it stays
+        // to be checked, and the merchant is told.
+        connect(&checker.record(), &UnsettledWrites::notKept, this, [this](const UnsettledWrite& write, bool diskFull) {
+            snackBar(this, notKeptWriteMessage(write, diskFull), messageOptions(MessageKind::failure));
+        });
     } catch (const std::exception& error) {
         qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
     }
-}
-
-QCoro::Task<> MainScreen::askAboutUndecidedWrite(UnsettledWrite write)
-{
-    // A kind whose screen asks before sending it again is left to that screen.
-    if (const WriteKind* kind = WriteKinds::find(write.kind); kind && kind->askedByItsScreen)
-        co_return;
-    if (m_askedUndecided.contains(write.id))
-        co_return;
-    m_askedUndecided.insert(write.id);
-    QPointer<MainScreen> self(this);
-    const bool notRecorded = co_await askSendingAgain(
-        this, QStringLiteral("undecidedWrite"), undecidedWriteTitle(write), undecidedWriteText(write),
-        AppLocalizations::of().choose(QStringLiteral("Pas enregistré : je peux recommencer"), QStringLiteral("Not recorded: I may do it again")));
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!self || !record || !record->find(write.id))
-        co_return; // settled meanwhile
-    record->decide(write.id, notRecorded ? WriteOutcome::notDone : WriteOutcome::done);
 }
 
 void MainScreen::_setupNotificationNavigation()
@@ -321,14 +308,14 @@ bool MainScreen::isBannerShown() const
 void MainScreen::listenToConnectivity()
 {
     // The holder of the root that shows the screen (known once the screen is in it).
-    ConnectitivityCubit* connectivity = connectivityOf(this);
+    ConnectivityCubit* connectivity = connectivityOf(this);
     if (!connectivity || connectivity == m_connectivity)
         return;
     if (m_connectivity)
         disconnect(m_connectivity, nullptr, this, nullptr);
     m_connectivity = connectivity;
     m_lastOnline = connectivity->state();
-    connect(connectivity, &ConnectitivityCubit::stateChanged, this, &MainScreen::onConnectivityChanged);
+    connect(connectivity, &ConnectivityCubit::stateChanged, this, &MainScreen::onConnectivityChanged);
 }
 
 void MainScreen::onConnectivityChanged()

@@ -15,7 +15,7 @@
 #include <map>
 #include <memory>
 
-class ConnectitivityCubit;
+class ConnectivityCubit;
 class FullScreenLoader;
 class QStackedWidget;
 class StackSnackBar;
@@ -75,7 +75,6 @@ private:
     void initState();
     void followUnsettledWrites();
     // Asks the merchant, once, what became of a write nothing could tell past its settle time.
-    QCoro::Task<> askAboutUndecidedWrite(UnsettledWrite write);
     void build();
     void rebuildTabs();
     void placeOverlays();
@@ -108,7 +107,6 @@ private:
     QVariantAnimation _controller;
     QPointer<UpdateCard> m_updateCard;
     QPointer<FullScreenLoader> m_loader;
-    QPointer<ConnectitivityCubit> m_connectivity;
+    QPointer<ConnectivityCubit> m_connectivity;
     bool m_lastOnline = true;
-    QSet<qint64> m_askedUndecided;
 };

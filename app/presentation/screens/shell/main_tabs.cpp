@@ -3,7 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/utils/globals.h"
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 #include "app/data/signed_in_session.h"
 
 MainTabRoles currentTabRoles()

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/shell/menu_choice.h"
 
+#include "app/config/app_localizations.h"
 #include "app/config/app_colors.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/focus_ring.h"
@@ -137,7 +138,7 @@ MenuChoice::MenuChoice(QWidget* parent)
 {
     setObjectName(QStringLiteral("menuChoice"));
 
-    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, std::nullopt, QStringLiteral("Brivo Dezidu"));
+    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
 
     m_grid->setObjectName(QStringLiteral("menuChoiceGrid"));
     m_scroll->setObjectName(QStringLiteral("menuChoiceScroll"));

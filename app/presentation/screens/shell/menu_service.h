@@ -17,4 +17,4 @@ struct MenuService {
 
 // The five modules in the order of the chooser, labelled in the active language: Restauration
 // (Food), Boutique (Deal), Point de vente (Point of sale), Billeterie (Ticketing), Gaz (Gas).
-const std::vector<MenuService>& menuServices();
+std::vector<MenuService> menuServices();

@@ -211,7 +211,7 @@ WindowsSidebar::WindowsSidebar(QWidget* parent)
     , m_entryColumn(new QVBoxLayout)
     , m_accountDivider(divider())
     , m_accountTile(new SidebarAccountTile)
-    , m_footer(new QLabel(QStringLiteral("Brivo Dezidu")))
+    , m_footer(new QLabel(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu"))))
 {
     setObjectName(QStringLiteral("windowsSidebar"));
     setFixedWidth(kExpandedWidth);

@@ -153,7 +153,7 @@ void QrCodeScannerScreen::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), QStringLiteral("Brivo Dezidu"));
+    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(56);
     column->addWidget(m_title);
@@ -372,25 +372,37 @@ void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
         // Refused (the backend's words), nothing sent, or being checked: a check-in being checked
         // holds its ticket, so a second press of the same ticket sends nothing until it settles.
         m_verifying = false;
-        snackBar(this, failure->data.record && !failure->data.record->message.isEmpty()
-                           ? failure->data.record->message
-                           : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
+        const QString message = failure->data.record && !failure->data.record->message.isEmpty()
+                                    ? failure->data.record->message
+                                    : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
+        // Not checked in (refused, or not sent): the holder does not go in, which the gate must
+        // not miss; being checked: a passing word.
+        if (failure->data.outcome == WriteOutcome::notDone)
+            showGateBanner(QStringLiteral("<b>") + message.toHtmlEscaped() + QStringLiteral("</b>"), QColor::fromRgba(0xFFD32F2F),
+                           QStringLiteral("ticketRefusedBar"));
+        else
+            snackBar(this, message);
         redraw();
     }
 }
 
 void QrCodeScannerScreen::showValidation(const ScanTicketResponseModel& answer)
 {
-    MessageHost* host = MessageHost::of(this);
-    if (!host)
-        return;
     const QString details = resultDetails(answer, AppLocalizations::of().languageCode());
     QString text = QStringLiteral("<b>") + answer.message.toHtmlEscaped() + QStringLiteral("</b>");
     if (!details.isEmpty())
         text += QStringLiteral("<br>") + details.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    showGateBanner(text, QColor::fromRgba(0xFF4CAF50), QStringLiteral("ticketValidatedBar"));
+}
+
+void QrCodeScannerScreen::showGateBanner(const QString& text, const QColor& background, const QString& objectName)
+{
+    MessageHost* host = MessageHost::of(this);
+    if (!host)
+        return;
     CustomSnackBarSettings settings;
     settings.text = text;
-    settings.backgroundColor = QColor::fromRgba(0xFF4CAF50);
+    settings.backgroundColor = background;
     settings.behavior = SnackBarBehavior::floating;
     settings.duration = 30s;
     settings.dismissDirection = DismissDirection::horizontal;
@@ -402,7 +414,7 @@ void QrCodeScannerScreen::showValidation(const ScanTicketResponseModel& answer)
                                      kBrand, QColor(Qt::white)};
     host->removeCurrentSnackBar();
     auto* bar = new CustomSnackBar(std::move(settings), this);
-    bar->setObjectName(QStringLiteral("ticketValidatedBar"));
+    bar->setObjectName(objectName);
     host->showSnackBar(bar);
 }
 

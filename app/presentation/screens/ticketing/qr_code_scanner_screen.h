@@ -6,6 +6,7 @@
 #include "app/utils/clock.h"
 #include "platform/audio_player.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -78,6 +79,8 @@ private:
     void showValidation(const ScanTicketResponseModel& answer);
     // The field back to its start once the ticket typed is checked in.
     void clearCode();
+    // A banner over the gate's screen for 30 s, until its OK: a ticket let in (green) or not (red).
+    void showGateBanner(const QString& text, const QColor& background, const QString& objectName);
     QCoro::Task<> stopLater();
     QCoro::Task<> startLater();
 

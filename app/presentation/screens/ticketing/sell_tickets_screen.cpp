@@ -132,7 +132,7 @@ void SellTicketsScreen::build()
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
-    m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
+    m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadEventsButton"));
     connect(reload, &QToolButton::clicked, this, &SellTicketsScreen::_getEvents);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
@@ -152,8 +152,8 @@ void SellTicketsScreen::build()
         m_bloc->add(GetEventTicketsEvent(event->id));
     });
     m_body = new KeptListPage(QStringLiteral("sellTicketsEvents"), m_eventList, [this] { _getEvents(); },
-                              {QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found"),
-                               QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")});
+                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found")); },
+                               [] { return AppLocalizations::of().choose(QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")); }});
     m_body->setObjectName(QStringLiteral("sellTicketsBody"));
     m_body->emptyLabel()->setObjectName(QStringLiteral("noEventsLabel"));
     column->addWidget(m_body, 1);
@@ -716,7 +716,7 @@ QCoro::Task<> SellTicketsScreen::shareTickets()
     m_sharing = true;
     refreshResult();
     try {
-        co_await shareSoldTickets(*m_lastAnswer->data, AppLocalizations::of().languageCode());
+        co_await shareSoldTickets(*m_lastAnswer->data, AppLocalizations::of().languageCode(), this);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Error sharing tickets: " + QString::fromUtf8(error.what());
     }

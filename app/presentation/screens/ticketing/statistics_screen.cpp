@@ -39,8 +39,8 @@ StatisticsScreen::StatisticsScreen(QWidget* parent) : QWidget(parent)
             unawaited(navigator->push(new StatsEventDetails(*event)));
     });
     m_page = new KeptListPage(QStringLiteral("statisticsEvents"), m_eventList, [this] { _getEvents(); },
-                              {QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found"),
-                               QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")});
+                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found")); },
+                               [] { return AppLocalizations::of().choose(QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")); }});
     m_page->emptyLabel()->setObjectName(QStringLiteral("noStatisticsEventsLabel"));
     column->addWidget(m_page, 1);
     new PullToRefresh({m_eventList, m_page->emptyLabel()}, [this] { _getEvents(); }, this);

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/ticketing/statistics_ticket_details.h"
 
+#include "app/presentation/components/share_notice.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/document_preview.h"
@@ -118,7 +119,7 @@ QCoro::Task<> StatisticsTicketDetails::share()
         qCWarning(appLog).noquote() << QStringLiteral("[STATS-SHARE] ") + path + QStringLiteral(": ") + error;
         co_return;
     }
-    platform::ShareSheet::current().share({{path}, QStringLiteral("application/pdf"), kFileName, {}});
+    shareAndTell(this, {{path}, QStringLiteral("application/pdf"), kFileName, {}});
 }
 
 void StatisticsTicketDetails::changeEvent(QEvent* event)

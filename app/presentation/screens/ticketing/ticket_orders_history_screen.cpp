@@ -164,7 +164,7 @@ void TicketOrdersHistoryScreen::build()
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
-    m_title = styledLabel(QStringLiteral("ticketHistoryTitle"), 20, QFont::Bold, {}, QStringLiteral("Brivo Dezidu"));
+    m_title = styledLabel(QStringLiteral("ticketHistoryTitle"), 20, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
     QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadTicketHistoryButton"));
     connect(reload, &QToolButton::clicked, this, &TicketOrdersHistoryScreen::_getOrders);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
@@ -226,13 +226,11 @@ void TicketOrdersHistoryScreen::build()
     m_scannedList->setModel(m_scannedModel);
     m_scannedList->setItemDelegate(new BoughtTicketDelegate(m_scannedList, false));
     m_salesPage = new KeptListPage(QStringLiteral("ticketSales"), m_salesList, [this] { _getSales(); },
-                                   {QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found"),
-                                    QStringLiteral("Les ventes de tickets n'ont pas pu être lues."),
-                                    QStringLiteral("The ticket sales could not be read.")});
+                                   {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found")); },
+                                    [] { return AppLocalizations::of().choose(QStringLiteral("Les ventes de tickets n'ont pas pu être lues."), QStringLiteral("The ticket sales could not be read.")); }});
     m_scannedPage = new KeptListPage(QStringLiteral("scannedTickets"), m_scannedList, [this] { _getTickets(); },
-                                     {QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found"),
-                                      QStringLiteral("Les tickets validés n'ont pas pu être lus."),
-                                      QStringLiteral("The validated tickets could not be read.")});
+                                     {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found")); },
+                                      [] { return AppLocalizations::of().choose(QStringLiteral("Les tickets validés n'ont pas pu être lus."), QStringLiteral("The validated tickets could not be read.")); }});
     connect(&m_salesState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);
     connect(&m_scannedState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);
     new PullToRefresh({m_salesList}, [this] { _getSales(); }, this);

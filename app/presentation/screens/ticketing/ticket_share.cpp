@@ -1,5 +1,6 @@
 #include "app/presentation/screens/ticketing/ticket_share.h"
 
+#include "app/presentation/components/share_notice.h"
 #include "app/presentation/components/sold_ticket_block.h"
 #include "app/utils/qr_code.h"
 #include "platform/share_sheet.h"
@@ -53,7 +54,7 @@ QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& 
     return card;
 }
 
-QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel> tickets, QString language)
+QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel> tickets, QString language, QPointer<QWidget> context)
 {
     std::function<std::vector<QImage>()> draw = [tickets = std::move(tickets), language] {
         std::vector<QImage> cards;
@@ -62,6 +63,6 @@ QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel
         return cards;
     };
     const QStringList files = co_await saveSharePictures(std::move(draw));
-    platform::ShareSheet::current().share({files, QStringLiteral("image/png"), QStringLiteral("Tickets Tessaly"), {}});
+    shareAndTell(context, {files, QStringLiteral("image/png"), QStringLiteral("Tickets Tessaly"), {}});
     co_return files;
 }

@@ -4,6 +4,8 @@
 #include "app/presentation/components/ticket_invitation.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,7 @@
 QImage ticketShareCard(const TicketOrderDetailItemModel& ticket, const QString& language);
 
 // Writes one card per ticket as "<new UUID>.png" into the share folder (on a worker thread) and
-// hands them to the share sheet with the subject "Tickets Tessaly"; gives the files. Throws
-// when a card cannot be written.
-QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel> tickets, QString language);
+// hands them to the share sheet with the subject "Tickets Tessaly" (where the system shows
+// nothing for them, context tells where they are); gives the files. Throws when a card cannot be
+// written.
+QCoro::Task<QStringList> shareSoldTickets(std::vector<TicketOrderDetailItemModel> tickets, QString language, QPointer<QWidget> context);

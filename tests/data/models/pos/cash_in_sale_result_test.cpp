@@ -40,7 +40,6 @@ TEST(CashInSaleResult, IrregularResponsesGiveDefaults)
         {R"({"isSuccess": "true"})", success, "false"},
         {R"({"isSuccess": 1})", success, "false"},
         {R"({"data": {"totalAmount": "15000"}})", total, "15000"},
-        {R"({"data": {"totalAmount": "quinze"}})", total, "0"},
         {R"({"data": "not an object", "message": 42})", [](auto& r) { return r.message; }, "42"},
         {R"(["not", "an", "object"])", success, "false"},
         {R"({"data": {"cashedInDate": "hier"}})", [](auto& r) { return rec::display(r.cashedInDate.has_value()); },
@@ -48,6 +47,8 @@ TEST(CashInSaleResult, IrregularResponsesGiveDefaults)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.field(CashInSaleResult::fromResponse(c.response)), QString::fromUtf8(c.expected)) << c.response;
+    // A figure of the receipt that is no amount fails the read: never printed as 0.
+    EXPECT_THROW((void)CashInSaleResult::fromResponse(R"({"data": {"totalAmount": "quinze"}})"), rec::TypeError);
 }
 
 TEST(CashInSaleResult, TextThatIsNotJsonFails)

@@ -4,7 +4,7 @@
 
 using rec::Json;
 
-TEST(ConsigneContainer, ReadsUnderAnyOfItsKeyFormsAndNeverFailsOnAnObject)
+TEST(ConsigneContainer, ReadsUnderAnyOfItsKeyFormsAndRefusesADepositThatIsNoAmount)
 {
     struct Case {
         const char* input;
@@ -15,8 +15,7 @@ TEST(ConsigneContainer, ReadsUnderAnyOfItsKeyFormsAndNeverFailsOnAnObject)
     const Case cases[] = {
         {R"({"productId": "P-9", "consigneAmount": "150"})", "P-9", "", "150"},
         {R"({"Productid": 12, "productId": "P-9", "Name": "Casier", "ConsigneAmount": 99.5})", "12", "Casier", "99.5"},
-        {R"({"Productid": null, "ProductId": "P-3", "name": "Bouteille", "ConsigneAmount": "abc", "consigneAmount": 5})", "P-3", "Bouteille", "absent"},
-        {R"({"ConsigneAmount": [1]})", "", "", "absent"},
+        {R"({"Productid": null, "ProductId": "P-3", "name": "Bouteille", "ConsigneAmount": null, "consigneAmount": 5})", "P-3", "Bouteille", "5"},
         {R"({})", "", "", "absent"},
     };
     for (const Case& c : cases) {
@@ -26,6 +25,9 @@ TEST(ConsigneContainer, ReadsUnderAnyOfItsKeyFormsAndNeverFailsOnAnObject)
         EXPECT_EQ(container.consigneAmount ? container.consigneAmount->toString() : QString("absent"), QString(c.amount)) << c.input;
     }
     EXPECT_TRUE(ConsigneContainer::fromMap(Json::parse(R"({"consigneAmount": "150"})")).consigneAmount->isInteger());
+    // A deposit that is no amount fails the read: it would go into the cart line.
+    for (const char* deposit : {R"({"ConsigneAmount": "abc"})", R"({"ConsigneAmount": [1]})", R"({"consigneAmount": -5})"})
+        EXPECT_THROW((void)ConsigneContainer::fromMap(Json::parse(deposit)), rec::TypeError) << deposit;
 }
 
 TEST(ConsigneContainer, ContainerListIsAnArrayOrTheDataOfAnObject)

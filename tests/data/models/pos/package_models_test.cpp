@@ -21,7 +21,7 @@ Json detailsFixture()
 
 } // namespace
 
-TEST(PackageProductView, ReadsPriceAndQuantityLenientlyUnderEitherKey)
+TEST(PackageProductView, ReadsPriceAndQuantityUnderEitherKeyAndRefusesWhatIsNoAmount)
 {
     struct Case {
         const char* input;
@@ -33,9 +33,7 @@ TEST(PackageProductView, ReadsPriceAndQuantityLenientlyUnderEitherKey)
         {R"({"productid": "P1", "productId": "P2"})", "P1", 0.0, 1.0},
         {R"({"productid": null, "productId": "P1", "quantity": null})", "P1", 0.0, 1.0},
         {R"({"sellingprice": "1500", "quantity": "2"})", "", 1500.0, 2.0},
-        {R"({"sellingprice": "15,5", "quantity": 3})", "", 0.0, 3.0},
-        {R"({"sellingprice": null, "sellingPrice": 12, "quantity": "abc"})", "", 12.0, 0.0},
-        {R"({"sellingprice": true, "quantity": 2.5})", "", 0.0, 2.5},
+        {R"({"sellingprice": null, "sellingPrice": 12, "quantity": 2.5})", "", 12.0, 2.5},
     };
     for (const Case& c : cases) {
         const PackageProductView line = PackageProductView::fromJson(j(c.input));
@@ -43,6 +41,10 @@ TEST(PackageProductView, ReadsPriceAndQuantityLenientlyUnderEitherKey)
         EXPECT_EQ(line.sellingPrice, c.price) << c.input;
         EXPECT_EQ(line.quantity, c.quantity) << c.input;
     }
+    // The sale spreads the package's price over its contents by these: what is no amount fails.
+    for (const char* input : {R"({"sellingprice": "15,5"})", R"({"sellingprice": true})", R"({"sellingprice": -5})",
+                              R"({"sellingprice": 1e-9})", R"({"quantity": "abc"})", R"({"quantity": 1e308})"})
+        EXPECT_THROW((void)PackageProductView::fromJson(j(input)), rec::TypeError) << input;
 }
 
 TEST(PackageProductView, WritesRealsAndLeavesOutAbsentPictureAndCategory)

@@ -19,7 +19,6 @@ TEST(SaleProduct, AmountIsTheLowestPositivePrice)
         {R"({"Productid": "P", "ProductAmount": 1000, "PromoPrice": 1500})", 1000, 1500},
         {R"({"Productid": "P", "ProductAmount": 1000, "SellingPrice": 800})", 800, std::nullopt},
         {R"({"Productid": "P", "SellingPrice": null, "sellingPrice": 700})", 700, std::nullopt},
-        {R"({"Productid": "P", "ProductAmount": -5, "PromoPrice": -1})", 0, -1},
         {R"({"Productid": "P"})", 0, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -27,6 +26,10 @@ TEST(SaleProduct, AmountIsTheLowestPositivePrice)
         EXPECT_EQ(p.productAmount, c.productAmount) << c.line;
         EXPECT_EQ(p.promoPrice, c.promoPrice) << c.line;
     }
+    // A price below zero is no price: the line does not read, never taken at another of its prices.
+    for (const char* line : {R"({"Productid": "P", "ProductAmount": -5, "SellingPrice": 900})", R"({"Productid": "P", "PromoPrice": -1})",
+                             R"({"Productid": "P", "ProductAmount": 1e308})"})
+        EXPECT_THROW((void)SaleProduct::fromMap(Json::parse(line)), rec::TypeError) << line;
     const SaleProduct bare = SaleProduct::fromMap(Json::parse(R"({"Productid": "P"})"));
     EXPECT_EQ(bare.quantity, rec::Number(0));
     EXPECT_TRUE(bare.quantity.isInteger());

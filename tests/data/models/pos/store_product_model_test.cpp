@@ -102,7 +102,7 @@ TEST(ProductModel, KeyFeaturesComeFromTextOrArrayAndAreWrittenAsOneText)
     }
 }
 
-TEST(ProductModel, LenientDepositAndLinkFieldsNeverFail)
+TEST(ProductModel, LenientDepositAndLinkFieldsReadTextAndRefuseWhatIsNoAmount)
 {
     struct Case {
         const char* input;
@@ -114,8 +114,8 @@ TEST(ProductModel, LenientDepositAndLinkFieldsNeverFail)
         {R"({"IsConsigne": "1", "ConsigneAmount": "250"})", true, "int 250", std::nullopt},
         {R"({"isConsigne": " True ", "consigneAmount": " 12.5 "})", true, "real 12.5", std::nullopt},
         {R"({"IsConsigne": null, "isConsigne": true, "ConsigneAmount": 300.0})", true, "real 300.0", std::nullopt},
-        {R"({"IsConsigne": "yes", "ConsigneAmount": "abc"})", false, "absent", std::nullopt},
-        {R"({"IsConsigne": [1], "ConsigneAmount": true})", false, "absent", std::nullopt},
+        {R"({"IsConsigne": "yes"})", false, "absent", std::nullopt},
+        {R"({"IsConsigne": [1]})", false, "absent", std::nullopt},
         {R"({"containerProductId": 17})", false, "absent", QString("17")},
         {R"({"ContainerProductId": "", "containerProductId": "P-9"})", false, "absent", std::nullopt},
         {R"({"ContainerProductId": null, "containerProductId": "P-9"})", false, "absent", QString("P-9")},
@@ -126,6 +126,11 @@ TEST(ProductModel, LenientDepositAndLinkFieldsNeverFail)
         EXPECT_EQ(describe(product.consigneAmount), c.consigneAmount) << c.input;
         EXPECT_EQ(product.containerProductId, c.containerProductId) << c.input;
     }
+    // A deposit goes into the cart line: one that is no amount fails the read (the catalogue's
+    // reply is then not whole, and its saved copy stays).
+    for (const char* input : {R"({"ConsigneAmount": "abc"})", R"({"ConsigneAmount": true})", R"({"ContainerConsigneAmount": 1e-9})",
+                              R"({"containerConsigneAmount": -250})"})
+        EXPECT_THROW((void)ProductModel::fromMap(j(input)), rec::TypeError) << input;
 }
 
 TEST(ProductModel, MissingKeysGiveDefaultsAndEveryKeyIsStillWritten)

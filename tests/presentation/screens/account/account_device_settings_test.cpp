@@ -193,7 +193,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     AccountScreen* screen = nullptr;
     std::shared_ptr<ListedPorts> ports;
     std::shared_ptr<WindowsRawPrinterService> windows;

@@ -33,6 +33,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 const QString kApi = QStringLiteral("https://tg.merchant-backend.test/api/BeneficiarySales/");
@@ -106,7 +108,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 } // namespace
@@ -117,8 +119,8 @@ TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
     const ReversalModel whole = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
                                          R"("reversalAmount":15000,"reversalstatus":"En attente","dateRevesal":"2024-03-05T14:07:09"})");
     EXPECT_EQ(ReversalTile::titleLine(whole), "Maquis du Port (22890000001)");
-    EXPECT_EQ(ReversalTile::amountText(whole), QString::fromUtf8("15\u202F000\u00A0F CFA"));
-    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F CFA"));
+    EXPECT_EQ(ReversalTile::amountText(whole), QString::fromUtf8("15\u202F000\u00A0F\u00A0CFA"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F\u00A0CFA"));
     const QDateTime moment(QDate(2024, 3, 5), QTime(14, 7, 9));
     for (const char* language : {"fr", "en"}) {
         const QString line = ReversalTile::dateLine(whole, language);
@@ -137,8 +139,8 @@ TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)
 {
     // The French texts, whatever the language of the machine running the test.
     AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-    const QString over1001 = QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001 FCFA).");
-    const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0 FCFA).";
+    const QString over1001 = QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001\u00A0FCFA).");
+    const QString over0 = "Le montant doit être inférieur ou égal au montant total de votre portefeuille (0\u00A0FCFA).";
     struct Case {
         QString text;
         std::optional<rec::Number> balance;
@@ -181,14 +183,39 @@ TEST_F(ReversalsScreenTest, EachTabLoadsWhenShownAndShowsItsRowsOrTheEmptyText)
     // (Its read answered: a tab shown while the list's read is on its way joins that read.)
     ASSERT_TRUE(waitUntil([&] { return requestsTo(kFinished) == 2 && screen->currentTab()->view() == ReversalsTab::View::empty; }));
 
-    // A failed list shows the error view; its retry asks again.
-    backend->on("GET", kFinished).reply(500, "{}");
-    screen->tabBar()->setCurrentIndex(0);
-    screen->tabBar()->setCurrentIndex(1);
-    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::error; }));
-    backend->on("GET", kFinished).reply(200, readFixture("pos/reversals.json"));
-    screen->currentTab()->findChild<QAbstractButton*>("retryButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
+    // A read that fails, however it fails, keeps the list each tab showed, under a line that says
+    // why it is not refreshed: never a full-page error over a list known.
+    const struct {
+        const char* name;
+        std::function<void(Route&)> answer;
+    } failures[] = {
+        {"a server error", [](Route& r) { r.reply(500, "{}"); }},
+        {"a closed connection", [](Route& r) { r.closeWithoutAnswer(); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        failure.answer(backend->on("GET", kPending));
+        failure.answer(backend->on("GET", kFinished));
+        for (const int tab : {0, 1}) {
+            const int asked = requestsTo(tab == 0 ? kPending : kFinished);
+            screen->tabBar()->setCurrentIndex(tab);
+            ASSERT_TRUE(waitUntil([&] {
+                return requestsTo(tab == 0 ? kPending : kFinished) > asked && !screen->currentTab()->listState().isReading()
+                       && screen->currentTab()->listState().failure();
+            }));
+            EXPECT_EQ(screen->currentTab()->view(), tab == 0 ? ReversalsTab::View::list : ReversalsTab::View::empty);
+            EXPECT_EQ(screen->currentTab()->model()->rowCount(), tab == 0 ? 2 : 0);
+        }
+    }
+
+    // A tab that never read its list shows the error view; its retry asks again.
+    backend->on("GET", kPending).reply(500, "{}");
+    auto* fresh = new ReversalsHistoryScreen;
+    root->navigator().pushAndRemoveAll(fresh);
+    ASSERT_TRUE(waitUntil([&] { return fresh->currentTab()->view() == ReversalsTab::View::error; }));
+    backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
+    fresh->currentTab()->findChild<QAbstractButton*>("retryButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return fresh->currentTab()->view() == ReversalsTab::View::list; }));
 }
 
 TEST_F(ReversalsScreenTest, ARequestSendsTheWholeAmountAndTheChosenNumberAndReloadsInProgress)
@@ -204,7 +231,7 @@ TEST_F(ReversalsScreenTest, ARequestSendsTheWholeAmountAndTheChosenNumberAndRelo
 
     validate(dialog, "1002");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
-              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001 FCFA)."));
+              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (1\u202F001\u00A0FCFA)."));
     EXPECT_EQ(requestsTo(kRequest), 0) << "never leaves the device";
     const int pendingLoads = requestsTo(kPending);
     validate(dialog, "007");
@@ -549,7 +576,7 @@ TEST_F(ReversalsScreenTest, TheBalanceIsReadAgainWhenTheDialogOpensAndAfterAPayo
     EXPECT_EQ(AccountBalanceHolder::instance().balance()->toDouble(), 125000) << "not the figure read before";
     validate(dialog, "125001");
     EXPECT_EQ(dialog->findChild<QLabel*>("reversalAmountError")->text(),
-              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (125\u202F000 FCFA)."));
+              QString::fromUtf8("Le montant doit être inférieur ou égal au montant total de votre portefeuille (125\u202F000\u00A0FCFA)."));
 
     backend->on("GET", balanceAddress).reply(200, "99310"); // the backend after the payout
     const int reads = requestsTo(balanceAddress);

@@ -4,7 +4,7 @@
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/main/app_startup.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/shell/main_screen.h"
@@ -51,7 +51,7 @@ protected:
 
     QWidget* currentPage() const { return root->navigator().currentPage(); }
 
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
 };
 

@@ -5,8 +5,9 @@
 #include "app/data/storage_keys.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/stored_credentials.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -15,7 +16,7 @@
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
 #include "app/presentation/state/app_color_cubit.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/language_cubit.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/theme_mode_cubit.h"
@@ -109,14 +110,14 @@ protected:
             unawaited(cubit->init());
             return cubit;
         });
-        registry->registerLazy<ConnectitivityCubit>(RootHolder::connectitivityCubit, [this] {
-            return std::make_unique<ConnectitivityCubit>(connections, lookup, QStringList{QStringLiteral("probe.test")});
+        registry->registerLazy<ConnectivityCubit>(RootHolder::connectivityCubit, [this] {
+            return std::make_unique<ConnectivityCubit>(connections, lookup, QStringList{QStringLiteral("probe.test")});
         });
         registry->registerLazy<MerchantBloc>(RootHolder::merchantBloc, [] { return std::make_unique<MerchantBloc>(); });
-        root = std::make_unique<MyApp>(registry, AppServices{});
+        root = std::make_unique<RootView>(registry, AppServices{});
         root->resize(1280, 720);
         root->show();
-        QCoro::waitFor(root->registry().get<ConnectitivityCubit>().init());
+        QCoro::waitFor(root->registry().get<ConnectivityCubit>().init());
     }
 
     // A login screen over the welcome screen, with its start steps run.
@@ -206,7 +207,7 @@ protected:
     FixedConnections connections;
     AnsweringLookup lookup;
     FixedIdentifier identifier;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     QVariant m_stamp;
 };
 
@@ -412,13 +413,13 @@ TEST_F(LoginScreenTest, TheCountryIsResolvedOnceWhenNoneIsKnown)
         {500, "{}", "tg"},
     };
     for (const Case& c : cases) {
-        currentCountryCode.clear();
+        HostCountry::use({});
         for (const char* service : {TestHosts::geolocation1, TestHosts::geolocation2, TestHosts::geolocation3})
             backend->on("GET", QString::fromLatin1(service)).reply(c.status, c.reply);
         makeRoot();
         openLogin();
-        EXPECT_TRUE(waitUntil([&] { return !currentCountryCode.isEmpty(); })) << c.country;
-        EXPECT_EQ(currentCountryCode, c.country);
+        EXPECT_TRUE(waitUntil([&] { return !HostCountry::code().isEmpty(); })) << c.country;
+        EXPECT_EQ(HostCountry::code(), c.country);
         EXPECT_EQ(stored(StorageKeys::countryCode).toString(), c.country);
         root.reset();
     }

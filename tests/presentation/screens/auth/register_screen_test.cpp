@@ -1,13 +1,14 @@
 #include "app/presentation/screens/auth/register_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/host_country.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/auth/register_form_rules.h"
 #include "app/presentation/screens/auth/registration_category_card.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/main/root_registry.h"
 #include "app/utils/globals.h"
 #include "support/app_root.h"
@@ -104,7 +105,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
 };
 
@@ -189,7 +190,7 @@ TEST_F(RegisterScreenTest, TheTwoStepsSendTheBodyKeysInOrderAndEndOnTheLoginScre
 TEST_F(RegisterScreenTest, AFirstLaunchFindsTheCountryBeforeItsFirstRequest)
 {
     // Nothing stored yet and no login screen visited: the country that picks the host is unknown.
-    currentCountryCode.clear();
+    HostCountry::use({});
     for (const char* service : {TestHosts::geolocation1, TestHosts::geolocation2, TestHosts::geolocation3})
         backend->on("GET", QString::fromLatin1(service)).reply(200, R"({"countryCode":"BJ"})");
     const QString benin = QStringLiteral("https://bj.merchant-backend.test/api/");
@@ -199,7 +200,7 @@ TEST_F(RegisterScreenTest, AFirstLaunchFindsTheCountryBeforeItsFirstRequest)
 
     RegisterScreen* screen = openFromWelcome();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(currentCountryCode, QStringLiteral("bj"));
+    EXPECT_EQ(HostCountry::code(), QStringLiteral("bj"));
     fillIdentity(screen);
     press(screen, "identityNextButton");
     ASSERT_TRUE(waitUntil([&] { return screen->currentStep() == 1; })) << shownMessage().toStdString();
@@ -299,14 +300,14 @@ TEST_F(RegisterScreenTest, OfflineOrUnansweredTheIdentityStepShowsTheNetworkMess
     RegisterScreen* screen = openFromWelcome();
     fillIdentity(screen);
     this->network.setOnline(false);
-    ASSERT_TRUE(waitUntil([&] { return !root->registry().get<ConnectitivityCubit>().state(); }));
+    ASSERT_TRUE(waitUntil([&] { return !root->registry().get<ConnectivityCubit>().state(); }));
     const size_t before = backend->requests().size();
     press(screen, "identityNextButton");
     EXPECT_EQ(shownMessage(), network);
     EXPECT_EQ(backend->requests().size(), before) << "nothing is asked offline";
 
     this->network.setOnline(true);
-    ASSERT_TRUE(waitUntil([&] { return root->registry().get<ConnectitivityCubit>().state(); }));
+    ASSERT_TRUE(waitUntil([&] { return root->registry().get<ConnectivityCubit>().state(); }));
     backend->on("GET", kExists).reply(500, "{}");
     root->navigator().messages().removeCurrentSnackBar();
     press(screen, "identityNextButton");

@@ -2,7 +2,7 @@
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_holders.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/navigation/modal_overlay.h"
@@ -44,17 +44,17 @@ protected:
     }
 
     // The application's root view as start-up makes it, the welcome screen as its first page.
-    std::unique_ptr<MyApp> makeRoot()
+    std::unique_ptr<RootView> makeRoot()
     {
         auto* registry = new RootRegistry;
         registerRootHolders(*registry);
-        auto root = std::make_unique<MyApp>(registry, AppServices{});
+        auto root = std::make_unique<RootView>(registry, AppServices{});
         root->resize(1280, 720);
         root->show();
         return root;
     }
 
-    static WelcomeScreen* welcomeOf(const MyApp& root) { return qobject_cast<WelcomeScreen*>(root.navigator().currentPage()); }
+    static WelcomeScreen* welcomeOf(const RootView& root) { return qobject_cast<WelcomeScreen*>(root.navigator().currentPage()); }
 
     static bool hasLogo(const QWidget* welcome) { return !child<QLabel>(welcome, "brandLogo")->pixmap().isNull(); }
 

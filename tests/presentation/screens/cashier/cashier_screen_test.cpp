@@ -12,7 +12,7 @@
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/utils/now_source.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -211,7 +211,7 @@ protected:
     ManualClock clock;
     RecordingAudioPlayer* audio = nullptr;
     RecordingShareSheet shares;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     MainScreen* main = nullptr;
     CashierScreen* desk = nullptr;
     QStringList messages;
@@ -224,7 +224,7 @@ TEST_F(CashierScreenTest, TheDeskListsThePendingSalesAndAlertsOnceOnNewOnes)
     EXPECT_EQ(callsTo(kListAddress), 1);
     const auto* model = desk->listView()->model();
     ASSERT_EQ(model->rowCount(), 2);
-    EXPECT_EQ(model->index(0, 0).data().toString(), QString::fromUtf8("Réf. —, 12\u202F500\u00A0F CFA"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), QString::fromUtf8("Réf. —, 12\u202F500\u00A0F\u00A0CFA"));
     const CashierSaleItem& first = desk->sales()->front();
     EXPECT_EQ(CashierSaleTexts::_date(first.date), QStringLiteral("05/03/2024 09:07"));
     EXPECT_TRUE(audio->played.isEmpty()); // the first list never alerts
@@ -350,7 +350,7 @@ TEST_F(CashierScreenTest, CashInSendsWhatIsCollectedThenPrintsTheSaleFromTheBack
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
     EXPECT_EQ(part<QLabel>("paymentDialogTitle")->text(), QStringLiteral("Encaisser R-7 :"));
     typeAmount(QStringLiteral("10000"));
-    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QString::fromUtf8("Monnaie : 2\u202F500\u00A0F CFA"));
+    EXPECT_EQ(part<QLabel>("paymentChange")->text(), QString::fromUtf8("Monnaie : 2\u202F500\u00A0F\u00A0CFA"));
     EXPECT_FALSE(part("paymentMethods")->isVisible());
     saveScreenshots(*root, QStringLiteral("cashier_payment_dialog_change"));
 
@@ -1009,7 +1009,7 @@ TEST_F(CashierScreenTest, TheSheetShowsTheBackendsCopyOfTheSale)
     EXPECT_EQ(part<QLabel>("cashierSheetMethod")->text(), QStringLiteral("Chèque"));
     EXPECT_EQ(part<QLabel>("cashierSheetCustomer")->text(), QStringLiteral("Mensah"));
     EXPECT_EQ(part<QLabel>("cashierSheetLineName")->text(), QStringLiteral("Riz x3"));
-    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QString::fromUtf8("4\u202F500\u00A0F CFA"));
+    EXPECT_EQ(part<QLabel>("cashierSheetLineAmount")->text(), QString::fromUtf8("4\u202F500\u00A0F\u00A0CFA"));
     EXPECT_NE(part("cashierSheetPrint"), nullptr);
     saveScreenshots(*root, QStringLiteral("cashier_sale_sheet"));
     click("cashierSaleSheetClose");
@@ -1072,7 +1072,7 @@ TEST_F(CashierScreenTest, TheEditorChangesLinesAndSavesThem)
     discounted.discountPrice = 800;
     second->_addProduct(discounted);
     EXPECT_EQ(second->_total(), 3800);
-    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("editPendingSaleTotal"))->text(), QString::fromUtf8("3\u202F800\u00A0F CFA"));
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("editPendingSaleTotal"))->text(), QString::fromUtf8("3\u202F800\u00A0F\u00A0CFA"));
     delete second;
     saveScreenshots(*root, QStringLiteral("cashier_pending_sale_editor"));
 

@@ -216,7 +216,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 // ---- the management hub ------------------------------------------------------------------------

@@ -167,7 +167,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 // ---- the rules of the customer forms -------------------------------------------------------------

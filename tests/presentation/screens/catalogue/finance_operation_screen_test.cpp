@@ -89,7 +89,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST_F(FinanceOperationScreenTest, TheDefaultsAreSentAndThePageCloses)

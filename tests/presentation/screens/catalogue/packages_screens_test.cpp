@@ -210,7 +210,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     int packageLoads = 0; // package list requests before the grid opened
 };
 
@@ -472,7 +472,7 @@ TEST_F(PackagesScreensTest, TheCompositionRowsReportTheirFields)
     creation->selectionBadge()->click();
     ASSERT_TRUE(waitUntil([&] { return creation->selectedSheet() != nullptr; }));
     const SelectedProductPackage inSheet = recordsOf<SelectedProductPackage>(creation->selectedSheetList()).front();
-    EXPECT_EQ(SelectedProductPackageDelegate::priceLine(inSheet), QString::fromUtf8("1\u202F800\u00A0F CFA"));
+    EXPECT_EQ(SelectedProductPackageDelegate::priceLine(inSheet), QString::fromUtf8("1\u202F800\u00A0F\u00A0CFA"));
     EXPECT_TRUE(SelectedProductPackageDelegate::showsChangedPrice(inSheet));
     EXPECT_EQ(creation->selectedSheet()->titleLabel()->text(), QStringLiteral("Produits sélectionnés (1)"));
     saveScreenshots(*root, QStringLiteral("package_creation_sheet"));

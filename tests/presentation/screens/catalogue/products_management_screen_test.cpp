@@ -152,8 +152,8 @@ protected:
 TEST_F(ProductsManagementTest, TheTileShowsWholeNumbersAndStrikesTheRegularPrice)
 {
     using Part = PosProductTile::PricePart;
-    const QString kPrice1500 = QString::fromUtf8("1\u202F500\u00A0F CFA");
-    const QString kPrice1200 = QString::fromUtf8("1\u202F200\u00A0F CFA");
+    const QString kPrice1500 = QString::fromUtf8("1\u202F500\u00A0F\u00A0CFA");
+    const QString kPrice1200 = QString::fromUtf8("1\u202F200\u00A0F\u00A0CFA");
     const struct {
         const char* fields;
         std::vector<Part> prices;
@@ -162,7 +162,7 @@ TEST_F(ProductsManagementTest, TheTileShowsWholeNumbersAndStrikesTheRegularPrice
         {R"("sellingprice":1500.4,"discountPrice":1200,"quantity":12.6)", {{kPrice1500, true}, {kPrice1200, false}}, "13"},
         {R"("sellingprice":1500.4,"discountPrice":0,"quantity":2.5)", {{kPrice1500, false}}, "3"},
         {R"("sellingprice":1499.5,"quantity":-2.5)", {{kPrice1500, false}}, "-3"},
-        {R"("sellingprice":1234567,"quantity":0.4)", {{QString::fromUtf8("1\u202F234\u202F567\u00A0F CFA"), false}}, "0"},
+        {R"("sellingprice":1234567,"quantity":0.4)", {{QString::fromUtf8("1\u202F234\u202F567\u00A0F\u00A0CFA"), false}}, "0"},
     };
     for (const auto& c : cases) {
         const ProductModel p = product(c.fields);

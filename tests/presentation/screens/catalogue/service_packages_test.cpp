@@ -191,7 +191,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     int listLoadsBefore = 0; // the selling tab loads the packages too
 };
 

@@ -99,7 +99,7 @@ protected:
     QString shownMessage() const { return ::shownMessage(root->navigator()); }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST_F(TpeManagementScreenTest, CardsShowNamesContactsAndTheActivation)

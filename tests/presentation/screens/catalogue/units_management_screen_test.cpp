@@ -97,7 +97,7 @@ protected:
     QString shownMessage() const { return ::shownMessage(root->navigator()); }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST_F(UnitsManagementScreenTest, ANewUnitIsSentTrimmedAndTheListReloads)

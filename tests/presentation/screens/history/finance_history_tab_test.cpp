@@ -135,7 +135,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST(HistoryPeriodTest, PeriodsCoverTheirDays)
@@ -168,37 +168,37 @@ TEST_F(FinanceHistoryTabTest, TheRowsAreNarrowedToThePeriodAndTheType)
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-2"})) << "today's operations only";
     EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("2 transactions"));
     // What the operations leave: the revenue of 1500.4 less the expense of 200, rounded up.
-    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F301\u00A0F CFA")) << "1500.4 - 200, rounded up";
+    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F301\u00A0F\u00A0CFA")) << "1500.4 - 200, rounded up";
     EXPECT_TRUE(child<QLabel>(tab, "financeBalance")->isVisible());
-    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 1\u202F300\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 1\u202F300\u00A0F\u00A0CFA"));
     EXPECT_TRUE(child<QWidget>(tab, "financeSummary")->isVisible());
     EXPECT_EQ(child<QLabel>(tab, "financePeriod")->text(), QStringLiteral("16/12/2026 - 16/12/2026"));
 
     auto* model = qobject_cast<FinanceListModel*>(tab->listView()->model());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->data(model->index(0), FinanceListModel::TitleRole).toString(), QStringLiteral("RECETTE - Caisse"));
-    EXPECT_EQ(model->data(model->index(0), FinanceListModel::AmountRole).toString(), QString::fromUtf8("+ 1\u202F500\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), FinanceListModel::AmountRole).toString(), QString::fromUtf8("+ 1\u202F500\u00A0F\u00A0CFA"));
     EXPECT_TRUE(model->data(model->index(0), FinanceListModel::IsRevenueRole).toBool());
     EXPECT_EQ(model->data(model->index(1), FinanceListModel::TitleRole).toString(), QStringLiteral("Dépense - Loyer"));
-    EXPECT_EQ(model->data(model->index(1), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 200\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(1), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 200\u00A0F\u00A0CFA"));
 
     choose(tab, "financeChip_thisWeek");
     EXPECT_EQ(countTo(summaryAddress("2026-12-14", "2026-12-16")), 1) << "from the Monday";
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-2"})) << "the 13th belongs to the week before";
-    EXPECT_FALSE(child<QLabel>(tab, "financeBalance")->isVisible()) << "no summary for that period";
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QStringLiteral("Balance: non lue")) << "no summary read for that period";
 
     choose(tab, "financeChip_thisMonth");
     EXPECT_EQ(countTo(summaryAddress("2026-12-01", "2026-12-16")), 1);
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-2", "F-3", "F-4"}));
     EXPECT_EQ(model->data(model->index(2), FinanceListModel::WhenRole).toString(), QStringLiteral("13/12/2026 14:05"));
-    EXPECT_EQ(model->data(model->index(3), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 100\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(3), FinanceListModel::AmountRole).toString(), QString::fromUtf8("- 100\u00A0F\u00A0CFA"));
 
     choose(tab, "financeType_recettes");
     EXPECT_EQ(ids(tab), QStringList({"F-1", "F-3"})) << "\"recette\" in any letter case";
-    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F551\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: 1\u202F551\u00A0F\u00A0CFA"));
     choose(tab, "financeType_depenses");
     EXPECT_EQ(ids(tab), QStringList({"F-2", "F-4"}));
-    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: -300\u00A0F CFA")) << "expenses take away";
+    EXPECT_EQ(child<QLabel>(tab, "financeTotal")->text(), QString::fromUtf8("Total: -300\u00A0F\u00A0CFA")) << "expenses take away";
 
     // A custom period keeps the month's dates until a day is picked; a start after the end is sent.
     choose(tab, "financeChip_custom");
@@ -226,8 +226,16 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(500);
     FinanceHistoryTab* tab = openFinance();
     EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("10 transactions"));
-    EXPECT_FALSE(child<QLabel>(tab, "financeBalance")->isVisible()) << "the summary failed";
+    EXPECT_TRUE(child<QLabel>(tab, "financeBalance")->isVisible());
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QStringLiteral("Balance: non lue")) << "the summary failed, and says so";
     EXPECT_TRUE(child<QWidget>(tab, "financeSummary")->isVisible());
+    // Read once, the period's balance stays when a later read of it fails, marked as not refreshed.
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(200, R"({"totalRecettes":100,"totalDepenses":0,"balance":100})");
+    choose(tab, "financeChip_today");
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F\u00A0CFA"));
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(200, R"({"balance":"abc"})");
+    choose(tab, "financeChip_today");
+    EXPECT_EQ(child<QLabel>(tab, "financeBalance")->text(), QString::fromUtf8("Balance: 100\u00A0F\u00A0CFA (non actualisée)"));
 
     // A list that does not come keeps the operations read before, and says why.
     backend->on("GET", kFinances).reply(500);
@@ -237,6 +245,19 @@ TEST_F(FinanceHistoryTabTest, FailuresAndCounts)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur a répondu par une erreur."));
     EXPECT_EQ(child<QLabel>(tab, "financeCount")->text(), QStringLiteral("10 transactions"));
+
+    // The notice names the cause of the last read as soon as it ends, not the one before it
+    // while the period's balance is still being read.
+    backend->on("GET", kFinances).closeWithoutAnswer();
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(500).holdUntilReleased();
+    const int summaries = countTo(kSummary);
+    QTest::mouseClick(child<QPushButton>(tab, "financeChip_today"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return countTo(kSummary) > summaries; }));
+    EXPECT_TRUE(tab->isLoading()) << "the balance is still being read";
+    EXPECT_EQ(notice->text(), QStringLiteral("Non actualisé : le serveur ne répond pas."));
+    backend->on("GET", summaryAddress("2026-12-16", "2026-12-16")).reply(500);
+    backend->releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
 
     // An empty period is told as one only when the operations were read.
     backend->on("GET", kFinances).reply(200, "[]");

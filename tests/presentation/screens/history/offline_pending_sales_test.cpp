@@ -3,8 +3,10 @@
 
 #include "app/data/local_cache_store.h"
 #include "app/data/local_storage.h"
+#include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
+#include "app/presentation/screens/history/sale_list_model.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -304,5 +306,31 @@ TEST_F(OfflinePendingSalesTest, ACachedSaleWhoseCheckGetsNoAnswerStaysAsItWas)
         const std::vector<SaleHistoryModel> merged = QCoro::waitFor(reconcileWithTodayCache(server, {cached}, {}));
         ASSERT_EQ(merged.size(), 2u);
         EXPECT_EQ(merged[1].toJson(), cached.toJson()) << "kept as the cache had it";
+    }
+}
+
+// A queued sale the backend refused shows the backend's words on its row, where the row names its
+// payment; one it did not refuse shows its payment alone.
+TEST_F(OfflinePendingSalesTest, ARefusedQueuedSaleShowsTheBackendsWords)
+{
+    signInShop("B-7");
+    QTemporaryDir folder;
+    OfflineSalesQueueRepository repository({QDir(folder.path()).filePath(QStringLiteral("queue")), {}});
+    PosOfflineCashSaleCubit queue(repository);
+    QCoro::waitFor(queue.addToList(queuedSale("3001", "uuid-31", 3500, "2026-12-16T12:00:00"), true));
+    QCoro::waitFor(queue.addToList(queuedSale("3002", "uuid-32", 900, "2026-12-16T12:30:00"), true));
+    {
+        OfflineSaleSendLog log(repository.databasePath());
+        QCoro::waitFor(log.noteRefused(QStringLiteral("uuid-31"), QStringLiteral("Stock insuffisant pour Riz 1kg"), QStringLiteral("f")));
+    }
+
+    const std::vector<SaleHistoryModel> rows =
+        buildOfflinePendingSales(QCoro::waitFor(loadOfflinePendingSnapshot(&queue, repository)), std::nullopt);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const SaleHistoryModel& row : rows) {
+        SCOPED_TRACE(row.reference.toStdString());
+        const QString payment = SaleListModel::paymentLabel(row);
+        EXPECT_EQ(payment.contains(QStringLiteral("Stock insuffisant pour Riz 1kg")), row.reference == QLatin1String("3001"));
+        EXPECT_TRUE(payment.startsWith(QStringLiteral("Cash")));
     }
 }

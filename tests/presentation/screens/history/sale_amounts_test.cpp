@@ -73,9 +73,9 @@ TEST(SaleAmountsTest, UnitPricesAndTheShownAmountText)
         const char* language;
         double amount;
         const char* text;
-    } shown[] = {{"fr", 1499.2, "1\u202F500\u00A0F CFA"},       {"fr", 0, "0\u00A0F CFA"},
-                 {"fr", 1234567, "1\u202F234\u202F567\u00A0F CFA"}, {"en", 1499.2, "1\u202F500\u00A0F CFA"},
-                 {"en", 1234567, "1\u202F234\u202F567\u00A0F CFA"}};
+    } shown[] = {{"fr", 1499.2, "1\u202F500\u00A0F\u00A0CFA"},       {"fr", 0, "0\u00A0F\u00A0CFA"},
+                 {"fr", 1234567, "1\u202F234\u202F567\u00A0F\u00A0CFA"}, {"en", 1499.2, "1\u202F500\u00A0F\u00A0CFA"},
+                 {"en", 1234567, "1\u202F234\u202F567\u00A0F\u00A0CFA"}};
     const QString before = AppLocalizations::of().languageCode();
     for (const auto& c : shown) {
         AppLocalizations::setActiveLanguage(QString::fromLatin1(c.language));

@@ -62,7 +62,7 @@ ResultModel session()
 
 QByteArray cashIns()
 {
-    return R"([{"reference":"CI-1","transactiondate":"2026-12-14T09:05:00","amount":0.2,"number":"90011122",
+    return R"([{"reference":"CI-1","transactiondate":"2026-12-14T09:05:00","amount":1.2,"number":"90011122",
                 "operator":"Flooz","transactionstatus":"02"},
                {"reference":"CI-2","transactiondate":"2026-11-30T17:45:00","amount":1500.4,"number":"90011123",
                 "transactionstatus":"03"},
@@ -205,7 +205,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
 };
 
 TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
@@ -216,8 +216,8 @@ TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
     TransactionListModel* model = list->model();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->data(model->index(0), TransactionListModel::TitleRole).toString(), QStringLiteral("Ref: CI-1"));
-    EXPECT_EQ(model->data(model->index(0), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u00A0F CFA"));
-    EXPECT_EQ(model->data(model->index(1), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u202F501\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), TransactionListModel::AmountRole).toString(), QString::fromUtf8("2\u00A0F\u00A0CFA"));
+    EXPECT_EQ(model->data(model->index(1), TransactionListModel::AmountRole).toString(), QString::fromUtf8("1\u202F501\u00A0F\u00A0CFA"));
     EXPECT_EQ(model->data(model->index(0), TransactionListModel::WhenRole).toString(), QStringLiteral("14/12/2026 09:05"));
     EXPECT_EQ(model->data(model->index(2), TransactionListModel::TitleRole).toString(), QString()) << "no reference, no title";
     EXPECT_EQ(model->data(model->index(2), TransactionListModel::WhenRole).toString(), QStringLiteral("hier"));
@@ -229,7 +229,7 @@ TEST_F(SaleHistoryListsTest, CashInsAreListedAndOpenTheirDetails)
     EXPECT_EQ(text(today, "detailsReference"), QStringLiteral("CI-1"));
     EXPECT_EQ(text(today, "detailsNumber"), QStringLiteral("90011122"));
     EXPECT_EQ(text(today, "detailsOperator"), QStringLiteral("Flooz"));
-    EXPECT_EQ(text(today, "detailsTotal"), QString::fromUtf8("1\u00A0F CFA"));
+    EXPECT_EQ(text(today, "detailsTotal"), QString::fromUtf8("2\u00A0F\u00A0CFA"));
     EXPECT_EQ(text(today, "detailsStatus"), QStringLiteral("Annulée"));
     QTest::mouseClick(child<QToolButton>(today, "detailsCopyButton"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("CI-1"));
@@ -335,7 +335,7 @@ TEST_F(SaleHistoryListsTest, SubscriptionSalesListAndShowTheirLines)
     EXPECT_EQ(names, QStringList({"Nom: <b>Gold</b>", "Nom: <b>Silver</b>", "Nom: <b></b>"})) << "the backend's order";
     QWidget* first = page->findChild<QWidget*>(QStringLiteral("subscriptionLine0"));
     EXPECT_EQ(text(first, "subscriptionDate"), QStringLiteral("Date: <b>03/05/25 14:07:09</b>"));
-    EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1\u202F001\u00A0F CFA</b>"));
+    EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1\u202F001\u00A0F\u00A0CFA</b>"));
     EXPECT_EQ(text(first, "subscriptionPeriod"), QStringLiteral("Période: <b>Mensuel</b>"));
     EXPECT_EQ(text(page, "subscriptionHeading"), QStringLiteral("Souscriptions"));
     saveScreenshots(*root, QStringLiteral("history_subscription_details"));
@@ -391,10 +391,10 @@ TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)
     chooseSeller(view, 0);
     EXPECT_EQ(lastBody(kBySeller), rec::Json::parse(R"({"datedebut":"2026-12-14","dateFin":"2026-12-14","SellerId":"U-1"})"));
     EXPECT_EQ(text(view, "selectedSellerName"), QStringLiteral("koffi Mensah"));
-    EXPECT_EQ(text(view, "sellerSalesTotal"), QString::fromUtf8("Total: 1\u202F501\u00A0F CFA"));
+    EXPECT_EQ(text(view, "sellerSalesTotal"), QString::fromUtf8("Total: 1\u202F501\u00A0F\u00A0CFA"));
     EXPECT_EQ(text(view, "sellerSalesCount"), QStringLiteral("2 ventes"));
     SaleListModel* model = view->salesModel();
-    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 1\u202F001\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 1\u202F001\u00A0F\u00A0CFA"));
     EXPECT_EQ(model->data(model->index(0), SaleListModel::TitleRole).toString(), QStringLiteral("Ref: R-1"));
     saveScreenshots(*root, QStringLiteral("history_seller_report"));
 
@@ -408,7 +408,7 @@ TEST_F(SaleHistoryListsTest, ASellersReportCountsAndTotalsItsSales)
 
     backend->on("POST", kBySeller).reply(200, sellerReport({12500.4}));
     tap(view, "sellerChip_today", 5);
-    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 12\u202F501\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 12\u202F501\u00A0F\u00A0CFA"));
     EXPECT_EQ(text(view, "sellerSalesCount"), QStringLiteral("1 ventes"));
 
     // A failed report keeps the rows; a start after the end is sent as is.
@@ -503,8 +503,8 @@ TEST_F(SaleHistoryListsTest, ThePayoutRow)
     const auto reversal = [](const char* json) { return ReversalModel::fromMap(rec::Json::parse(json)); };
     const ReversalModel paid = reversal(R"({"beneficiaryName":"Maquis du Port","beneficiaryNumber":"22890000001",)"
                                         R"("reversalAmount":15000,"reversalstatus":"Payé","dateRevesal":"2024-03-05T14:07:09"})");
-    EXPECT_EQ(ReversalTile::amountText(paid), QString::fromUtf8("15\u202F000\u00A0F CFA"));
-    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F CFA"));
+    EXPECT_EQ(ReversalTile::amountText(paid), QString::fromUtf8("15\u202F000\u00A0F\u00A0CFA"));
+    EXPECT_EQ(ReversalTile::amountText(reversal(R"({"reversalAmount":2500.0})")), QString::fromUtf8("2\u202F500\u00A0F\u00A0CFA"));
     EXPECT_EQ(ReversalTile::dateLine(paid, QStringLiteral("fr")), QStringLiteral("5 mars 2024 14:07:09 (Payé)"));
     EXPECT_EQ(ReversalTile::dateLine(paid, QStringLiteral("en")), QStringLiteral("Mar 5, 2024 2:07:09\u202FPM (Payé)"));
     EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"dateRevesal":"bientôt","reversalstatus":"Payé"})"), QStringLiteral("fr")),

@@ -21,11 +21,11 @@
 #include "app/presentation/screens/history/sale_row_delegate.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/sale_details/sale_details_route.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -139,7 +139,7 @@ protected:
     {
         if (!root)
             makeRoot();
-        OfflineSalesUploader& uploader = OfflineSalesUploader::shared(queue(), root->registry().get<ConnectitivityCubit>());
+        OfflineSalesUploader& uploader = OfflineSalesUploader::shared(queue(), root->registry().get<ConnectivityCubit>());
         bool uploadPassOver = false;
         const QMetaObject::Connection passes = QObject::connect(&uploader, &OfflineSalesUploader::uploadingChanged,
                                                                 [&](bool uploading) { uploadPassOver |= !uploading; });
@@ -212,7 +212,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::chrono::milliseconds m_timeLimit{};
 };
 
@@ -243,16 +243,16 @@ TEST_F(SaleHistoryScreenTest, TodaysSalesAreListedSummedAndKeptForTheDay)
 
     SaleListModel* model = list->model();
     EXPECT_EQ(model->data(model->index(0), SaleListModel::TitleRole).toString(), QStringLiteral("Ref: 10000003"));
-    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 800\u00A0F CFA"));
+    EXPECT_EQ(model->data(model->index(0), SaleListModel::AmountRole).toString(), QString::fromUtf8("Montant: 800\u00A0F\u00A0CFA"));
     EXPECT_EQ(model->data(model->index(0), SaleListModel::PaymentRole).toString(), QStringLiteral("Cash"));
     EXPECT_EQ(SaleDisplayStatus(model->data(model->index(1), SaleListModel::StatusRole).toInt()), SaleDisplayStatus::canceled);
     EXPECT_EQ(SaleDisplayStatus(model->data(model->index(2), SaleListModel::StatusRole).toInt()), SaleDisplayStatus::validated);
 
     EXPECT_EQ(child<QLabel>(list, "allSalesCount")->text(), QStringLiteral("3 ventes"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QString::fromUtf8("Total: 4\u202F300\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QString::fromUtf8("Total: 4\u202F300\u00A0F\u00A0CFA"));
     EXPECT_EQ(child<QLabel>(list, "allSalesValidatedLabel")->text(), QStringLiteral("Validé(e) · 2 ventes"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QString::fromUtf8("2\u202F300\u00A0F CFA"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesCancelledAmount")->text(), QString::fromUtf8("2\u202F000\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QString::fromUtf8("2\u202F300\u00A0F\u00A0CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesCancelledAmount")->text(), QString::fromUtf8("2\u202F000\u00A0F\u00A0CFA"));
     EXPECT_TRUE(child<QWidget>(list, "allSalesSummary")->isVisible());
     EXPECT_EQ(child<QLabel>(list, "allSalesPeriod")->text(), QStringLiteral("16/12/2026 - 16/12/2026"));
 
@@ -320,7 +320,7 @@ TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
     AllSales* list = loadedList(openHistory());
     SaleListModel* model = list->model();
     const std::pair<const char*, const char*> rows[] = {
-        {"S-1", "Montant: 6\u202F636\u00A0F CFA"}, {"S-2", "Montant: 495\u00A0F CFA"}, {"S-3", "Montant: 110\u00A0F CFA"}};
+        {"S-1", "Montant: 6\u202F636\u00A0F\u00A0CFA"}, {"S-2", "Montant: 495\u00A0F\u00A0CFA"}, {"S-3", "Montant: 110\u00A0F\u00A0CFA"}};
     for (const auto& [id, amount] : rows) {
         bool found = false;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -331,8 +331,8 @@ TEST_F(SaleHistoryScreenTest, RowsAndTotalsShowWhatWasPaidRoundedWithoutNoise)
         }
         EXPECT_TRUE(found) << id;
     }
-    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 7\u202F241\u00A0F CFA"));
-    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("7\u202F241\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 7\u202F241\u00A0F\u00A0CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesValidatedAmount")->text(), QStringLiteral("7\u202F241\u00A0F\u00A0CFA"));
 }
 
 // A sale the day's cache holds but that is neither on the server's list nor in the queue, and
@@ -349,7 +349,7 @@ TEST_F(SaleHistoryScreenTest, ACachedSaleNobodyKnowsIsNotCounted)
 
     AllSales* list = loadedList(openHistory());
     EXPECT_EQ(ids(list), QStringList({"S-3", "S-2", "S-1"}));
-    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 4\u202F300\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(list, "allSalesTotal")->text(), QStringLiteral("Total: 4\u202F300\u00A0F\u00A0CFA"));
     EXPECT_EQ(child<QLabel>(list, "allSalesValidatedLabel")->text(), QStringLiteral("Validé(e) · 2 ventes"));
     // The copy is written once the rows show.
     EXPECT_TRUE(waitUntil([&] { return !daysCopy().contains(QStringLiteral("10000009")); }));

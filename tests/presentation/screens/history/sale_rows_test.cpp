@@ -4,7 +4,7 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/data/today_sales_cache_store.h"
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 #include "support/sale_history_samples.h"
 
 #include <gtest/gtest.h>

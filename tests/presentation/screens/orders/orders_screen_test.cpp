@@ -20,6 +20,7 @@
 #include "app/presentation/screens/orders/new_order_popup.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
 #include "app/presentation/screens/orders/orders_tab.h"
+#include "app/presentation/screens/orders/products_tab.h"
 #include "app/services/notification/background_order_service.h"
 #include "app/services/notification/new_order_notification_service.h"
 #include "app/utils/globals.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -163,7 +165,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
     ManualClock clock;
     std::shared_ptr<RecordingAlertSound> sound = std::make_shared<RecordingAlertSound>(clock);
@@ -290,6 +292,24 @@ TEST_F(OrdersScreenTest, OpeningTheDeskReadsTheNewOrdersOnce)
     EXPECT_EQ(requestsTo(kNewOrders), 1);
 }
 
+// The desk and its products tab both want the catalogue as the module opens: they take one read,
+// and the products tab's refresh still reads it again.
+TEST_F(OrdersScreenTest, OpeningTheDeskReadsTheCatalogueOnce)
+{
+    const QString catalogue = kApi + QStringLiteral("Products/GetAllProducts");
+    backend->on("GET", catalogue).reply(200, R"([{"productid":"P-1","name":"Poulet braisé","sellingprice":2000,"isSellable":true}])");
+    MainScreen* main = open(BeneficiaryType::shopping);
+    auto* products = main->findChild<ProductsTab*>();
+    ASSERT_NE(products, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return products->shownState() == QStringLiteral("list"); })) << products->shownState().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestsTo(catalogue), 1);
+    EXPECT_EQ(products->records().size(), 1u);
+
+    main->findChild<QToolButton*>(QStringLiteral("refreshProductsButton"))->click();
+    EXPECT_TRUE(waitUntil([&] { return requestsTo(catalogue) == 2; }));
+}
+
 TEST_F(OrdersScreenTest, AGasMerchantGetsTheAlertWithoutTabSwitchOrBackgroundPoll)
 {
     MainScreen* main = open(BeneficiaryType::gaz);
@@ -310,17 +330,17 @@ TEST_F(OrdersScreenTest, TheBalanceIsMaskedShownByTheEyeAndMaskedAgainOnceAtTwen
     OrdersScreen* orders = ordersOf(main);
     auto* balance = child<QLabel>(orders, "balanceLabel");
     auto* eye = child<QAbstractButton>(orders, "balanceEyeButton");
-    ASSERT_TRUE(waitUntil([&] { return balance->text() == QString::fromUtf8("*******\u00A0F CFA"); }));
+    ASSERT_TRUE(waitUntil([&] { return balance->text() == QString::fromUtf8("*******\u00A0F\u00A0CFA"); }));
     QTest::mouseClick(eye, Qt::LeftButton);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F\u00A0CFA"));
     clock.advance(20s);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F\u00A0CFA"));
     QTest::mouseClick(eye, Qt::LeftButton);
     clock.advance(60s);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA")) << "masked once only";
+    EXPECT_EQ(balance->text(), QString::fromUtf8("1\u202F234\u202F568\u00A0F\u00A0CFA")) << "masked once only";
 
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true), QString::fromUtf8("1\u202F234\u202F568\u00A0F CFA"));
-    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(1234567.5), true), QString::fromUtf8("1\u202F234\u202F568\u00A0F\u00A0CFA"));
+    EXPECT_EQ(OrdersScreen::balanceText(rec::Number(99), false), QString::fromUtf8("*******\u00A0F\u00A0CFA"));
     EXPECT_EQ(OrdersScreen::balanceText(std::nullopt, true), QString());
 }
 
@@ -358,7 +378,7 @@ TEST_F(OrdersScreenTest, AcceptingSucceedsOnlyOnTrueAndShowsTheOrdersInProgress)
     auto* details = qobject_cast<OrderDetailsScreen*>(root->navigator().currentPage());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(child<QLabel>(details, "orderDetailsTitle")->text(), QStringLiteral("#CMD-S-1"));
-    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(details, "orderTotal")->text(), QString::fromUtf8("TOTAL COMMANDE: 4\u202F501\u00A0F\u00A0CFA"));
 
     // Refusals, and a time-out after which the order is still among the new ones once the settle
     // time has passed (the look-up below tells the accept was not carried out; before that time
@@ -622,6 +642,11 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]").holdUntilReleased();
     open(BeneficiaryType::restaurant);
     StateRecorder states(root->registry().get<MerchantBloc>());
+    const auto newOrdersAsked = [&] {
+        return std::count_if(backend->requests().begin(), backend->requests().end(),
+                             [](const RecordedRequest& r) { return r.address == kNewOrders; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return newOrdersAsked() == 1; })) << "the opening asks for the new orders";
     // Ten minutes: 120 ticks of the new-order poll, 2 of the history poll, 5 of the background poll.
     for (int tick = 0; tick < 120; ++tick)
         clock.advance(5s);
@@ -631,10 +656,7 @@ TEST_F(OrdersScreenTest, EachPollWaitsForItsLastRequestAgainstASilentBackend)
     EXPECT_EQ(started("TreatedOrdersLoadingState"), 1);
     EXPECT_EQ(started("AccountBalanceLoadingState"), 0) << "the balance asked for at the opening is still open";
     EXPECT_TRUE(BackgroundOrderService::instance().isChecking());
-    EXPECT_EQ(std::count_if(backend->requests().begin(), backend->requests().end(),
-                            [](const RecordedRequest& r) { return r.address == kNewOrders; }),
-              1)
-        << "ten minutes, still the one request of the new orders";
+    EXPECT_EQ(newOrdersAsked(), 1) << "ten minutes, still the one request of the new orders";
     // The one request of each list ends before the next test asks for it.
     backend->on("GET", kNewOrders).reply(200, "[]");
     backend->on("GET", kSales + "GetAllOtherSalesStatusByDescDate").reply(200, "[]");

@@ -190,7 +190,7 @@ protected:
     QHash<QString, bool> sellable;
     bool holdLists = false;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
     ManualClock clock;
     std::shared_ptr<RecordingWakeChannel> wake = std::make_shared<RecordingWakeChannel>();
@@ -216,8 +216,8 @@ TEST(ProductTileTest, PictureAddressPriceTextAndSwitchComeFromTheRecord)
     const struct {
         double price;
         QString text;
-    } prices[] = {{1499.5, "1\u202F500\u00A0F CFA"}, {1499.49, "1\u202F499\u00A0F CFA"}, {0, "0\u00A0F CFA"},
-                   {-2.5, "-3\u00A0F CFA"}, {250000, "250\u202F000\u00A0F CFA"}};
+    } prices[] = {{1499.5, "1\u202F500\u00A0F\u00A0CFA"}, {1499.49, "1\u202F499\u00A0F\u00A0CFA"}, {0, "0\u00A0F\u00A0CFA"},
+                   {-2.5, "-3\u00A0F\u00A0CFA"}, {250000, "250\u202F000\u00A0F\u00A0CFA"}};
     for (const auto& c : prices)
         EXPECT_EQ(ProductTile::priceText(productOf(item("P", "x", c.price, true))), c.text) << c.price;
 
@@ -320,6 +320,18 @@ TEST_F(ProductsScreenTest, BothListsLoadAndTheSearchAndTheOrderFollowTheMerchant
     ASSERT_TRUE(waitUntil([&] { return products->records().size() == 2; }));
     EXPECT_EQ(namesOf(products), QStringList{"Pizza royale"});
     EXPECT_EQ(search->text(), QStringLiteral("piz"));
+}
+
+// The machine's copy of the list goes with the last tab that shows it: a catalogue of thousands of
+// products is not held once the merchant has left the desk.
+TEST_F(ProductsScreenTest, ATabThatGoesTakesTheMachinesCopyOfItsListWithIt)
+{
+    root = makeAppRoot(network);
+    auto* tab = new ProductsTab(&bloc());
+    ASSERT_TRUE(waitUntil([&] { return tab->shownState() == QStringLiteral("list"); }));
+    ASSERT_NE(stateAs<AllProductsSuccessState>(bloc().state()), nullptr) << "the list is the last state delivered";
+    delete tab;
+    EXPECT_EQ(stateAs<AllProductsSuccessState>(bloc().state()), nullptr);
 }
 
 TEST_F(ProductsScreenTest, AFailedListShowsTheErrorViewWhoseRetryAsksAgain)

@@ -3,6 +3,7 @@
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/host_country.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/state/country_list.h"
@@ -54,7 +55,7 @@ protected:
     {
         BackendTest::SetUp();
         AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
-        currentCountryCode = QStringLiteral("tg");
+        HostCountry::use(QStringLiteral("tg"));
         CountryModel togo;
         togo.code = QStringLiteral("TG");
         togo.dial_code = QStringLiteral("+228");
@@ -90,7 +91,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     DialCatcher catcher;
     std::optional<DirectPaymentModel> payment;
     bool answered = false;
@@ -99,8 +100,8 @@ protected:
 TEST_F(MobileMoneyPageTest, TheAmountIsRoundedInTheTextItShowsAndInTheCodeItDials)
 {
     const std::tuple<double, const char*, const char*> cases[] = {
-        {2499.6, "2\u202F500\u00A0F CFA", "tel:*145*2*2500#"},
-        {1499.5, "1\u202F500\u00A0F CFA", "tel:*145*2*1500#"},
+        {2499.6, "2\u202F500\u00A0F\u00A0CFA", "tel:*145*2*2500#"},
+        {1499.5, "1\u202F500\u00A0F\u00A0CFA", "tel:*145*2*1500#"},
     };
     for (const auto& [amount, shown, dialled] : cases) {
         SCOPED_TRACE(shown);
@@ -131,7 +132,7 @@ TEST_F(MobileMoneyPageTest, OperatorsWithoutPicturesAndAlikeNamesCanBeToldApart)
         open({operatorNamed("Operateur Alpha Mobile", false), operatorNamed("Operateur Beta Money", false),
               operatorNamed("Operateur Gamma", false)}, 1678.82);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"))->text(), QString::fromUtf8("1\u202F679\u00A0F CFA"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"))->text(), QString::fromUtf8("1\u202F679\u00A0F\u00A0CFA"));
     auto* strip = page->findChild<QListView*>(QStringLiteral("mobileMoneyOperators"));
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(waitUntil([&] { return strip->isVisible() && !strip->visualRect(strip->model()->index(2, 0)).isEmpty(); }));
@@ -169,9 +170,17 @@ TEST_F(MobileMoneyPageTest, PayNeedsAnOperatorAndTheCountrysDigitsAndGivesTheRec
     root->navigator().findChild<QAbstractButton*>("mobileMoneySelectOperatorOk")->click();
     ASSERT_TRUE(waitUntil([&] { return root->navigator().findChild<QWidget*>("mobileMoneySelectOperatorDialog") == nullptr; }));
 
+    // The code block of a carrier that asks for one comes under the phone field, which stays
+    // where it was, under the pointer.
+    QLineEdit* phone = page->phoneField()->line();
+    page->selectOperator(0);
+    QCoreApplication::processEvents();
+    const QPoint phoneBefore = phone->mapTo(root.get(), QPoint(0, 0));
     page->selectOperator(1);
     EXPECT_TRUE(page->otpField()->isVisibleTo(page));
-    QLineEdit* phone = page->phoneField()->line();
+    ASSERT_TRUE(waitUntil([&] { return page->otpField()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(phone->mapTo(root.get(), QPoint(0, 0)), phoneBefore);
     QTest::keyClicks(phone, QStringLiteral("9011223"));
     page->pay();
     EXPECT_EQ(page->phoneField()->errorText(), "Entre 8 et 8 caratères");

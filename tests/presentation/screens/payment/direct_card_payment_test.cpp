@@ -5,7 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
@@ -156,7 +156,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::optional<DirectPaymentModel> result;
     bool closed = false;
 };
@@ -194,7 +194,7 @@ TEST_F(DirectCardPaymentTest, ATicketCheckoutSendsTheRequestRecordsTheSaleAndSho
     TicketPaymentPages::current().card(root->navigator().currentPage(), 5000, sendThroughMachine());
     auto* page = qobject_cast<DirectCardPayment*>(root->navigator().currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QString::fromUtf8("5\u202F000\u00A0F CFA"));
+    EXPECT_EQ(named<QLabel>(page, QStringLiteral("cardPaymentAmount"))->text(), QString::fromUtf8("5\u202F000\u00A0F\u00A0CFA"));
     saveScreenshots(*root, QStringLiteral("direct_card_payment"));
     fill(page);
     type(page, "cardHolderZipCode", QStringLiteral("75001"));

@@ -168,7 +168,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     MainScreen* main = nullptr;
 };
 
@@ -483,13 +483,13 @@ TEST_F(CashRegisterBandTest, OpeningCountsStoresAndSendsTheFund)
     press(sheet, QStringLiteral("cashCount_10000Plus"));
     press(sheet, QStringLiteral("cashCount_10000Plus"));
     type(child<QLineEdit>(sheet, QStringLiteral("cashCount_500Input")), QStringLiteral("3"));
-    const QString expectedTotal = QString::fromUtf8("21\u202F500\u00A0F CFA");
+    const QString expectedTotal = QString::fromUtf8("21\u202F500\u00A0F\u00A0CFA");
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCountTotal"))->text(), expectedTotal);
     EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("cashCount_500Sum"))->text(), QStringLiteral("= ") + CashCountSheet::moneyText(1500));
 
     // Nothing is opened while a typed count does not read: the fund would leave it out.
     press(sheet, QStringLiteral("cashCountValidate"));
-    EXPECT_EQ(shownMessage(), QString::fromUtf8("50\u00A0F CFA : Nombre invalide : chiffres seulement"));
+    EXPECT_EQ(shownMessage(), QString::fromUtf8("50\u00A0F\u00A0CFA : Nombre invalide : chiffres seulement"));
     EXPECT_EQ(countTo(kOpenSession), 0);
     root->navigator().messages().removeCurrentSnackBar();
     type(fifty, QStringLiteral("0"));
@@ -539,8 +539,8 @@ TEST_F(CashRegisterBandTest, TypedCountsKeepTheFundWithinTheLargestAmount)
     const Case cases[] = {
         {"2147483647", true, kMostTenThousands, "100000000", ""},
         {"99999999999", false, kMostTenThousands, "100000000", ""},
-        {"12a", false, 0, "12a", "10\u202F000\u00A0F CFA : Nombre invalide : chiffres seulement"},
-        {"2,5", false, 0, "2,5", "10\u202F000\u00A0F CFA : Nombre entier attendu, sans virgule"},
+        {"12a", false, 0, "12a", "10\u202F000\u00A0F\u00A0CFA : Nombre invalide : chiffres seulement"},
+        {"2,5", false, 0, "2,5", "10\u202F000\u00A0F\u00A0CFA : Nombre entier attendu, sans virgule"},
         {"0", false, 0, "0", "Veuillez saisir au moins une coupure."},
         {"007", false, 7, "007", ""},
     };
@@ -645,7 +645,7 @@ TEST_F(CashRegisterBandTest, ClosingChecksTheAmountAndShowsTheSummary)
     for (const char* line : {"Ouverture : 21\u202F500", "Fermeture : 0", "Attendu : 1\u202F501", "Différence : -12", "Ventes espèces : 3\u202F000",
                              "Ventes Mobile Money : 0", "Autres ventes : 1\u202F500", "Total ventes : 4\u202F500", "Remboursements : 0",
                              "Dépôts : 7", "Retraits : 100"})
-        expected << QString::fromUtf8(line) + QChar(0x00A0) + QStringLiteral("F CFA");
+        expected << QString::fromUtf8(line) + QChar(0x00A0) + QStringLiteral("F\u00A0CFA");
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(history->sessionBanner()->state(), CashRegisterBanner::State::closed);
     press(dialog, QStringLiteral("sessionSummaryOk"));
@@ -676,7 +676,7 @@ TEST_F(CashRegisterBandTest, TheCloseSummaryIsNeitherLostNorStale)
     AlertDialogBox* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = root->findChild<AlertDialogBox*>()) != nullptr; }));
     EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
-    EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("sessionSummary_difference"))->text(), QString::fromUtf8("Différence : -12\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(dialog, QStringLiteral("sessionSummary_difference"))->text(), QString::fromUtf8("Différence : -12\u00A0F\u00A0CFA"));
     press(dialog, QStringLiteral("sessionSummaryOk"));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<AlertDialogBox*>() == nullptr; }));
 

@@ -141,7 +141,7 @@ TEST_F(SaleDetailsPaymentTest, TheDialogProposesWhatIsLeftAndChecksTheAmountAndT
     EXPECT_TRUE(amount->validate()) << "whole francs: the next franc pays what is left";
     amount->line()->setText(QStringLiteral("1236"));
     choose(dialog, "remainingPaymentCash");
-    EXPECT_EQ(amount->errorText(), QString::fromUtf8("Le montant doit être inférieur ou égal à 1\u202F235\u00A0F CFA"));
+    EXPECT_EQ(amount->errorText(), QString::fromUtf8("Le montant doit être inférieur ou égal à 1\u202F235\u00A0F\u00A0CFA"));
     amount->line()->setText(QStringLiteral("1234,2"));
     EXPECT_FALSE(amount->validate());
     EXPECT_EQ(amount->errorText(), QStringLiteral("Montant entier attendu : le F CFA n'a pas de centimes"));
@@ -208,8 +208,8 @@ TEST_F(SaleDetailsPaymentTest, CashIsPaidShownPrintedAndTheSaleReadAgain)
     ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Paiement enregistré"); }));
 
     // Shown at once, before the sale is read again.
-    EXPECT_EQ(named<QLabel>(screen, "saleDetailsPaidAmount")->text(), QString::fromUtf8("3\u202F000\u00A0F CFA"));
-    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QString::fromUtf8("0\u00A0F CFA"));
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsPaidAmount")->text(), QString::fromUtf8("3\u202F000\u00A0F\u00A0CFA"));
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QString::fromUtf8("0\u00A0F\u00A0CFA"));
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible());
     EXPECT_TRUE(screen->isPaying());
@@ -284,7 +284,7 @@ TEST_F(SaleDetailsPaymentTest, AHydrationCopyOlderThanAPaymentIsNotShown)
     ASSERT_TRUE(waitUntil([&] { return !screen->startup().isHydratingProducts(); }));
     EXPECT_TRUE(screen->transaction().isFullyPaid);
     EXPECT_EQ(screen->transaction().remainingAmount.toDouble(), 0.0);
-    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QString::fromUtf8("0\u00A0F CFA"));
+    EXPECT_EQ(named<QLabel>(screen, "saleDetailsRemainingAmount")->text(), QString::fromUtf8("0\u00A0F\u00A0CFA"));
     EXPECT_FALSE(named<QPushButton>(screen, "saleDetailsPayButton")->isVisible()) << "nothing left to pay";
     EXPECT_EQ(paymentBodies().size(), 1u);
 }

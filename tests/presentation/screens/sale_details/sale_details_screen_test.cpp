@@ -193,9 +193,9 @@ TEST(SaleDetailsAmountsTest, ResolvedAmountsAndMoneyText)
         EXPECT_DOUBLE_EQ(_resolvedRemainingAmount(in), c.resolvedRemaining) << c.name;
     }
     // Raised to the next franc, in the one money form.
-    for (const auto& [amount, text] : {std::pair{1234.01, "1\u202F235\u00A0F CFA"}, std::pair{1235.0, "1\u202F235\u00A0F CFA"},
-                                       std::pair{12500.2, "12\u202F501\u00A0F CFA"}, std::pair{0.0, "0\u00A0F CFA"},
-                                       std::pair{1234567.0, "1\u202F234\u202F567\u00A0F CFA"}})
+    for (const auto& [amount, text] : {std::pair{1234.01, "1\u202F235\u00A0F\u00A0CFA"}, std::pair{1235.0, "1\u202F235\u00A0F\u00A0CFA"},
+                                       std::pair{12500.2, "12\u202F501\u00A0F\u00A0CFA"}, std::pair{0.0, "0\u00A0F\u00A0CFA"},
+                                       std::pair{1234567.0, "1\u202F234\u202F567\u00A0F\u00A0CFA"}})
         EXPECT_EQ(_money(amount), QString::fromUtf8(text)) << amount;
 }
 
@@ -206,16 +206,16 @@ TEST_F(SaleDetailsScreenTest, ShowsTheSaleWithItsAmountsLinesAndPayments)
     SaleDetailsScreen* screen = open(withoutSeller);
     EXPECT_EQ(labelText(screen, "saleDetailsReference"), QStringLiteral("Ref: 10000004"));
     EXPECT_EQ(labelText(screen, "saleDetailsDate"), QStringLiteral("aujourd'hui à: 10:05"));
-    EXPECT_EQ(labelText(screen, "saleDetailsTotalAmount"), QString::fromUtf8("8\u202F500\u00A0F CFA"));
-    EXPECT_EQ(labelText(screen, "saleDetailsPaidAmount"), QString::fromUtf8("5\u202F000\u00A0F CFA"));
-    EXPECT_EQ(labelText(screen, "saleDetailsRemainingAmount"), QString::fromUtf8("3\u202F500\u00A0F CFA"));
+    EXPECT_EQ(labelText(screen, "saleDetailsTotalAmount"), QString::fromUtf8("8\u202F500\u00A0F\u00A0CFA"));
+    EXPECT_EQ(labelText(screen, "saleDetailsPaidAmount"), QString::fromUtf8("5\u202F000\u00A0F\u00A0CFA"));
+    EXPECT_EQ(labelText(screen, "saleDetailsRemainingAmount"), QString::fromUtf8("3\u202F500\u00A0F\u00A0CFA"));
     EXPECT_EQ(labelText(screen, "saleDetailsSeller"), QStringLiteral("awa")) << "the signed-in login without a seller";
     EXPECT_EQ(labelText(screen, "saleDetailsCustomer"), QStringLiteral("Aucun"));
     EXPECT_EQ(labelText(screen, "saleDetailsTaxes"), QStringLiteral("<none>"));
     auto* table = child<QTableView>(screen, "saleDetailsProducts");
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->model()->rowCount(), 2);
-    EXPECT_EQ(table->model()->index(0, 3).data().toString(), QString::fromUtf8("4\u202F250\u00A0F CFA"));
+    EXPECT_EQ(table->model()->index(0, 3).data().toString(), QString::fromUtf8("4\u202F250\u00A0F\u00A0CFA"));
     ASSERT_NE(child(screen, "saleDetailsPayments"), nullptr);
 
     // A sale without lines nor payments: header, amounts and information only.
@@ -226,7 +226,7 @@ TEST_F(SaleDetailsScreenTest, ShowsTheSaleWithItsAmountsLinesAndPayments)
     SaleDetailsScreen* second = open(bare);
     EXPECT_EQ(child(second, "saleDetailsProducts"), nullptr);
     EXPECT_EQ(child(second, "saleDetailsPayments"), nullptr);
-    EXPECT_EQ(labelText(second, "saleDetailsTotalAmount"), QString::fromUtf8("8\u202F500\u00A0F CFA"));
+    EXPECT_EQ(labelText(second, "saleDetailsTotalAmount"), QString::fromUtf8("8\u202F500\u00A0F\u00A0CFA"));
 }
 
 TEST_F(SaleDetailsScreenTest, HydrationFillsTheLinesAndAFailedReplyLeavesTheSale)

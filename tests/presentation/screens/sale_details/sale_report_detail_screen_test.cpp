@@ -312,7 +312,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     std::optional<QVariant> result;
     std::shared_ptr<const void> m_resultOwner = std::make_shared<int>(0); // results of pages closed later are dropped
     static inline TicketAndOfficeQueues* s_queues = nullptr;

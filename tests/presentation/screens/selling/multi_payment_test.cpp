@@ -9,7 +9,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -200,7 +200,7 @@ protected:
 
     ManualClock clock;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     QWidget* owner = nullptr;
     SellProductsScreenState* state = nullptr;
     PosCartManager carts;
@@ -231,8 +231,8 @@ TEST_F(MultiPaymentTest, TheDialogLetsThroughWholeFrancsUpToTheRemainderAndPaysT
         const char* method;
     } cases[] = {
         {3000, "3000", "0", "Donnée invalide", "3000", "multiPaymentCash", 3000.0, "Cash"},
-        {2499.5, "2500", "2501", "Le montant doit être inférieur ou égal à 2\u202F500\u00A0F CFA", "2500", "multiPaymentCash", 2499.5, "Cash"},
-        {3000, "3000", "3001", "Le montant doit être inférieur ou égal à 3\u202F000\u00A0F CFA", "", "multiPaymentCheque", 3000.0, "Cheque"},
+        {2499.5, "2500", "2501", "Le montant doit être inférieur ou égal à 2\u202F500\u00A0F\u00A0CFA", "2500", "multiPaymentCash", 2499.5, "Cash"},
+        {3000, "3000", "3001", "Le montant doit être inférieur ou égal à 3\u202F000\u00A0F\u00A0CFA", "", "multiPaymentCheque", 3000.0, "Cheque"},
     };
     backend->on("POST", kCreate).reply(200, paymentAnswer(0));
     for (const auto& c : cases) {

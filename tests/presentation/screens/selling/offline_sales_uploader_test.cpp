@@ -8,6 +8,7 @@
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
+#include "app/data/requests/backend_answers.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/sqlite/sqlite_database.h"
@@ -16,7 +17,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/globals.h"
 #include "app/utils/now_source.h"
@@ -29,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -196,6 +198,7 @@ protected:
 
     void TearDown() override
     {
+        setNowSource({}); // a test that moved "now" and stopped early
         closeQueue();
         saleReplyTimeLimit = m_savedLimit;
         BackendTest::TearDown();
@@ -207,7 +210,7 @@ protected:
         closeQueue();
         repository = std::make_unique<OfflineSalesQueueRepository>(OfflineSalesQueueRepository::Locations{queueDir.path(), {}});
         queue = std::make_unique<PosOfflineCashSaleCubit>(*repository);
-        connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{"probe.merchant-services.test"});
+        connectivity = std::make_unique<ConnectivityCubit>(network, network, QStringList{"probe.merchant-services.test"});
         sendLog = std::make_unique<OfflineSaleSendLog>(repository->databasePath());
         unsettled = std::make_unique<UnsettledWrites>(repository->databasePath());
         makeUploader();
@@ -306,7 +309,7 @@ protected:
     TodaySalesCache todaySales;
     std::unique_ptr<OfflineSalesQueueRepository> repository;
     std::unique_ptr<PosOfflineCashSaleCubit> queue;
-    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<ConnectivityCubit> connectivity;
     std::unique_ptr<OfflineSaleSendLog> sendLog;
     std::unique_ptr<UnsettledWrites> unsettled; // the record of unsettled writes, in the queue's file
     std::unique_ptr<OfflineSalesUploader> uploader;
@@ -506,6 +509,219 @@ TEST_F(OfflineUploadTest, ASilentLookUpEndsTheRunAndPostsNothing)
     EXPECT_TRUE(storedRows().empty());
 }
 
+// ---- an outage longer than the settle time ---------------------------------------------------------
+
+// A backend that keeps the queued sales it records under the id and reference the till gave them,
+// and answers the look-ups from what it holds.
+struct SaleStore {
+    std::map<QString, Json> held;    // by sale id
+    std::map<QString, Json> late;    // recorded, but only later (recordLate)
+    std::map<QString, int> records;  // how many times each sale was recorded
+    std::map<QString, std::chrono::milliseconds> recordedAt; // by the test's clock
+    QSet<QString> recordsLate;       // the first post's connection closes; recorded at recordLate()
+    QSet<QString> dropsFirstPost;    // the first post's connection closes; never recorded
+    std::function<std::chrono::milliseconds()> now;
+
+    void recordLate()
+    {
+        for (auto& [id, sale] : late) {
+            held[id] = sale;
+            ++records[id];
+            recordedAt[id] = now();
+        }
+        late.clear();
+    }
+};
+
+void serve(TestBackend& backend, std::shared_ptr<SaleStore> store)
+{
+    backend.on("POST", kCreate).answerWith([store](const RecordedRequest& request) {
+        const Json body = request.json();
+        const QString id = rec::fromStd(body.value("SalesId", std::string()));
+        const QString reference = rec::fromStd(body.value("Reference", std::string()));
+        if (store->dropsFirstPost.remove(id))
+            return Route().closeWithoutAnswer();
+        const Json sale = saleRecord(id, reference, body.value("Amount", 0.0));
+        if (store->recordsLate.remove(id)) {
+            store->late[id] = sale;
+            return Route().closeWithoutAnswer();
+        }
+        store->held[id] = sale;
+        ++store->records[id];
+        store->recordedAt[id] = store->now();
+        return Route().reply(200, createAnswer(true, "01", id, reference));
+    });
+    backend.onAnyBelow("GET", kApi + "TransactionsDays/GetSaleTransaction").answerWith([store](const RecordedRequest& request) {
+        const auto found = store->held.find(request.address.section(QLatin1Char('/'), -1));
+        return found == store->held.end() ? Route().reply(404, "", "text/plain") : Route().reply(200, rec::dumpUtf8(found->second));
+    });
+    backend.onAnyBelow("GET", kApi + "BeneficiaireTransaction/SearchSaleByReference").answerWith([store](const RecordedRequest& request) {
+        const std::string reference = rec::toStd(request.address.section(QLatin1Char('/'), -1));
+        for (const auto& [id, sale] : store->held) {
+            if (sale["reference"] == reference)
+                return Route().reply(200, searchAnswer(sale));
+        }
+        return Route().reply(404, "", "text/plain");
+    });
+    backend.on("POST", kReport).answerWith([store](const RecordedRequest&) {
+        std::vector<Json> sales;
+        for (const auto& [id, sale] : store->held)
+            sales.push_back(sale);
+        return Route().reply(200, reportOf(sales));
+    });
+}
+
+// The backend cannot be reached (its connections refused) for twenty times the settle time, with
+// queued sales in the outage: one whose answer was lost and that the backend recorded late, one
+// whose post it never recorded, one queued during the outage. The merchant answers every
+// question with its default. Nothing is asked while the backend cannot be reached, no sale leaves
+// the device, and once the backend answers again each sale is on it exactly once: the one never
+// sent at once, the others as soon as their look-up tells (the settle time counts only the time
+// the backend could be reached).
+TEST_F(OfflineUploadTest, AnOutageLongerThanTheSettleTimeLosesNoSaleAndEachGoesOnceWhenTheBackendReturns)
+{
+    qint64 shift = 0; // "now" as the record reads it, moved on with the test's clock
+    setNowSource([&shift] { return QDateTime::currentDateTime().addMSecs(shift); });
+    // Time moves on only while nothing is under way (no run, every request received answered),
+    // so that each wait is the one the program chose, however slow the machine.
+    const auto tickWhenIdle = [&](std::chrono::milliseconds step) {
+        if (uploader->_isUploading() || backend->finishedRoutes() != int(backend->requests().size()))
+            return;
+        shift += step.count();
+        clock.advance(step);
+    };
+    unsettled->setSettleTime(60s);
+    auto store = std::make_shared<SaleStore>();
+    store->now = [this] { return clock.now(); };
+    serve(*backend, store);
+    const Sale recordedLate{"3c1d7a52-d7a1-11ee-9c1b-8f3a5e7d2c51", "11235813"};
+    const Sale neverRecorded{"4d2e8b63-d7a1-11ee-9c1b-8f3a5e7d2c52", "21345589"};
+    const Sale queuedInTheOutage{"5e3f9c74-d7a1-11ee-9c1b-8f3a5e7d2c53", "14423337"};
+    store->recordsLate.insert(recordedLate.salesId);
+    store->dropsFirstPost.insert(neverRecorded.salesId);
+    enqueue(recordedLate);
+    enqueue(neverRecorded);
+    upload();
+    ASSERT_TRUE(uploader->isSettling(recordedLate.salesId));
+    ASSERT_TRUE(uploader->isSettling(neverRecorded.salesId));
+
+    // The session's checker looks up what is held; the merchant answers every question with its
+    // default (recorded), as Enter does.
+    UnsettledWriteChecker checker(*unsettled, clock);
+    registerUnsettledWriteLookUps(checker);
+    checker.setPauses({1s, 2s});
+    int questions = 0;
+    QObject::connect(&checker, &UnsettledWriteChecker::undecided, &checker, [&](const UnsettledWrite& write) {
+        ++questions;
+        unsettled->decide(write.id, WriteOutcome::done);
+    });
+    checker.start();
+    QSignalSpy lookUps(&checker, &UnsettledWriteChecker::lookUpEnded);
+    // Fifty seconds of the settle time pass with the backend answering: nothing found yet.
+    ASSERT_TRUE(waitUntil([&] {
+        tickWhenIdle(250ms);
+        return shift >= 50000;
+    }, 60000));
+    ASSERT_GE(lookUps.size(), 4);
+    ASSERT_EQ(store->records.size(), 0u);
+
+    const AppSettings reachable = AppSettings::current();
+    backend->refuse(QStringLiteral("tg.merchant-backend.test"));
+    HttpTransport::closeConnections(); // none kept open reaches it either
+    enqueue(queuedInTheOutage);
+    upload();
+    EXPECT_EQ(QCoro::waitFor(sendLog->noteOf(queuedInTheOutage.salesId)), OfflineSaleSendLog::Note::none)
+        << "a post refused before it left is not 'sent'";
+    EXPECT_FALSE(uploader->isSettling(queuedInTheOutage.salesId)) << "nothing to look up";
+    ASSERT_TRUE(BackendAnswers::instance().unreachableSince());
+    ASSERT_TRUE(waitUntil([&] { return backend->finishedRoutes() == int(backend->requests().size()); }));
+    store->recordLate(); // it lands while the till cannot see it
+    // Twenty minutes without the backend: the checker and the uploader keep trying.
+    const qint64 outageStart = shift;
+    const qsizetype lookUpsBefore = lookUps.size();
+    ASSERT_TRUE(waitUntil([&] {
+        tickWhenIdle(2s);
+        return shift >= outageStart + 1200000;
+    }, 120000));
+    EXPECT_GT(lookUps.size(), lookUpsBefore + 20);
+    EXPECT_EQ(questions, 0) << "nothing is asked while the backend cannot be reached";
+    EXPECT_EQ(storedRows().size(), 3u) << "no sale leaves the device";
+    EXPECT_EQ(store->records.size(), 1u) << "nothing reached the backend during the outage";
+
+    AppSettings::setCurrent(reachable);
+    const std::chrono::milliseconds returned = clock.now();
+    ASSERT_TRUE(waitUntil([&] {
+        tickWhenIdle(100ms);
+        return storedRows().empty() && !uploader->_isUploading();
+    }, 120000));
+    for (const Sale& sale : {recordedLate, neverRecorded, queuedInTheOutage}) {
+        SCOPED_TRACE(sale.reference.toStdString());
+        EXPECT_EQ(store->records[sale.salesId], 1) << "on the backend exactly once";
+        EXPECT_EQ(QCoro::waitFor(sendLog->noteOf(sale.salesId)), OfflineSaleSendLog::Note::confirmed);
+    }
+    EXPECT_LT(store->recordedAt[queuedInTheOutage.salesId] - returned, 5s)
+        << "the sale never sent goes with the backend's first answer";
+    EXPECT_LT(clock.now() - returned, 20s) << "the one never recorded goes once the rest of its settle time has passed";
+    EXPECT_EQ(questions, 0);
+    checker.stop();
+}
+
+// ---- a sale the backend refuses ----------------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    const char* words;
+};
+
+class RefusedSale : public OfflineUploadTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// The backend refuses a queued sale, in its words (a refusal status, or an answer that is not a
+// success) and no check finds it: the merchant is shown those words, and nothing asks the backend
+// again, at any pace and across a restart, until the merchant retries.
+TEST_P(RefusedSale, ShowsTheBackendsWordsAndGoesAgainOnlyOnTheMerchantsRetry)
+{
+    enqueue(kSale);
+    backend->on("POST", kCreate).reply(GetParam().status, GetParam().body);
+    const QString words = QString::fromUtf8(GetParam().words);
+    QSignalSpy refused(uploader.get(), &OfflineSalesUploader::refused);
+    upload();
+    EXPECT_EQ(createsSent(), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(storedRows().size(), 1u) << "a refused sale stays on the device";
+    EXPECT_FALSE(uploader->isSettling(kSale.salesId));
+    EXPECT_FALSE(uploader->retryPlanned()) << "not retried at any rate";
+    EXPECT_EQ(QCoro::waitFor(sendLog->refusals()).value(kSale.salesId), words);
+
+    const size_t asked = backend->requests().size();
+    clock.advance(10min);
+    emit connectivity->stateChanged(); // the connectivity turns online again
+    ASSERT_TRUE(runEnded());
+    upload();
+    reopenQueue(); // a restart
+    upload();
+    EXPECT_EQ(backend->requests().size(), asked) << "no request after the refusal";
+
+    // The merchant's retry (History's "Réessayer"): it goes, and the words come back to the screen.
+    const OfflineSalesUploader::SingleUpload retried = QCoro::waitFor(uploader->uploadOne(storedRows()[0]));
+    EXPECT_EQ(createsSent(), 2);
+    EXPECT_FALSE(retried.confirmed);
+    EXPECT_EQ(retried.refusal, words);
+
+    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
+    EXPECT_TRUE(QCoro::waitFor(uploader->uploadOne(storedRows()[0])).confirmed) << "the stock was supplied meanwhile";
+    EXPECT_TRUE(storedRows().empty());
+    EXPECT_EQ(createsSent(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RefusedSale,
+    ::testing::Values(RefusalCase{"AStatus400WithItsWords", 400, R"({"message":"Stock insuffisant pour Riz 1kg"})",
+                                  "Stock insuffisant pour Riz 1kg"},
+                      RefusalCase{"AnAnswerThatIsNotASuccess", 200, createAnswer(false, "02", "0"), "Refus"}),
+    caseName<RefusalCase>);
+
 // ---- the queue belongs to the shop that queued it ---------------------------------------------
 
 int requestsWithToken(const TestBackend& backend, const QString& token)
@@ -675,29 +891,6 @@ TEST_P(SlowBackend, AServerErrorIsLookedUpAndTheSaleIsNeverPostedTwice)
 
 // ---- refusals and look-alikes ---------------------------------------------------------------------
 
-TEST_F(OfflineUploadTest, RefusedAndNotFoundIsKeptAndRetriedTwelveSecondsLater)
-{
-    enqueue(kSale);
-    backend->on("POST", kCreate).reply(200, createAnswer(false, "02", "0"));
-
-    upload();
-
-    EXPECT_EQ(createsSent(), 1);
-    EXPECT_EQ(storedRows().size(), 1u);
-    EXPECT_TRUE(uploader->retryPlanned());
-    EXPECT_TRUE(logs->all().contains("[SYNC] response isSuccess=false status=02 salesId=0 hasValidId=false "
-                                     "confirmed=false"));
-
-    backend->on("POST", kCreate).reply(200, createAnswer(true, "01", "SRV-1", kSale.reference));
-    clock.advance(11900ms);
-    EXPECT_EQ(createsSent(), 1);
-    clock.advance(100ms); // the retry looks the sent sale up before sending it again
-    ASSERT_TRUE(runEnded());
-    EXPECT_EQ(createsSent(), 2);
-    EXPECT_TRUE(storedRows().empty());
-    EXPECT_FALSE(uploader->retryPlanned());
-}
-
 // A refusal that names the backend's own id for the sale, an id that cannot be looked up: the
 // backend may hold the sale under that id alone, so the sale is held, never posted again blind,
 // and the next look-up asks for that id first.
@@ -720,8 +913,10 @@ TEST_F(OfflineUploadTest, ARefusalNamingAnIdThatCannotBeLookedUpIsHeldAndThatIdI
     EXPECT_TRUE(storedRows().empty());
 }
 
-// What the uploader makes of a sale listed under the queued sale's reference.
-enum class LookAlikeVerdict { confirmed, sentAgain, held };
+// What the uploader makes of a sale listed under the queued sale's reference, after the backend
+// answered that it did not take the sale: it holds it, the refusal stands (the merchant's retry
+// sends it again), or it is held for the record's look-ups.
+enum class LookAlikeVerdict { confirmed, refused, held };
 
 struct LookAlikeCase {
     const char* name;
@@ -740,18 +935,20 @@ TEST_P(LookAlikeInReport, CountsOnlyWithTheSalesIdOrTheAmountAndDay)
     backend->on("POST", kReport)
         .reply(200, reportOf({saleRecord(GetParam().listedId, kSale.reference, GetParam().listedAmount,
                                          nowText(GetParam().listedSecondsAgo))}));
+    QSignalSpy refused(uploader.get(), &OfflineSalesUploader::refused);
 
     upload();
 
     EXPECT_EQ(createsSent(), 1);
     EXPECT_EQ(storedRows().empty(), GetParam().verdict == LookAlikeVerdict::confirmed);
-    EXPECT_EQ(uploader->retryPlanned(), GetParam().verdict == LookAlikeVerdict::sentAgain);
+    EXPECT_FALSE(uploader->retryPlanned());
+    EXPECT_EQ(refused.size(), GetParam().verdict == LookAlikeVerdict::refused ? 1 : 0);
     EXPECT_EQ(uploader->isSettling(kSale.salesId), GetParam().verdict == LookAlikeVerdict::held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SameEightDigits, LookAlikeInReport,
-    ::testing::Values(LookAlikeCase{"OtherTerminalsSale", "SRV-OTHER", 1200, LookAlikeVerdict::sentAgain},
+    ::testing::Values(LookAlikeCase{"OtherTerminalsSale", "SRV-OTHER", 1200, LookAlikeVerdict::refused},
                       LookAlikeCase{"SameAmountAndDay", "SRV-OTHER", 7500, LookAlikeVerdict::confirmed},
                       LookAlikeCase{"SameSalesId", kSale.salesId, 1200, LookAlikeVerdict::confirmed},
                       // The backend's clock a day behind the till's: maybe this very sale, never sent again.

@@ -9,11 +9,12 @@
 #include "app/data/offline_sale_send_log.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/preference_store.h"
+#include "app/data/requests/host_country.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/services/offline_sales_uploader.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/utils/clock.h"
 #include "app/utils/globals.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         return 2;
     }
     PreferenceStore::openAt(args[1]);
-    currentCountryCode = QStringLiteral("tg");
+    HostCountry::use(QStringLiteral("tg"));
     ResultModel session;
     session.isSuccess = true;
     session.token = QStringLiteral("tok-SECRET-child");
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     SignedInSession::instance().replace(session);
 
     AlwaysOnline network;
-    ConnectitivityCubit connectivity(network, network, {QStringLiteral("probe.merchant-services.test")});
+    ConnectivityCubit connectivity(network, network, {QStringLiteral("probe.merchant-services.test")});
     OfflineSalesQueueRepository repository({args[2], {}});
     PosOfflineCashSaleCubit queue(repository);
     OfflineSaleSendLog sendLog(repository.databasePath());

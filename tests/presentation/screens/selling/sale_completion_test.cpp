@@ -25,10 +25,11 @@
 #include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/sell_screen_hooks.h"
 #include "app/data/today_sales_cache.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_cart_manager.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
+#include "app/utils/num_format.h"
 #include "app/services/display/customer_display_service.h"
 #include "app/services/printing/receipt_print_service.h"
 #include "app/services/printing/windows_raw_printer_service.h"
@@ -193,6 +194,28 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A sale found that nothing tells from another till's same sale is the merchant's to tell: the
+    // merchant answers with the default (it is this sale), as Enter does.
+    void answerWithTheDefault()
+    {
+        for (const UnsettledWrite& write : UnsettledWrites::instance().all()) {
+            if (write.lookAlike)
+                UnsettledWrites::instance().decide(write.id, WriteOutcome::done);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The checker's look-up of the write, then the merchant's default answer to its question when
+    // the sale found cannot be told from another till's: what the write became.
+    static WriteOutcome foundByTheCheckerAndTheMerchant(UnsettledWriteChecker& checker, qint64 id)
+    {
+        const WriteLookUp<Json> answer = QCoro::waitFor(checker.checkNow(id));
+        if (!answer.ambiguous)
+            return answer.outcome;
+        checker.record().decide(id, WriteOutcome::done);
+        return checker.record().find(id) ? WriteOutcome::unknown : WriteOutcome::done;
+    }
+
     std::vector<Json> rows() { return QCoro::waitFor(repository->getAll()); }
     QVariant legacy() { return QCoro::waitFor(LocalStorage(StorageKeys::offLineCashSales).getData()); }
     int creates() const
@@ -221,7 +244,7 @@ protected:
     }
     void goOffline()
     {
-        connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+        connectivity = std::make_unique<ConnectivityCubit>(network, network, QStringList{});
         state->setSaleParts({.queue = queue.get(), .connectivity = connectivity.get()});
         network.setOnline(false);
         ASSERT_TRUE(waitUntil([&] { return !connectivity->state(); }, 5000));
@@ -232,7 +255,7 @@ protected:
     SimulatedNetwork network;
     std::unique_ptr<OfflineSalesQueueRepository> repository;
     std::unique_ptr<PosOfflineCashSaleCubit> queue;
-    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<ConnectivityCubit> connectivity;
     std::unique_ptr<PosCartManager> carts;
     std::unique_ptr<QWidget> owner;
     SellProductsScreenState* state = nullptr;
@@ -296,7 +319,7 @@ TEST_F(SaleCompletionTest, ACashSaleIsDurableInTheQueueWithItsOwnReferenceAndNoE
 
 TEST_F(SaleCompletionTest, AQueuedSaleIsUploadedOnceWhenOnlineAndJoinsTodaysSales)
 {
-    connectivity = std::make_unique<ConnectitivityCubit>(network, network, QStringList{});
+    connectivity = std::make_unique<ConnectivityCubit>(network, network, QStringList{});
     OfflineSaleSendLog sendLog(repository->databasePath());
     TodaySalesCache todaySales;
     OfflineSalesUploader uploader({queue.get(), connectivity.get(), &sendLog, &todaySales, &clock});
@@ -568,6 +591,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleThatTheBackendRecordedIsCompletedOnce
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({sale})}}));
     fillCart();
     sell("04", QString());
+    answerWithTheDefault();
 
     EXPECT_EQ(creates(), 1);
     ASSERT_TRUE(state->lastSale().transaction());
@@ -630,6 +654,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleIsTakenOnlyWhenExactlyOneSaleOfTodayI
         state->lastSale().recorded(std::nullopt);
         messages.clear();
         sell("04", QString());
+        answerWithTheDefault(); // asked only when one sale may be this one
 
         if (c.taken) {
             ASSERT_TRUE(state->lastSale().transaction());
@@ -747,6 +772,7 @@ TEST_F(SaleCompletionTest, ACartSoldAgainAfterAnUnansweredSaleIsLookedUpAndNever
     // The report now shows it: that sale is finished, nothing sent.
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-8", {{"P-1", 2}}, 1200)})}}));
     sell("03");
+    answerWithTheDefault();
     EXPECT_EQ(creates(), 1);
     EXPECT_TRUE(rows().empty()) << "nothing queued either";
     EXPECT_TRUE(carts->activeCart().products().empty());
@@ -775,6 +801,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAfterItsReplyWasLostAsksForItsB
     recorded["isFullyPaid"] = false;
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({recorded})}}));
     sell("03");
+    answerWithTheDefault();
     EXPECT_EQ(creates(), 1);
     EXPECT_TRUE(rows().empty()) << "queued as a cash sale";
     ASSERT_TRUE(balance) << "the balance never asked for";
@@ -1299,6 +1326,7 @@ TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerA
     checker.start();
     ASSERT_TRUE(waitUntil([&] {
         clock.advance(1s);
+        answerWithTheDefault();
         return UnsettledWrites::instance().all().empty();
     }, 20000));
     checker.stop();
@@ -1437,7 +1465,7 @@ TEST_F(SaleCompletionTest, TheChangeOfASaleFoundLaterIsCreditedOnceAndTold)
         QObject::connect(late, &LateChangeCredit::told, late, [&](const QString& text, MessageKind kind) { told.push_back({text, kind}); });
         const size_t creditsBefore = std::count_if(backend->requests().begin(), backend->requests().end(),
                                                    [](const RecordedRequest& r) { return r.address == kChangeCredit; });
-        EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
+        EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, unsettled.front().id), WriteOutcome::done);
         ASSERT_TRUE(waitUntil([&] { return !told.empty(); }, 10000));
         EXPECT_TRUE(told.front().first.contains(QString::fromUtf8(c.told))) << told.front().first.toStdString();
         EXPECT_EQ(told.front().second, c.kind);
@@ -1465,7 +1493,7 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     backend->on("POST", kChangeCredit).reply(200, R"({"isSuccess":true,"message":"ok"})").holdUntilReleased();
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(unsettled.front().id)).outcome, WriteOutcome::done);
+    EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, unsettled.front().id), WriteOutcome::done);
     const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
     ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
     EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));
@@ -1502,7 +1530,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAcrossARestartAsksForItsBalance
     UnsettledWriteChecker checker(*reopened, clock);
     registerUnsettledWriteLookUps(checker);
     ASSERT_EQ(reopened->all().size(), 1u);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(reopened->all().front().id)).outcome, WriteOutcome::done);
+    EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, reopened->all().front().id), WriteOutcome::done);
 
     int balancesAsked = 0;
     const auto openSellingScreen = [&](QWidget& page, UnsettledWrites& record) {
@@ -1567,7 +1595,7 @@ TEST_F(SaleCompletionTest, ACartSavedAsideWhileItsSaleIsCheckedLeavesOnceTheSale
     backend->on("POST", kReport).reply(200, rec::dumpUtf8(Json{{"sales", Json::array({reportedSale("SRV-S", {{"P-1", 2}}, 1200)})}}));
     UnsettledWriteChecker checker(UnsettledWrites::instance(), clock);
     registerUnsettledWriteLookUps(checker);
-    EXPECT_EQ(QCoro::waitFor(checker.checkNow(checking->id)).outcome, WriteOutcome::done);
+    EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, checking->id), WriteOutcome::done);
     ASSERT_TRUE(waitUntil([&] { return carts->savedCart(saved) == nullptr; })) << "the sold cart stays to be sold again";
     EXPECT_TRUE(carts->savedCarts().empty());
     EXPECT_EQ(creates(), 1);
@@ -1583,4 +1611,53 @@ TEST_F(SaleCompletionTest, ACartSavedAsideWhileItsSaleIsCheckedLeavesOnceTheSale
     QCoreApplication::processEvents();
     ASSERT_NE(carts->savedCart(kept), nullptr);
     EXPECT_FALSE(carts->savedCart(kept)->unsettledSale());
+}
+
+// What the backend records is held against the total shown (1 200): another total is told at
+// once, never as a success, with the remainder the seller did not leave on purpose offered once.
+TEST_F(SaleCompletionTest, ARecordedTotalOtherThanTheOneShownIsToldAndItsRemainderOfferedOnce)
+{
+    const auto money = [](double amount) { return NumFormat::money(amount); };
+    const struct {
+        const char* name;
+        PosSaleType type;
+        std::optional<double> given;
+        double recorded;
+        double remaining;
+        QString told; // empty: the success of the sale
+        std::optional<double> offered;
+    } cases[] = {
+        {"a card sale recorded higher", PosSaleType::normal, std::nullopt, 1500, 300,
+         QStringLiteral("La vente a été enregistrée à %1 au lieu de %2 : il reste %3 à payer.").arg(money(1500), money(1200), money(300)), 300},
+        {"a card sale recorded lower", PosSaleType::normal, std::nullopt, 1100, 0,
+         QStringLiteral("La vente a été enregistrée à %1 au lieu de %2.").arg(money(1100), money(1200)), std::nullopt},
+        {"a card sale recorded as shown", PosSaleType::normal, std::nullopt, 1200, 0, QString(), std::nullopt},
+        {"a first payment of several", PosSaleType::multiPayment, 500.0, 1500, 1000,
+         QStringLiteral("La vente a été enregistrée à %1 au lieu de %2 : il reste %3 à payer.").arg(money(1500), money(1200), money(1000)), 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<double, QString>> offered;
+        state->setMultiPaymentMethod([&offered](double remaining, QString id) { offered.emplace_back(remaining, id); });
+        Json answer = Json::parse(createAnswer(QStringLiteral("SRV-T"), c.remaining).toStdString());
+        answer["saleHistoryDetail"]["totalAmount"] = c.recorded;
+        answer["saleHistoryDetail"]["isFullyPaid"] = c.remaining == 0;
+        backend->on("POST", kCreate).reply(200, rec::dumpUtf8(answer));
+        messages.clear();
+        fillCart();
+        state->saleInProgress().setSaleType(c.type);
+        state->saleInProgress().setAmountGiven(c.given);
+        sell(c.type == PosSaleType::multiPayment ? QStringLiteral("03") : QStringLiteral("04"), QString());
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(told(QStringLiteral("Vente effectuee"), MessageKind::success));
+        } else {
+            EXPECT_TRUE(told(c.told, MessageKind::failure)) << (messages.empty() ? std::string() : messages.back().first.toStdString());
+            EXPECT_FALSE(told(QStringLiteral("Vente effectuee"), MessageKind::success));
+        }
+        ASSERT_EQ(offered.size(), c.offered ? 1u : 0u);
+        if (c.offered) {
+            EXPECT_EQ(offered.front(), std::make_pair(*c.offered, QStringLiteral("SRV-T")));
+        }
+        carts->activeCart().clearProducts();
+    }
 }

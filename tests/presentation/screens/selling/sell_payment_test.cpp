@@ -13,7 +13,7 @@
 #include "app/presentation/screens/selling/sell_products_screen.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/screens/payment/default_mobile_money_payment.h"
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/country_list.h"
 #include "app/presentation/state/last_direct_payment.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -91,7 +91,7 @@ protected:
         state = &screen->state();
         // The sales see a network of their own, offline unless a test needs it: a queued sale
         // then stays in the queue (its upload is not under test here).
-        connectivity = std::make_unique<ConnectitivityCubit>(saleNetwork, saleNetwork, QStringList{});
+        connectivity = std::make_unique<ConnectivityCubit>(saleNetwork, saleNetwork, QStringList{});
         state->setSaleParts({.connectivity = connectivity.get()});
         setOnline(false);
         QObject::connect(state, &SellProductsScreenState::messageShown, state,
@@ -166,9 +166,9 @@ protected:
     SimulatedNetwork network;
     ManualClock clock;
     SimulatedNetwork saleNetwork;
-    std::unique_ptr<ConnectitivityCubit> connectivity;
+    std::unique_ptr<ConnectivityCubit> connectivity;
     PosCartManager carts;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     SellProductsScreen* screen = nullptr;
     SellProductsScreenState* state = nullptr;
     std::vector<QString> messages;
@@ -178,7 +178,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
 {
     ASSERT_NE(sell(1234.40), nullptr);
     EXPECT_EQ(dialog()->amountField()->line()->text(), "1235");
-    EXPECT_EQ(label("paymentTotal"), QString::fromUtf8("Montant total: 1\u202F235\u00A0F CFA")) << "whole francs, as asked for";
+    EXPECT_EQ(label("paymentTotal"), QString::fromUtf8("Montant total: 1\u202F235\u00A0F\u00A0CFA")) << "whole francs, as asked for";
     EXPECT_TRUE(shown("paymentCash"));
     EXPECT_FALSE(shown("paymentChangeSection"));
     saveScreenshots(*root, QStringLiteral("payment_dialog"));
@@ -209,7 +209,7 @@ TEST_F(SellPaymentTest, TheDialogPresetsTheRoundedUpTotalAndTheAmountTypedDecide
     typeAmount(QStringLiteral("2000"));
     EXPECT_FALSE(shown("paymentMethodsHeading"));
     EXPECT_TRUE(shown("paymentChangeSection"));
-    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 765\u00A0F CFA")) << "2000 given for 1235 asked";
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 765\u00A0F\u00A0CFA")) << "2000 given for 1235 asked";
     saveScreenshots(*root, QStringLiteral("payment_dialog_change"));
     click("paymentDialogClose");
     EXPECT_TRUE(waitUntil([&] { return !state->paymentProgress().isPaymentDialogOpen(); }));
@@ -269,7 +269,7 @@ TEST_F(SellPaymentTest, AnAmountTypedInGroupsOfThreeReachesTheSaleAsThatAmount)
     typeAmount(QString::fromUtf8("2\u00A0000"));
     EXPECT_EQ(state->saleInProgress().amountGiven(), 2000.0);
     EXPECT_TRUE(shown("paymentChangeSection"));
-    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 500\u00A0F CFA"));
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 500\u00A0F\u00A0CFA"));
     // Refused: the sale holds no amount, never what is left of the text.
     typeAmount(QStringLiteral("1234567890123"));
     EXPECT_EQ(state->saleInProgress().amountGiven(), std::nullopt);
@@ -299,7 +299,7 @@ TEST_F(SellPaymentTest, TheMobileMoneyPageAsksForThePartTypedOfAMultiPaymentSale
     ASSERT_TRUE(waitUntil([&] { return (page = root->navigator().findChild<DefaultMobileMoneyPayment*>()) != nullptr; }));
     auto* amount = page->findChild<QLabel*>(QStringLiteral("mobileMoneyAmount"));
     ASSERT_NE(amount, nullptr);
-    EXPECT_EQ(amount->text(), QString::fromUtf8("1\u202F000\u00A0F CFA")) << "the customer approves the part this payment carries";
+    EXPECT_EQ(amount->text(), QString::fromUtf8("1\u202F000\u00A0F\u00A0CFA")) << "the customer approves the part this payment carries";
     page->selectOperator(0);
     QTest::keyClicks(page->phoneField()->line(), QStringLiteral("90112233"));
     page->pay();
@@ -315,7 +315,7 @@ TEST_F(SellPaymentTest, ACustomerMayBuyOnCreditOrReceiveAGiftWithAReason)
     typeAmount(QStringLiteral("0"));
     EXPECT_TRUE(shown("paymentCreditRadio"));
     EXPECT_TRUE(part<QRadioButton>("paymentCreditRadio")->isChecked());
-    EXPECT_EQ(label("paymentRemaining"), QString::fromUtf8("Reste a payer: 1\u202F500\u00A0F CFA"));
+    EXPECT_EQ(label("paymentRemaining"), QString::fromUtf8("Reste a payer: 1\u202F500\u00A0F\u00A0CFA"));
     EXPECT_FALSE(shown("paymentMethodsHeading"));
     click("paymentCreditConfirm");
     std::optional<CreateTransactionModel> sale = madeSale();
@@ -572,11 +572,11 @@ TEST_F(SellPaymentTest, ChangeCreditedToTheCardLeavesOnlyAfterTheSale)
         .reply(200, R"([{"customerId":"C-1","loyaltyCardAssignment":[{"points":0,"balance":1000,"loyaltycard":{"reference":"LC-9"}}]}])");
     sell(1450);
     typeAmount(QStringLiteral("2000"));
-    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 550\u00A0F CFA"));
+    EXPECT_EQ(label("paymentChange"), QString::fromUtf8("Monnaie : 550\u00A0F\u00A0CFA"));
     click("paymentGiveChange");
     ChangeCreditDialog* change = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (change = root->navigator().findChild<ChangeCreditDialog*>()) != nullptr; }));
-    EXPECT_EQ(change->amountField()->text(), QString::fromUtf8("550\u00A0F CFA"));
+    EXPECT_EQ(change->amountField()->text(), QString::fromUtf8("550\u00A0F\u00A0CFA"));
     EXPECT_EQ(change->customerPicker(), nullptr) << "the sale's customer is used";
     saveScreenshots(*root, QStringLiteral("change_credit_dialog"));
     change->validate();
@@ -666,8 +666,8 @@ TEST_F(SellPaymentTest, AContainerIsRefilledOrHandedOverUnderADepositForAKnownCu
 
     // A customer: the deposit line carries the container and its deposit, and grows.
     state->saleInProgress().chooseCustomer(customerWithCard());
-    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F CFA"));
-    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F CFA"));
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F\u00A0CFA"));
+    EXPECT_EQ(choose(product("G-1", 500, 6000), "containerChoiceDeposit"), QString::fromUtf8("Caution contenant : 500\u00A0F\u00A0CFA"));
     ASSERT_EQ(lines().size(), 2u);
     EXPECT_TRUE(lines()[1].withConsigne);
     EXPECT_EQ(lines()[1].containerProductId, "BTL-12");

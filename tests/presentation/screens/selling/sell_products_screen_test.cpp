@@ -154,9 +154,9 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     const ProductModel poulet = PosCatalogue::instance().products()[size_t(rowOf(grid, "P-1"))];
     using Part = TilePricePart;
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::large),
-              (std::vector<Part>{{QString::fromUtf8("2\u202F000\u00A0F CFA"), true}, {QString::fromUtf8("1\u202F500\u00A0F CFA"), false}}));
+              (std::vector<Part>{{QString::fromUtf8("2\u202F000\u00A0F\u00A0CFA"), true}, {QString::fromUtf8("1\u202F500\u00A0F\u00A0CFA"), false}}));
     EXPECT_EQ(PosSellProductTileDelegate::priceParts(poulet, PosSellProductTileDelegate::Kind::compact),
-              (std::vector<Part>{{QString::fromUtf8("1\u202F500\u00A0F CFA"), false}, {QString::fromUtf8("2\u202F000\u00A0F CFA"), true}}));
+              (std::vector<Part>{{QString::fromUtf8("1\u202F500\u00A0F\u00A0CFA"), false}, {QString::fromUtf8("2\u202F000\u00A0F\u00A0CFA"), true}}));
 
     tapRow(grid, rowOf(grid, "P-1"));
     ASSERT_EQ(cart().activeCart().products().size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(SellProductsScreenTest, ADiscountedProductShowsBothPricesAndSellsWithTaxe
     QCoreApplication::processEvents();
     auto* sell = child<QPushButton>(screen, "sellButton");
     ASSERT_TRUE(sell && sell->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), QString::fromUtf8("3\u202F140\u00A0F CFA"));
+    EXPECT_EQ(child<QLabel>(screen, "totalValue")->text(), QString::fromUtf8("3\u202F140\u00A0F\u00A0CFA"));
     EXPECT_EQ(child<QLabel>(screen, "cartCount")->text(), "1 article");
     (void)reader.takeEverythingSent(); // the welcome frames of the start
     sell->click();
@@ -416,7 +416,7 @@ TEST_F(SellProductsScreenTest, TheLayoutFollowsTheWidthAndTheNarrowCartSteps)
     QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, areas(false).plus.center());
     QCoreApplication::processEvents();
     EXPECT_TRUE(screen->cartPanel()->isVisible());
-    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), QString::fromUtf8("0\u00A0F CFA")) << "narrow: Taxes also at 0";
+    EXPECT_EQ(child<QLabel>(screen, "narrowTaxesValue")->text(), QString::fromUtf8("0\u00A0F\u00A0CFA")) << "narrow: Taxes also at 0";
     EXPECT_FALSE(child<QLabel>(screen, "taxesLabel")->isVisible());
     EXPECT_EQ(SellCartPanel::countText(2), "2 articles");
     QTest::qWait(CartLineModel::kEntryMs + 50);
@@ -624,7 +624,7 @@ TEST_F(SellProductsScreenTest, PackageTilesLoadOnceShowTheirPriceAndAddOneLine)
     QTest::mouseClick(tile, Qt::LeftButton);
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogAdd"); }));
-    EXPECT_EQ(tile->priceText(), QString::fromUtf8("1\u202F500\u00A0F CFA"));
+    EXPECT_EQ(tile->priceText(), QString::fromUtf8("1\u202F500\u00A0F\u00A0CFA"));
     EXPECT_EQ(tile->countText(), "x3");
     dialogButton("packageDialogAdd")->click();
     ASSERT_TRUE(waitUntil([&] { return !dialogButton("packageDialogAdd"); }));
@@ -647,9 +647,9 @@ TEST_F(SellProductsScreenTest, PackageTilesLoadOnceShowTheirPriceAndAddOneLine)
     auto* cachedTile = child<PosPackageMiniTile>(screen, "packageTile_PK-2");
     QTest::mouseClick(cachedTile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialogButton("packageDialogClose"); }));
-    EXPECT_EQ(cachedTile->priceText(), QString::fromUtf8("400\u00A0F CFA"));
+    EXPECT_EQ(cachedTile->priceText(), QString::fromUtf8("400\u00A0F\u00A0CFA"));
     dialogButton("packageDialogClose")->click();
-    EXPECT_TRUE(waitUntil([&] { return cachedTile->priceText() == QString::fromUtf8("700\u00A0F CFA"); }));
+    EXPECT_TRUE(waitUntil([&] { return cachedTile->priceText() == QString::fromUtf8("700\u00A0F\u00A0CFA"); }));
 
     // A silent backend: after 10 s the loader goes, the price stays "—", no dialog.
     auto* silentTile = child<PosPackageMiniTile>(screen, "packageTile_PK-3");

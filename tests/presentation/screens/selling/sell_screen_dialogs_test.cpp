@@ -5,6 +5,7 @@
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/main/root_registry.h"
+#include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/selling/cart_line_dialogs.h"
@@ -26,6 +27,7 @@
 #include "app/presentation/state/double_print_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/globals.h"
+#include "app/utils/num_format.h"
 #include "support/register_owner.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -340,6 +342,61 @@ TEST_F(SellScreenDialogsTest, EnterConfirmsAndEscapeLeavesEveryDialogOfTheTill)
     }
 }
 
+// Saved carts hold the prices of the day they were saved. Taken up after the catalogue moved,
+// the seller is shown the old and today's prices and the cart takes today's, unless the seller
+// keeps the old ones; the grid's tile then adds a unit at its own price, on a line of its own.
+TEST_F(SellScreenDialogsTest, ASavedCartTakenUpAfterAPriceChangeTakesTodaysPricesUnlessKept)
+{
+    open();
+    const auto catalogueP1 = [] {
+        for (const ProductModel& product : PosCatalogue::instance().products())
+            if (product.productId == QLatin1String("P-1"))
+                return product;
+        return ProductModel();
+    };
+    for (const char* name : {"Table 1", "Table 2"}) {
+        cart().addProduct(PosSellProductSteps::lineOf(catalogueP1()));
+        carts().saveActiveCartAsProforma(QString::fromLatin1(name));
+        carts().setDefaultAsActive();
+    }
+    rec::Json moved = product("P-1", 1000, false);
+    moved["sellingprice"] = 1800;
+    moved["discountPrice"] = 1650;
+    serveCatalogue(rec::Json::array({moved, product("P-2", 0, true)}));
+    (void)QCoro::waitFor(PosCatalogue::instance().read());
+    ASSERT_EQ(catalogueP1().discountPrice.toDouble(), 1650);
+    const auto question = [&] {
+        QStringList texts;
+        for (const QLabel* label : find<QWidget>("savedCartPricesDialog")->findChildren<QLabel*>())
+            texts << label->text();
+        return texts.join(QLatin1Char('\n'));
+    };
+
+    openSavedCarts();
+    pressRowAction(0, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return shown("savedCartPricesDialog"); }));
+    EXPECT_TRUE(question().contains(NumFormat::money(1350) + QStringLiteral(" → ") + NumFormat::money(1650))) << question().toStdString();
+    saveScreenshots(*root, QStringLiteral("saved_cart_prices_changed"));
+    click("savedCartTodaysPrices");
+    ASSERT_TRUE(waitUntil([&] { return !shown("savedCartPricesDialog"); }));
+    ASSERT_EQ(cart().products().size(), 1u);
+    EXPECT_EQ(PosCartNotifier::unitPrice(cart().products()[0]), 1650);
+    EXPECT_EQ(carts().savedCarts()[0]->products()[0].productAmount, 1800) << "the saved cart itself takes them";
+
+    openSavedCarts();
+    pressRowAction(1, SavedCartRow::Action::load);
+    ASSERT_TRUE(waitUntil([&] { return shown("savedCartPricesDialog"); }));
+    click("savedCartKeepPrices");
+    ASSERT_TRUE(waitUntil([&] { return !shown("savedCartPricesDialog"); }));
+    ASSERT_EQ(cart().id(), carts().savedCarts()[1]->id());
+    EXPECT_EQ(PosCartNotifier::unitPrice(cart().products()[0]), 1350) << "kept on the seller's word";
+
+    QCoro::waitFor(PosSellProductSteps::_addOne(&carts(), catalogueP1(), {}, false, screen));
+    ASSERT_EQ(cart().products().size(), 2u);
+    EXPECT_EQ(cart().products()[0].quantity, rec::Number(1));
+    EXPECT_EQ(PosCartNotifier::unitPrice(cart().products()[1]), 1650) << "a unit at the price the tile shows";
+}
+
 TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfterAQuestion)
 {
     open();
@@ -347,8 +404,9 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
         return rec::parse(QCoro::waitFor(LocalStorage(QStringLiteral("pos_saved_carts_v1")).getData()).toString());
     };
     // Two saves of the default cart: two saved carts with their own ids. The narrow row's
-    // variant puts the cursor in the name and tells that the cart was saved.
-    cart().addProduct(cartLine("P-1", 2, 1500));
+    // variant puts the cursor in the name and tells that the cart was saved. (The lines are at
+    // the catalogue's prices, as the grid adds them: taken up, they ask nothing of prices.)
+    cart().addProduct(cartLine("P-1", 2, 1500, 1350));
     click("saveCartButton");
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
     EXPECT_FALSE(find("saveCartConfirm")->isEnabled());
@@ -359,7 +417,7 @@ TEST_F(SellScreenDialogsTest, SavedCartsAreSavedUpdatedLoadedAndDeletedOnlyAfter
     ASSERT_TRUE(waitUntil([&] { return !shown("saveCartDialog"); }));
     EXPECT_TRUE(cart().products().empty());
     EXPECT_EQ(cart().id(), "active_cart");
-    cart().addProduct(cartLine("P-2", 1, 800));
+    cart().addProduct(cartLine("P-2", 1, 1500, 1350));
     screen->hooks()._showSaveCartDialog(true);
     ASSERT_TRUE(waitUntil([&] { return shown("saveCartDialog"); }));
     EXPECT_TRUE(screen->state().cartNameFocusRequested());
@@ -470,7 +528,7 @@ TEST_F(SellScreenDialogsTest, TheDenominationSheetOpensASessionAndKeepsItsCounts
     find<QLineEdit>("cashCount_500Input")->selectAll();
     QTest::keyClicks(find<QLineEdit>("cashCount_500Input"), "3");
     // French groups with the narrow no-break space; the one currency label follows.
-    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F CFA"));
+    EXPECT_EQ(find<QLabel>("cashCountTotal")->text(), QString::fromUtf8("21\u202F500\u00A0F\u00A0CFA"));
     saveScreenshots(*root, QStringLiteral("sell_denomination_sheet"));
 
     editSignedIn([&](ResultModel& record) { record.deviceId = QString(); });
@@ -609,7 +667,7 @@ TEST_F(SellScreenDialogsTest, ClosingSendsTheCountedAmountAndShowsTheSummary)
     EXPECT_EQ(submit("closeSessionSheetAmount", "12 501", "closeSessionSheetValidate"), "");
     ASSERT_TRUE(waitUntil([&] { return shown("sessionSummaryDialog"); }));
     EXPECT_EQ(lastRequestTo(*backend, "POST", kCloseSession).json(), rec::Json::parse(R"({"closingAmount": 12501, "notes": "Fin de journée"})"));
-    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), QString::fromUtf8("Fermeture : 0\u00A0F CFA"));
+    EXPECT_EQ(find<QLabel>("sessionSummary_closing")->text(), QString::fromUtf8("Fermeture : 0\u00A0F\u00A0CFA"));
     EXPECT_FALSE(registerOf(*screen).hasOpenSession());
     saveScreenshots(*root, QStringLiteral("sell_session_summary"));
     click("sessionSummaryOk");

@@ -2,6 +2,9 @@
 // backend: a mobile-money sale the backend validates is printed once on a private cupsd's ticket
 // queue, however long its print takes; a sale not validated keeps the overlay; a sale started
 // while a receipt prints keeps its id; a backend that never answers does not stop the poll.
+#include "app/config/app_localizations.h"
+#include "app/presentation/screens/selling/sell_last_sale.h"
+#include "app/presentation/screens/selling/sell_printer_sheet.h"
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 
 #include "app/presentation/screens/shell/tab_screens.h"
@@ -184,7 +187,7 @@ TEST_F(SellScreenPollTest, TheWaitSaysWhatItAwaitsChecksAtOnceWhenAskedAndCanBeL
     // Before any answer: the operator, the amount and the number, a moving bar, both ways out.
     ASSERT_TRUE(shown("saleStatusOverlay"));
     EXPECT_EQ(find<QLabel>("saleStatusTitle")->text(), "Paiement mobile money");
-    EXPECT_EQ(find<QLabel>("saleStatusDetail")->text(), QString::fromUtf8("Moov Money · 12\u202F500\u00A0F CFA · 90000001"));
+    EXPECT_EQ(find<QLabel>("saleStatusDetail")->text(), QString::fromUtf8("Moov Money · 12\u202F500\u00A0F\u00A0CFA · 90000001"));
     EXPECT_EQ(find<QLabel>("saleStatusText")->text(), QString::fromUtf8("Etat de la vente: Demande envoyée, en attente du client"));
     EXPECT_TRUE(shown("saleStatusProgress"));
     EXPECT_FALSE(shown("saleStatusButton"));
@@ -342,4 +345,28 @@ TEST_F(SellScreenPollTest, AReplyForASaleNoLongerPendingIsDropped)
     EXPECT_TRUE(state().paymentProgress().awaitingPayment());
     EXPECT_FALSE(state().lastSale().pendingSale()) << "S-1's status is not shown as S-2's";
     EXPECT_TRUE(noMoreJobs());
+}
+
+// A mobile-money sale answered "awaiting validation": once the poll reads it confirmed, the last
+// sale's state (the printer sheet's "Etat de la vente") is the one the backend holds; a read of
+// another sale changes nothing.
+TEST(SellLastSaleTest, TheLastSaleTakesTheStateThePollRead)
+{
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
+    SellLastSale last;
+    TransactionResponseModel answer;
+    answer.salesId = QStringLiteral("S-1");
+    answer.status = QStringLiteral("03");
+    last.recorded(answer);
+    const auto read = [](const char* saleId, const char* status) {
+        return SaleHistoryModel::fromMap(rec::Json{{"saleId", saleId}, {"totalAmount", 1500}, {"remainingAmount", 0},
+                                                   {"beneficiaryTransactions", rec::Json::array({{{"amount", 1500}, {"transactionstatus", status}}})}});
+    };
+    last.setPendingSale(read("S-2", "01"));
+    EXPECT_EQ(last.transaction()->status, QStringLiteral("03"));
+    last.setPendingSale(read("S-1", "01"));
+    EXPECT_EQ(last.transaction()->status, QStringLiteral("01"));
+    EXPECT_EQ(SellPrinterSheet::sheetStatusText(last.transaction()->status.value_or(QString())), QStringLiteral("Vente validée"));
+    last.setPendingSale(std::nullopt);
+    EXPECT_EQ(last.transaction()->status, QStringLiteral("01")) << "the sale stays as last read";
 }

@@ -9,6 +9,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/offline_data_manager.h"
 #include "app/presentation/state/pos_cart_manager.h"
+#include "app/presentation/state/connectivity_cubit.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/presentation/state/pos_taxes.h"
@@ -53,7 +54,7 @@ Json product(const char* id, const char* name, double price)
 // held by narrow no-break spaces and the label by a no-break space.
 QString money(const char* figure)
 {
-    return QString::fromLatin1(figure).replace(QLatin1Char(' '), QChar(0x202F)) + QChar(0x00A0) + QStringLiteral("F CFA");
+    return QString::fromLatin1(figure).replace(QLatin1Char(' '), QChar(0x202F)) + QChar(0x00A0) + QStringLiteral("F\u00A0CFA");
 }
 
 } // namespace
@@ -141,7 +142,14 @@ protected:
         EXPECT_TRUE(RootRegistry::of(main)->get<PosOfflineCashSaleCubit>().state().empty()) << "nothing queued";
     }
 
+    void TearDown() override
+    {
+        PosTaxes::freshFor = kFreshFor;
+        SellScreenFixture::TearDown();
+    }
+
     SellProductsScreen* screen = nullptr;
+    const std::chrono::milliseconds kFreshFor = PosTaxes::freshFor;
 };
 
 // The tax read's connection closes at the start and again when the seller sells: no total is
@@ -180,8 +188,8 @@ TEST_F(SoldAsShownTest, ASaleWaitsForItsTaxesAndGoesWithThem)
 }
 
 // The taxes known when the seller pressed Sell (the list kept from the last session) change
-// before the payment is chosen: that sale is not sent, the cart shows the new total, and the
-// sale the seller confirms again goes out with the new amounts and codes.
+// while the payment dialog is open: the dialog closes, that sale is not sent, the cart shows the
+// new total, and the sale the seller confirms again goes out with the new amounts and codes.
 TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
 {
     ASSERT_TRUE(QCoro::waitFor(LocalCacheStore::instance().write(
@@ -197,9 +205,8 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
     EXPECT_TRUE(label("paymentTotal").endsWith(money("11 800"))) << label("paymentTotal").toStdString();
 
     ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kTaxes) == 1; }));
-    backend->releaseHeld(); // the late read adds the fixed 500
-    ASSERT_TRUE(waitUntil([] { return !PosTaxes::instance().isReading(); }));
-    click("paymentCash");
+    backend->releaseHeld(); // the late read adds the fixed 500: the open dialog no longer stands for the total
+    EXPECT_TRUE(waitUntil([&] { return !shown("paymentDialog"); }));
     EXPECT_TRUE(told(QStringLiteral("Le total a changé")));
     EXPECT_TRUE(shownMessage(root->navigator()).contains(money("12 300"))) << shownMessage(root->navigator()).toStdString();
     expectNothingSent();
@@ -221,26 +228,36 @@ TEST_F(SoldAsShownTest, TaxesThatChangeAfterTheTotalWasShownStopTheSale)
     EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money("12 300"));
 }
 
-// The tax and operator reads that failed at the start are read again once the backend answers
-// again, without a sale to ask for them.
+// The catalogue, tax and operator reads that failed at the start are read again once the backend
+// answers again, without a sale or a refresh to ask for them.
 TEST_F(SoldAsShownTest, TheReadsThatFailedAreReadAgainWhenTheBackendAnswers)
 {
     editSignedIn([&](ResultModel& record) { record.canCashIn = true; });
+    backend->on("GET", kProducts).closeWithoutAnswer();
     backend->on("GET", kTaxes).closeWithoutAnswer();
     backend->on("GET", kProviders).closeWithoutAnswer();
-    open();
-    ASSERT_TRUE(waitUntil([&] { return PosTaxes::instance().lastReadFailed() && !PosTaxes::instance().isReading(); }));
+    screen = openSellScreen([](SellProductsScreen&) {
+        return PosTaxes::instance().lastReadFailed() && !PosTaxes::instance().isReading();
+    });
     ASSERT_FALSE(PosTaxes::instance().appliedTaxes());
-
+    ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kProducts) >= 1 && !screen->state().isLoading(); }));
+    ASSERT_TRUE(PosCatalogue::instance().products().empty());
     ASSERT_TRUE(waitUntil([&] { return requestCount(*backend, "GET", kProviders) >= 1 && !screen->state().paymentProgress().activeProviders(); }));
 
+    serveCatalogue(Json::array({product("P-1", "Poulet", 10000)}));
     backend->on("GET", kTaxes).reply(200, kShopTaxes);
     backend->on("GET", kProviders)
         .reply(200, R"([{"name":"Flooz","serviceProviderId":7,"countryCode":"TG","otpLength":0,"otpRequired":false}])");
-    screen->state()._onRefresh(); // the catalogue's reads: the backend answers again
+    // The network drops and comes back: the backend answers again.
+    auto& connectivity = RootRegistry::of(main)->get<ConnectivityCubit>();
+    network.setOnline(false);
+    ASSERT_TRUE(waitUntil([&] { return !connectivity.state(); }));
+    network.setOnline(true);
     EXPECT_TRUE(waitUntil([] { return PosTaxes::instance().appliedTaxes().has_value(); }));
     EXPECT_EQ(TaxModel::codesOf(*PosTaxes::instance().appliedTaxes()), (QStringList{"TVA", "TIMBRE"}));
     EXPECT_TRUE(waitUntil([&] { return screen->state().paymentProgress().activeProviders() && screen->state().paymentProgress().activeProviders()->size() == 1u; }));
+    EXPECT_TRUE(waitUntil([] { return PosCatalogue::instance().products().size() == 1u; }));
+    EXPECT_TRUE(waitUntil([&] { return tilePrice(QStringLiteral("P-1")) == 10000; })) << "the grid shows it";
 }
 
 // A refresh that changes a price reaches the grid at once: a tap adds the product at the price
@@ -308,4 +325,86 @@ TEST_F(SoldAsShownTest, TheCartFollowsTheFreshCatalogueAfterTheSavedCopy)
     EXPECT_EQ(sent["SalesProducts"][0]["ProductAmount"], 2500.0);
     EXPECT_EQ(sent["SalesProducts"][1]["ProductAmount"], 1400.0);
     EXPECT_EQ(sent["Amount"], 3900.0);
+}
+
+// The shop's taxes change on the backend after the payment dialog showed the total (18 % and 500
+// become 20 % and 700): read again before the sale leaves, they stop it with the new total; the
+// sale confirmed again goes out at the total then shown, with the shop's codes.
+TEST_F(SoldAsShownTest, TheTaxesAreReadAgainBeforeTheSaleLeaves)
+{
+    PosTaxes::freshFor = 0ms; // every sale reads them: the last read is always older
+    backend->on("GET", kTaxes).reply(200, kShopTaxes);
+    open();
+    tap(QStringLiteral("P-1"));
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog") && !PosTaxes::instance().isReading(); }));
+    EXPECT_TRUE(label("paymentTotal").endsWith(money("12 300"))) << label("paymentTotal").toStdString();
+
+    backend->on("GET", kTaxes).reply(200, R"([{"code":"TVA","isFixAmount":false,"taxeValue":20,"isApply":true},
+                                             {"code":"TIMBRE","isFixAmount":true,"taxeValue":700,"isApply":true}])");
+    const int reads = requestCount(*backend, "GET", kTaxes);
+    click("paymentCash");
+    EXPECT_TRUE(told(QStringLiteral("Le total a changé")));
+    EXPECT_TRUE(shownMessage(root->navigator()).contains(money("12 700"))) << shownMessage(root->navigator()).toStdString();
+    EXPECT_EQ(requestCount(*backend, "GET", kTaxes), reads + 1);
+    expectNothingSent();
+    EXPECT_EQ(label(shown("sellButton") ? "totalValue" : "totalTtcValue"), money("12 700"));
+
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog") && !PosTaxes::instance().isReading(); }));
+    EXPECT_TRUE(label("paymentTotal").endsWith(money("12 700"))) << label("paymentTotal").toStdString();
+    const Json sent = payCash();
+    EXPECT_EQ(sent["Amount"], 12700.0);
+    EXPECT_EQ(sent["TaxeCodes"], Json::array({"TVA", "TIMBRE"}));
+}
+
+// A price changes on the backend while the payment dialog is open and the catalogue is read
+// again (another screen edited the product): the cart follows, the dialog closes with the new
+// total, and the sale then goes out at it.
+TEST_F(SoldAsShownTest, APriceChangeClosesTheOpenPaymentDialogWithTheNewTotal)
+{
+    open();
+    tap(QStringLiteral("P-1"));
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
+    EXPECT_TRUE(label("paymentTotal").endsWith(money("10 000"))) << label("paymentTotal").toStdString();
+
+    serveCatalogue(Json::array({product("P-1", "Poulet", 11000)}));
+    (void)QCoro::waitFor(PosCatalogue::instance().read());
+    EXPECT_TRUE(waitUntil([&] { return !shown("paymentDialog"); }));
+    EXPECT_TRUE(told(QStringLiteral("Le total a changé")));
+    EXPECT_TRUE(shownMessage(root->navigator()).contains(money("11 000"))) << shownMessage(root->navigator()).toStdString();
+    expectNothingSent();
+    saveScreenshots(*root, QStringLiteral("sold_as_shown_dialog_closed_for_a_price"));
+
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
+    const Json sent = payCash();
+    EXPECT_EQ(sent["Amount"], 11000.0);
+    EXPECT_EQ(sent["SalesProducts"][0]["ProductAmount"], 11000.0);
+}
+
+// The backend records the uploaded cash sale at another total than the one shown (its taxes
+// moved between the sale and its upload): the seller is told at once, with what is left to pay,
+// and offered to take the remainder.
+TEST_F(SoldAsShownTest, ARecordedTotalOtherThanTheOneShownIsToldWithItsRemainder)
+{
+    Json detail = {{"saleId", "S-1"}, {"reference", "SRV-1"}, {"totalAmount", 12544}, {"totalPaid", 12300},
+                   {"remainingAmount", 244}, {"isFullyPaid", false}};
+    Json answer = Json::parse(recordedSaleAnswer(QStringLiteral("S-1"), QStringLiteral("SRV-1")).toStdString());
+    answer["resteTransaction"] = 244;
+    answer["saleHistoryDetail"] = detail;
+    backend->on("POST", kCreate).reply(200, rec::dumpUtf8(answer));
+    backend->on("GET", kApi + "TransactionsDays/GetSaleTransaction/S-1").reply(200, rec::dumpUtf8(detail));
+    backend->on("GET", kTaxes).reply(200, kShopTaxes);
+    open();
+    tap(QStringLiteral("P-1"));
+    click(sellButton());
+    ASSERT_TRUE(waitUntil([&] { return shown("paymentDialog"); }));
+    (void)payCash();
+    EXPECT_TRUE(told(QStringLiteral("La vente a été enregistrée à ") + money("12 544") + QStringLiteral(" au lieu de ") + money("12 300")));
+    EXPECT_TRUE(shownMessage(root->navigator()).endsWith(QStringLiteral("il reste ") + money("244") + QStringLiteral(" à payer.")))
+        << shownMessage(root->navigator()).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shown("multiPaymentDialog"); })) << "the remainder is offered";
+    saveScreenshots(*root, QStringLiteral("sold_as_shown_recorded_total_differs"));
 }

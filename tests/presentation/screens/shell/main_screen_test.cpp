@@ -2,8 +2,10 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/screens/shell/tab_placeholder.h"
@@ -58,7 +60,7 @@ QStringList screenNames(const MainScreen& screen)
     return names;
 }
 
-QString shownMessage(MyApp& root)
+QString shownMessage(RootView& root)
 {
     auto* bar = qobject_cast<SnackBarMessage*>(root.navigator().messages().current());
     return bar ? bar->text() : QString();
@@ -124,7 +126,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     StandInLoginRoutes loginRoutes;
 };
 
@@ -463,12 +465,65 @@ TEST_F(MainScreenTest, AMessageShowsAboveADialogAndLeavesTheAccountTileWhenItsTi
     EXPECT_GT(layers.indexOf(bar.data()), layers.indexOf(barrier)) << "above the dialog's dim layer";
     root->navigator().popRoute(dialog);
 
-    // The bar covers the bottom of the sidebar for its time only.
+    // The bar leaves the account tile at the bottom of the sidebar clear, and goes when its time
+    // is up.
     QWidget* tile = screen->sidebar()->accountTile();
     const QRect tileArea(tile->mapTo(&root->navigator(), QPoint()), tile->size());
-    EXPECT_TRUE(bar->placement(root->navigator().rect()).intersects(tileArea));
+    EXPECT_FALSE(bar->placement(root->navigator().rect()).intersects(tileArea));
     EXPECT_TRUE(waitUntil([&] { return bar.isNull(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* under = root->navigator().childAt(tileArea.center());
     EXPECT_TRUE(under == tile || tile->isAncestorOf(under)) << "nothing left over the account tile";
+}
+
+// A write nothing could tell is the merchant's to decide wherever they are: the main screen asks,
+// whatever its kind (a stock supply, a product's change or a cart's sale as much as a payout),
+// once, even when the screen that sends on its target asks at the same moment. Enter gives the
+// safe answer (recorded), which frees the target; a queued sale stays held and looked up, since it
+// leaves the device only on the backend's evidence.
+TEST_F(MainScreenTest, AnUndecidedWriteOfAnyKindIsAskedOnceWhereverTheMerchantIsAndEnterFreesItsTarget)
+{
+    struct Case {
+        const char* kind;
+        const char* target;
+        bool staysHeld;
+    };
+    const Case cases[] = {
+        {UnsettledKind::stockSupply, "product:P-1", false},
+        {UnsettledKind::productEdit, "product:P-2", false},
+        {UnsettledKind::sale, "cartSale:3f2a", false},
+        {UnsettledKind::payout, "payout", false},
+        {UnsettledKind::offlineSale, "offlineSale:Q-1", true},
+    };
+    MainScreen* screen = open(BeneficiaryType::pos);
+    UnsettledWrites& record = UnsettledWrites::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString target = QString::fromLatin1(c.target);
+        const std::optional<qint64> id = record.enter(QString::fromLatin1(c.kind), target, rec::Json::object());
+        ASSERT_TRUE(id);
+        record.markUnknown(*id);
+        const UnsettledWrite write = *record.find(*id);
+
+        // The sheet that sends on the target asks as the checker finds the write undecided.
+        std::optional<bool> sheetAnswer;
+        unawaited([](QWidget* sheet, UnsettledWrite w, std::optional<bool>& answer) -> QCoro::Task<> {
+            answer = co_await askAboutUndecidedWrite(sheet, w);
+        }(screen, write, sheetAnswer));
+        emit UnsettledWriteChecker::instance().undecided(write);
+        QPointer<AlertDialogBox> question;
+        ASSERT_TRUE(waitUntil([&] { return (question = root->navigator().findChild<AlertDialogBox*>(QStringLiteral("undecidedWrite"))); }));
+        EXPECT_EQ(root->navigator().findChildren<AlertDialogBox*>(QStringLiteral("undecidedWrite")).size(), 1) << "asked once";
+
+        QTest::keyClick(question, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return sheetAnswer.has_value() && question.isNull(); }));
+        EXPECT_FALSE(*sheetAnswer) << "the safe answer: recorded";
+        EXPECT_EQ(record.on(target).has_value(), c.staysHeld);
+        if (c.staysHeld) {
+            EXPECT_TRUE(record.on(target)->keptUndecided());
+        }
+        emit UnsettledWriteChecker::instance().undecided(write); // found undecided again
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(root->navigator().findChild<AlertDialogBox*>(QStringLiteral("undecidedWrite"))) << "never asked twice";
+    }
 }

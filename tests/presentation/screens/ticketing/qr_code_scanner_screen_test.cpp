@@ -8,7 +8,7 @@
 #include "app/data/requests/ticket_check_in_time_limit.h"
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/custom_snack_bar.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -141,15 +142,15 @@ protected:
         auto* bar = root->navigator().messages().current();
         if (auto* plain = qobject_cast<SnackBarMessage*>(bar))
             return plain->text();
-        if (auto* green = qobject_cast<CustomSnackBar*>(bar))
-            return child<QLabel>(green, "customSnackBarText")->text();
+        if (auto* banner = qobject_cast<CustomSnackBar*>(bar))
+            return child<QLabel>(banner, "customSnackBarText")->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
         return {};
     }
     bool validateScanShown() const { return child<QWidget>(screen, "validateScanButton")->isVisible(); }
 
     ManualClock clock;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     QrCodeScannerScreen* screen = nullptr;
     StillImageCamera* camera = nullptr;
     RecordingAudioPlayer* audio = nullptr;
@@ -202,6 +203,9 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
     typeAndValidate(QStringLiteral("TESSALY-1"));
     ASSERT_TRUE(waitUntil([&] { return message() == QStringLiteral("Ticket déjà utilisé"); }));
     EXPECT_EQ(field()->text(), QStringLiteral("TESSALY-1"));
+    // As plain to see at the gate as a ticket let in: the long banner with its OK, in red.
+    EXPECT_EQ(root->navigator().messages().current()->objectName(), QStringLiteral("ticketRefusedBar"));
+    root->navigator().messages().removeCurrentSnackBar();
 
     // Without an answer that tells, the validated tickets tell: read just before the send, and
     // after it. Not among them yet, the check-in is being checked and holds its ticket: a second

@@ -9,7 +9,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/storage_keys.h"
 #include "app/data/writes/unsettled_writes.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
@@ -174,7 +174,7 @@ protected:
 
     SocatPtyPair line;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     SellTicketsScreen* screen = nullptr;
     RecordingShareSheet sheet;
 

@@ -7,7 +7,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/document_preview.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/picture_pager.h"
@@ -17,6 +17,8 @@
 #include "app/services/printing/paged_document.h"
 #include "app/services/printing/print_dialog.h"
 #include "app/utils/temporary_files.h"
+#include "app/presentation/components/snack_bar.h"
+#include "app/presentation/navigation/message_host.h"
 #include "platform/share_sheet.h"
 #include "support/app_root.h"
 #include "support/backend_fixture.h"
@@ -30,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QTest>
@@ -71,7 +74,7 @@ T* child(QWidget* parent, const char* name)
 
 class RecordingShareSheet final : public platform::ShareSheet {
 public:
-    void share(const platform::ShareRequest& request) override
+    bool share(const platform::ShareRequest& request) override
     {
         shared << request;
         for (const QString& file : request.files) {
@@ -79,7 +82,9 @@ public:
             pdf.open(QIODevice::ReadOnly);
             documents << pdf.readAll();
         }
+        return handled;
     }
+    bool handled = true; // false: a system without a share handler
     QList<platform::ShareRequest> shared;
     QList<QByteArray> documents;
 };
@@ -153,7 +158,7 @@ protected:
     }
 
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     RecordingShareSheet sheet;
     AnsweringPrintDialog dialog;
 };
@@ -321,6 +326,18 @@ TEST_F(StatisticsScreensTest, ShareAndPrint)
     EXPECT_EQ(sheet.shared[0].files, QStringList{QDir(shareTemporaryDirectory()).filePath(QStringLiteral("my-document.pdf"))});
     EXPECT_EQ(sheet.shared[0].mimeType, QStringLiteral("application/pdf"));
     EXPECT_EQ(pdf_tools::pageCount(sheet.documents[0]), 1);
+    EXPECT_EQ(root->navigator().findChild<SnackBarMessage*>(), nullptr) << "the system showed the file: nothing to tell";
+
+    // A system without a share handler: the merchant is told where the file is.
+    sheet.handled = false;
+    QTest::mouseClick(child<QAbstractButton>(details, "shareStatisticsButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet.shared.size() == 2; }));
+    const QString folder = QDir::toNativeSeparators(QFileInfo(QDir(shareTemporaryDirectory()).filePath(QStringLiteral("my-document.pdf"))).absolutePath());
+    SnackBarMessage* told = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (told = root->navigator().findChild<SnackBarMessage*>()) && told->isVisible(); }));
+    EXPECT_TRUE(told->text().contains(folder)) << told->text().toStdString();
+    root->navigator().messages().removeCurrentSnackBar();
+    sheet.handled = true;
 
     // Cancelled dialog: nothing printed; a printer chosen: the page painted on it.
     QTest::mouseClick(child<QAbstractButton>(details, "printStatisticsButton"), Qt::LeftButton);
@@ -342,7 +359,7 @@ TEST_F(StatisticsScreensTest, ShareAndPrint)
     ASSERT_TRUE(QDir().mkpath(file)); // a folder in the file's place: it cannot be written
     QTest::mouseClick(child<QAbstractButton>(details, "shareStatisticsButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[STATS-SHARE]")); }));
-    EXPECT_EQ(sheet.shared.size(), 1);
+    EXPECT_EQ(sheet.shared.size(), 2);
     EXPECT_EQ(root->navigator().currentPage(), details);
     QDir(file).removeRecursively();
 }

@@ -10,7 +10,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/bought_ticket_tile.h"
 #include "app/presentation/components/sold_ticket_block.h"
@@ -159,7 +159,7 @@ protected:
     ManualClock clock;
     SocatPtyPair line;
     SimulatedNetwork network;
-    std::unique_ptr<MyApp> root;
+    std::unique_ptr<RootView> root;
     RecordingShareSheet sheet;
 };
 
@@ -218,11 +218,11 @@ TEST_F(TicketHistoryTest, TheBalanceHidesAfterTwentySecondsAndBothListsReloadEve
     knowBalance("2499.6");
     TicketOrdersHistoryScreen* screen = openHistory();
     auto* balance = child<QLabel>(screen, "ticketBalanceLabel");
-    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F\u00A0CFA"));
     QTest::mouseClick(child<QAbstractButton>(screen, "ticketBalanceEyeButton"), Qt::LeftButton);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("2\u202F500\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("2\u202F500\u00A0F\u00A0CFA"));
     clock.advance(20s);
-    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F CFA"));
+    EXPECT_EQ(balance->text(), QString::fromUtf8("*******\u00A0F\u00A0CFA"));
 
     // The scanned page: plain tiles that open nothing.
     child<QTabBar>(screen, "ticketHistoryTabs")->setCurrentIndex(1);
@@ -368,7 +368,7 @@ TEST_F(TicketHistoryTest, ATicketListOvertakenByANewerOneChangesNothing)
 TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
 {
     const auto ticket = TicketOrderDetailItemModel::fromMap(rec::Json::parse(ticketJson("TK-1").toStdString()));
-    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QString::fromUtf8("5\u202F000\u00A0F CFA (× 2)"));
+    EXPECT_EQ(BoughtTicketTile::amountText(ticket), QString::fromUtf8("5\u202F000\u00A0F\u00A0CFA (× 2)"));
     EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-15T09:30:00"), kNow.date(), QStringLiteral("fr")),
               QStringLiteral("Tickets (Aujourd'hui à 09:30)"));
     EXPECT_EQ(TicketingSaleDetailsScreen::titleText(saleOf("S-1", "2026-12-01T09:30:00"), kNow.date(), QStringLiteral("fr")),
@@ -386,9 +386,13 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
         const QByteArray printed = reader.takeEverythingSent();
         EXPECT_TRUE(logs->contains(QStringLiteral("[TICKET-WIN] COM port ") + line.sendEnd() + QStringLiteral(": ok=true, err=0")))
             << "the ticket printing's own tag: " << logs->all().toStdString();
-        EXPECT_FALSE(printed.startsWith("\x1B\x4D\x01")) << "layout B is in font A";
+        // The printer reset and its code table first, as a receipt opens.
+        const QByteArray opening("\x1B\x40\x1B\x74\x02", 5);
+        ASSERT_TRUE(printed.startsWith(opening));
+        EXPECT_FALSE(printed.mid(opening.size()).startsWith("\x1B\x4D\x01")) << "layout B is in font A";
         EXPECT_EQ(printed.count("Vendu le: "), 3);
-        EXPECT_EQ(printed.count("Powered by: Tessaly"), 1);
+        // Wider than a line of 58 mm paper in double width: cut between its words.
+        EXPECT_EQ(printed.count("Powered by:"), 1);
         EXPECT_EQ(qr_decode::bitImages(printed).size(), 3u);
     }
     {
@@ -400,7 +404,7 @@ TEST_F(TicketHistoryTest, TheTileShowsItsAmountAndTheDetailsPrintAllOrOneTicket)
         // Drawing the tickets and their codes takes long on a busy machine.
         ASSERT_TRUE(waitUntil([&] { return logs->contains(QStringLiteral("[TICKET-WIN] COM port ")); }, 90000));
         const QByteArray printed = reader.takeEverythingSent();
-        EXPECT_TRUE(printed.startsWith("\x1B\x4D\x01")) << "layout A is in font B";
+        EXPECT_TRUE(printed.startsWith(QByteArray("\x1B\x40\x1B\x74\x02\x1B\x4D\x01", 8))) << "layout A is in font B";
         const std::vector<QImage> codes = qr_decode::bitImages(printed);
         ASSERT_EQ(codes.size(), 1u);
         EXPECT_EQ(qr_decode::text(codes[0]), QStringLiteral("TK-2"));

@@ -1,4 +1,4 @@
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
@@ -34,14 +34,14 @@ QCoro::Task<> failingService()
     co_return;
 }
 
-class MyAppTest : public TempStoreTest {
+class RootViewTest : public TempStoreTest {
 protected:
-    std::unique_ptr<MyApp> makeRoot(AppServices services = {})
+    std::unique_ptr<RootView> makeRoot(AppServices services = {})
     {
         isAuth = false;
         auto* registry = new RootRegistry;
         registerRootHolders(*registry);
-        auto root = std::make_unique<MyApp>(registry, std::move(services));
+        auto root = std::make_unique<RootView>(registry, std::move(services));
         root->resize(900, 600);
         root->show();
         return root;
@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(MyAppTest, TheDeferredServicesStartOnceAfterTheFirstFrameAndTheirFailuresAreOnlyLogged)
+TEST_F(RootViewTest, TheDeferredServicesStartOnceAfterTheFirstFrameAndTheirFailuresAreOnlyLogged)
 {
     LogCapture log;
     int notificationStarts = 0;
@@ -67,7 +67,7 @@ TEST_F(MyAppTest, TheDeferredServicesStartOnceAfterTheFirstFrameAndTheirFailures
     EXPECT_TRUE(log.contains(QStringLiteral("APP: AudioService init error: no audio device")));
 }
 
-TEST_F(MyAppTest, TheShellFollowsTheChosenThemeMode)
+TEST_F(RootViewTest, TheShellFollowsTheChosenThemeMode)
 {
     QCoro::waitFor(LocalStorage(StorageKeys::themeMode).setData(0.0));
     auto root = makeRoot();
@@ -79,7 +79,7 @@ TEST_F(MyAppTest, TheShellFollowsTheChosenThemeMode)
     EXPECT_EQ(activeTheme().pageBackground, QColor::fromRgba(0xFFF3F3F9));
 }
 
-TEST_F(MyAppTest, ATapOnAnEmptyPartOfAScreenEndsTextInput)
+TEST_F(RootViewTest, ATapOnAnEmptyPartOfAScreenEndsTextInput)
 {
     auto root = makeRoot();
     auto* page = new QWidget;

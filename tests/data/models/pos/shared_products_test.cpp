@@ -1,4 +1,4 @@
-#include "app/utils/shared_products.h"
+#include "app/data/models/pos/shared_products.h"
 
 #include <QProcess>
 

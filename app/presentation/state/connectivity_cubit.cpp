@@ -1,4 +1,4 @@
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 
 #include "app/config/app_settings.h"
 #include "app/data/requests/backend_answers.h"
@@ -17,7 +17,7 @@ QCoro::Task<bool> hasInternetAccess(QList<ConnectionKind> kinds, platform::HostL
     if (std::all_of(kinds.cbegin(), kinds.cend(), [](ConnectionKind k) { return k == ConnectionKind::none; }))
         co_return false;
     for (const QString& host : hosts) {
-        if (co_await lookup.resolves(host, ConnectitivityCubit::lookupLimit))
+        if (co_await lookup.resolves(host, ConnectivityCubit::lookupLimit))
             co_return true;
     }
     co_return true;
@@ -25,7 +25,7 @@ QCoro::Task<bool> hasInternetAccess(QList<ConnectionKind> kinds, platform::HostL
 
 } // namespace
 
-QStringList ConnectitivityCubit::settingsProbeHosts(const AppSettings& settings)
+QStringList ConnectivityCubit::settingsProbeHosts(const AppSettings& settings)
 {
     QStringList hosts;
     const QString countriesHost = QUrl(settings.countriesServiceAddress).host();
@@ -34,34 +34,34 @@ QStringList ConnectitivityCubit::settingsProbeHosts(const AppSettings& settings)
     return hosts + settings.connectivityProbeHosts;
 }
 
-ConnectitivityCubit::ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
+ConnectivityCubit::ConnectivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
                                          QStringList probeHosts, QObject* parent)
     : Cubit(true, parent), m_connections(connections), m_lookup(lookup), m_probeHosts(std::move(probeHosts))
 {
     m_subscription = connect(&m_connections, &platform::NetworkConnections::changed, this,
-                             &ConnectitivityCubit::onConnectionsChanged);
+                             &ConnectivityCubit::onConnectionsChanged);
     m_backendAnswers = connect(&BackendAnswers::instance(), &BackendAnswers::answeringAgain, this,
-                               &ConnectitivityCubit::backendReturned);
+                               &ConnectivityCubit::backendReturned);
     m_timer.setInterval(probeInterval);
-    connect(&m_timer, &QTimer::timeout, this, &ConnectitivityCubit::onTimer);
+    connect(&m_timer, &QTimer::timeout, this, &ConnectivityCubit::onTimer);
     m_timer.start();
 }
 
-ConnectitivityCubit::ConnectitivityCubit(QObject* parent)
-    : ConnectitivityCubit(platform::NetworkConnections::system(), platform::HostLookup::system(),
+ConnectivityCubit::ConnectivityCubit(QObject* parent)
+    : ConnectivityCubit(platform::NetworkConnections::system(), platform::HostLookup::system(),
                           settingsProbeHosts(AppSettings::current()), parent)
 {
 }
 
-QCoro::Task<> ConnectitivityCubit::init()
+QCoro::Task<> ConnectivityCubit::init()
 {
-    QPointer<ConnectitivityCubit> self(this);
+    QPointer<ConnectivityCubit> self(this);
     co_await QCoro::sleepFor(initDelay);
     if (self)
         co_await probeAndEmit();
 }
 
-void ConnectitivityCubit::close()
+void ConnectivityCubit::close()
 {
     m_closed = true;
     disconnect(m_subscription);
@@ -69,7 +69,7 @@ void ConnectitivityCubit::close()
     m_timer.stop();
 }
 
-void ConnectitivityCubit::onConnectionsChanged(const QList<ConnectionKind>& kinds)
+void ConnectivityCubit::onConnectionsChanged(const QList<ConnectionKind>& kinds)
 {
     if (m_lastKinds == kinds)
         return;
@@ -77,15 +77,15 @@ void ConnectitivityCubit::onConnectionsChanged(const QList<ConnectionKind>& kind
     probeAndEmit();
 }
 
-void ConnectitivityCubit::onTimer()
+void ConnectivityCubit::onTimer()
 {
     if (!m_lastProbeRunning)
         probeAndEmit();
 }
 
-QCoro::Task<> ConnectitivityCubit::probeAndEmit()
+QCoro::Task<> ConnectivityCubit::probeAndEmit()
 {
-    QPointer<ConnectitivityCubit> self(this);
+    QPointer<ConnectivityCubit> self(this);
     const quint64 probe = ++m_probesStarted;
     m_lastProbeRunning = true;
     const bool online = co_await hasInternetAccess(m_connections.current(), m_lookup, m_probeHosts);

@@ -23,7 +23,7 @@ class AppSettings;
 // connections probes at once, even while an earlier probe still waits on its look-ups; the probe
 // started last decides, and an earlier one that finishes after it changes nothing. The timer does
 // not start a probe while the last one started is still running.
-class ConnectitivityCubit : public Cubit<bool>, public OnlineStatus {
+class ConnectivityCubit : public Cubit<bool>, public OnlineStatus {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds probeInterval{10'000};
@@ -33,10 +33,10 @@ public:
     // The probe hosts of the settings: the countries service's host, then the public probe hosts.
     static QStringList settingsProbeHosts(const AppSettings& settings);
 
-    ConnectitivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
+    ConnectivityCubit(platform::NetworkConnections& connections, platform::HostLookup& lookup,
                         QStringList probeHosts, QObject* parent = nullptr);
     // The OS services with the probe hosts of the settings in force.
-    explicit ConnectitivityCubit(QObject* parent = nullptr);
+    explicit ConnectivityCubit(QObject* parent = nullptr);
 
     // The state: online. True until a probe says otherwise.
     bool networkUnavailable() const { return !state(); }

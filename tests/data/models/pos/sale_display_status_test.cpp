@@ -1,4 +1,4 @@
-#include "app/utils/sale_display_status.h"
+#include "app/data/models/pos/sale_display_status.h"
 
 #include "app/data/models/pos/sale_history_model.h"
 

@@ -1,4 +1,4 @@
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 
 #include "app/utils/globals.h"
 #include "app/data/signed_in_session.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/state/connectitivity_cubit.h"
+#include "app/presentation/state/connectivity_cubit.h"
 
 #include "app/config/app_settings.h"
 #include "app/data/requests/backend_answers.h"
@@ -63,7 +63,7 @@ public:
 
 const QStringList kHosts{"countries.test", "one.test", "two.test"};
 
-void tick(ConnectitivityCubit& cubit)
+void tick(ConnectivityCubit& cubit)
 {
     QMetaObject::invokeMethod(&cubit.probeTimer(), "timeout");
 }
@@ -75,18 +75,18 @@ protected:
 
     FakeConnections connections;
     FakeLookup lookup;
-    ConnectitivityCubit cubit{connections, lookup, kHosts};
+    ConnectivityCubit cubit{connections, lookup, kHosts};
 };
 
 } // namespace
 
-TEST(ConnectitivityCubit, NoConnectionIsOfflineWithoutAnyLookUp)
+TEST(ConnectivityCubit, NoConnectionIsOfflineWithoutAnyLookUp)
 {
     FakeConnections connections;
     connections.kinds = {ConnectionKind::none};
     FakeLookup lookup;
-    ConnectitivityCubit cubit(connections, lookup, kHosts);
-    QSignalSpy changes(&cubit, &ConnectitivityCubit::stateChanged);
+    ConnectivityCubit cubit(connections, lookup, kHosts);
+    QSignalSpy changes(&cubit, &ConnectivityCubit::stateChanged);
     EXPECT_TRUE(cubit.state()); // before init
 
     QCoro::waitFor(cubit.init());
@@ -96,7 +96,7 @@ TEST(ConnectitivityCubit, NoConnectionIsOfflineWithoutAnyLookUp)
     EXPECT_TRUE(lookup.asked.isEmpty());
 }
 
-TEST(ConnectitivityCubit, AConnectionIsOnlineWhetherOrNotTheHostsResolve)
+TEST(ConnectivityCubit, AConnectionIsOnlineWhetherOrNotTheHostsResolve)
 {
     const struct {
         QMap<QString, bool> answers;
@@ -111,7 +111,7 @@ TEST(ConnectitivityCubit, AConnectionIsOnlineWhetherOrNotTheHostsResolve)
         connections.kinds = {ConnectionKind::none};
         FakeLookup lookup;
         lookup.answers = c.answers;
-        ConnectitivityCubit cubit(connections, lookup, kHosts);
+        ConnectivityCubit cubit(connections, lookup, kHosts);
         QCoro::waitFor(cubit.init());
         ASSERT_FALSE(cubit.state());
 
@@ -125,13 +125,13 @@ TEST(ConnectitivityCubit, AConnectionIsOnlineWhetherOrNotTheHostsResolve)
 
 // The backend can be reached again when the network comes back, and when the backend answers
 // after a request of the application got no reply: each is told once.
-TEST(ConnectitivityCubit, TheBackendReturnsWithTheNetworkOrItsNextAnswer)
+TEST(ConnectivityCubit, TheBackendReturnsWithTheNetworkOrItsNextAnswer)
 {
     FakeConnections connections;
     connections.kinds = {ConnectionKind::none};
     FakeLookup lookup;
-    ConnectitivityCubit cubit(connections, lookup, kHosts);
-    QSignalSpy returns(&cubit, &ConnectitivityCubit::backendReturned);
+    ConnectivityCubit cubit(connections, lookup, kHosts);
+    QSignalSpy returns(&cubit, &ConnectivityCubit::backendReturned);
     QCoro::waitFor(cubit.init());
     EXPECT_EQ(returns.count(), 0);
     connections.announce({ConnectionKind::wifi});
@@ -153,12 +153,12 @@ TEST(ConnectitivityCubit, TheBackendReturnsWithTheNetworkOrItsNextAnswer)
     EXPECT_EQ(returns.count(), 2) << "closed";
 }
 
-TEST(ConnectitivityCubit, AnUnchangedAnnouncementDoesNotProbeAgain)
+TEST(ConnectivityCubit, AnUnchangedAnnouncementDoesNotProbeAgain)
 {
     FakeConnections connections;
     FakeLookup lookup;
     lookup.answers = {{"countries.test", true}};
-    ConnectitivityCubit cubit(connections, lookup, kHosts);
+    ConnectivityCubit cubit(connections, lookup, kHosts);
 
     connections.announce({ConnectionKind::ethernet});
     connections.announce({ConnectionKind::ethernet});
@@ -226,16 +226,16 @@ TEST(HostLookup, TheSystemResolverAnswersForLoopbackNames)
     EXPECT_TRUE(QCoro::waitFor(platform::HostLookup::system().resolves(QStringLiteral("127.0.0.1"), 2s)));
 }
 
-#include "connectitivity_cubit_test.moc"
+#include "connectivity_cubit_test.moc"
 
 // The hosts probed come from the settings: the countries service's host first, then the
 // public probe hosts, in order.
-TEST(ConnectitivityCubit, TheProbeHostsAreTheSettings)
+TEST(ConnectivityCubit, TheProbeHostsAreTheSettings)
 {
     AppSettings settings;
     settings.connectivityProbeHosts = {QStringLiteral("one.example"), QStringLiteral("two.example")};
-    EXPECT_EQ(ConnectitivityCubit::settingsProbeHosts(settings), settings.connectivityProbeHosts);
+    EXPECT_EQ(ConnectivityCubit::settingsProbeHosts(settings), settings.connectivityProbeHosts);
     settings.countriesServiceAddress = QStringLiteral("https://countries.example/api/v1/countries");
-    EXPECT_EQ(ConnectitivityCubit::settingsProbeHosts(settings),
+    EXPECT_EQ(ConnectivityCubit::settingsProbeHosts(settings),
               (QStringList{"countries.example", "one.example", "two.example"}));
 }

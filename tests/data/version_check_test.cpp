@@ -1,4 +1,4 @@
-#include "app/utils/version_check.h"
+#include "app/data/version_check.h"
 #include "support/task_failure.h"
 
 #include "app/data/server_settings.h"

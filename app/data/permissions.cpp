@@ -1,7 +1,7 @@
-#include "app/utils/permissions.h"
+#include "app/data/permissions.h"
 
-#include "app/utils/globals.h"
 #include "app/data/signed_in_session.h"
+#include "app/utils/globals.h"
 
 std::optional<TpeRole> tpeRoleFromString(const std::optional<QString>& text)
 {

@@ -1,4 +1,4 @@
-#include "app/utils/product_name_order.h"
+#include "app/data/models/pos/product_name_order.h"
 
 #include "app/utils/parallel_parts.h"
 #include "app/utils/pool_job.h"

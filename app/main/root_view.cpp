@@ -1,4 +1,4 @@
-#include "app/main/my_app.h"
+#include "app/main/root_view.h"
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_themes.h"
@@ -18,6 +18,7 @@
 #include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/app_log.h"
 #include "app/utils/globals.h"
+#include "app/utils/locale_format.h"
 #include "app/utils/unawaited.h"
 #include "platform/system_theme.h"
 
@@ -45,7 +46,7 @@ QCoro::Task<> runGuarded(std::function<QCoro::Task<>()> service, QString failure
 
 } // namespace
 
-MyApp::MyApp(RootRegistry* registry, AppServices services, QWidget* parent)
+RootView::RootView(RootRegistry* registry, AppServices services, QWidget* parent)
     : QWidget(parent)
     , m_registry(registry)
     , m_services(std::move(services))
@@ -61,9 +62,9 @@ MyApp::MyApp(RootRegistry* registry, AppServices services, QWidget* parent)
     auto& color = m_registry->get<AppColorCubit>();
     auto& theme = m_registry->get<ThemeModeCubit>();
     auto& language = m_registry->get<LanguageCubit>();
-    connect(&color, &AppColorCubit::stateChanged, this, &MyApp::build);
-    connect(&theme, &ThemeModeCubit::stateChanged, this, &MyApp::build);
-    connect(&language, &LanguageCubit::stateChanged, this, &MyApp::build);
+    connect(&color, &AppColorCubit::stateChanged, this, &RootView::build);
+    connect(&theme, &ThemeModeCubit::stateChanged, this, &RootView::build);
+    connect(&language, &LanguageCubit::stateChanged, this, &RootView::build);
 
     initState();
     build();
@@ -74,7 +75,7 @@ MyApp::MyApp(RootRegistry* registry, AppServices services, QWidget* parent)
     new KeyboardFocusRing(this);
 }
 
-MyApp::~MyApp()
+RootView::~RootView()
 {
     qApp->removeEventFilter(this);
     // Screens go before the holders they read.
@@ -82,19 +83,19 @@ MyApp::~MyApp()
     delete m_registry;
 }
 
-void MyApp::initState()
+void RootView::initState()
 {
     if (isFirstLaunch)
         unawaited(LocalStorage(StorageKeys::isFirstLaunch).setData(false));
 }
 
-void MyApp::build()
+void RootView::build()
 {
     applyTheme();
     applyLanguage();
 }
 
-void MyApp::applyTheme()
+void RootView::applyTheme()
 {
     const QColor color = m_registry->get<AppColorCubit>().state();
     const ThemeState& state = m_registry->get<ThemeModeCubit>().state();
@@ -112,7 +113,7 @@ void MyApp::applyTheme()
     theme.apply(*static_cast<QApplication*>(QCoreApplication::instance()));
 }
 
-void MyApp::applyLanguage()
+void RootView::applyLanguage()
 {
     const auto* chosen = std::get_if<SwitchLanguage>(&m_registry->get<LanguageCubit>().state());
     if (!chosen || chosen->languageCode == AppLocalizations::of().languageCode())
@@ -123,30 +124,33 @@ void MyApp::applyLanguage()
     QCoreApplication::sendEvent(this, &change);
 }
 
-QWidget* MyApp::firstScreen() const
+QWidget* RootView::firstScreen() const
 {
     if (isAuth && ScreenRoutes::homeDecider())
         return ScreenRoutes::homeDecider()();
     return new WelcomeScreen;
 }
 
-void MyApp::paintEvent(QPaintEvent* event)
+void RootView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     if (m_firstFrameSeen)
         return;
     m_firstFrameSeen = true;
     // After the frame being drawn now has reached the screen.
-    QTimer::singleShot(0, this, &MyApp::initDeferredServices);
+    QTimer::singleShot(0, this, &RootView::initDeferredServices);
 }
 
-void MyApp::initDeferredServices()
+void RootView::initDeferredServices()
 {
+    // What ICU keeps for good (about 5 MB of its tables and formats): made now, before a session
+    // opens, rather than on the way to the first frame.
+    LocaleFormat::prepare();
     unawaited(runGuarded(m_services.initializeNotificationService, QStringLiteral("NotificationService init error: ")));
     unawaited(runGuarded(m_services.startAudioService, QStringLiteral("AudioService init error: ")));
 }
 
-bool MyApp::eventFilter(QObject* watched, QEvent* event)
+bool RootView::eventFilter(QObject* watched, QEvent* event)
 {
     // The back requests of a desktop: the mouse's back button and Alt+Left.
     auto* target = qobject_cast<QWidget*>(watched);

@@ -15,14 +15,14 @@ class RootRegistry;
 // first screen (the start router when a session was restored, else the welcome screen),
 // applies the day or night theme built from the branding colour, follows the chosen theme
 // mode and language, and starts the services that wait for the first frame.
-class MyApp : public QWidget {
+class RootView : public QWidget {
     Q_OBJECT
 public:
     static inline const QString title = QStringLiteral("Brivo Dezidu");
 
     // Takes ownership of registry, whose holders must already be registered.
-    MyApp(RootRegistry* registry, AppServices services, QWidget* parent = nullptr);
-    ~MyApp() override;
+    RootView(RootRegistry* registry, AppServices services, QWidget* parent = nullptr);
+    ~RootView() override;
 
     Navigator& navigator() const { return *m_navigator; }
     RootRegistry& registry() const { return *m_registry; }

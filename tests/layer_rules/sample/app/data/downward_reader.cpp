@@ -1,0 +1,2 @@
+#include "app/utils/text_helpers.h"
+#include "app/config/app_themes.h"

@@ -1,0 +1,1 @@
+#include "app/presentation/components/snack_bar.h"

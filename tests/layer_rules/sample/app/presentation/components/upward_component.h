@@ -1,0 +1,3 @@
+#pragma once
+
+#include "app/main/app_startup.h"

@@ -1,0 +1,6 @@
+#include "app/data/requests/http_transport.h"
+
+void sendsItself()
+{
+    HttpTransport::send({});
+}
