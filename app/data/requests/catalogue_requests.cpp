@@ -130,6 +130,11 @@ QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updateCategory(QString 
     return updateItem(kUpdateCategory, std::move(categoryId), model.toJson());
 }
 
+QCoro::Task<SentWrite> CatalogueRequests::sendCategoryUpdate(QString categoryId, CreateCategoryModel model)
+{
+    return sendWriteOn(kUpdateCategory, std::move(categoryId), model.toJson().toUtf8(), &WriteReply::readJsonUnlessRefused);
+}
+
 // ---- products ----------------------------------------------------------------------------------
 
 QCoro::Task<ReadResult<std::vector<ProductModel>>> CatalogueRequests::readAllProducts()
@@ -257,6 +262,21 @@ QCoro::Task<std::optional<QString>> CatalogueRequests::createBeneficiaryUnit(QSt
         RequestFrame::logException(kCreateUnit.name, error);
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<SentWrite> CatalogueRequests::sendUnitCreation(QString value, bool isDecimal)
+{
+    co_return co_await sendWrite(kCreateUnit, {}, unitBody(value, isDecimal), &WriteReply::readObjectUnlessRefused);
+}
+
+QCoro::Task<SentWrite> CatalogueRequests::sendUnitUpdate(QString unitId, bool isDecimal, QString value)
+{
+    co_return co_await sendWriteOn(kUpdateUnit, std::move(unitId), unitBody(value, isDecimal), &WriteReply::readJsonUnlessRefused);
+}
+
+QCoro::Task<SentWrite> CatalogueRequests::sendUnitDeletion(QString unitId)
+{
+    co_return co_await sendWriteOn(kDeleteUnit, std::move(unitId), std::nullopt, &WriteReply::readJsonUnlessRefused);
 }
 
 QCoro::Task<bool> CatalogueRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)

@@ -41,6 +41,8 @@ QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> GetAllCategoryForP
 QCoro::Task<SentWrite> sendCreateCategory(CreateCategoryModel model);
 // The reply's object, or an empty map when the reply is empty or another JSON value.
 QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
+// The same, as the write pipeline sends it (any JSON reply, or none, is done).
+QCoro::Task<SentWrite> sendCategoryUpdate(QString categoryId, CreateCategoryModel model);
 // The catalogue, whole: a reply of another shape, or one holding a product the reader refuses,
 // is no list (logged), never a shorter one.
 QCoro::Task<ReadResult<std::vector<ProductModel>>> readAllProducts();
@@ -71,6 +73,11 @@ QCoro::Task<std::optional<QString>> createBeneficiaryUnit(QString value, bool is
 QCoro::Task<bool> updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value);
 // {"success": true}, or {"success": false} with the backend's "message" when it gave one.
 QCoro::Task<rec::Json> deleteBeneficiaryUnit(QString unitId);
+// The units' writes as the write pipeline sends them: a creation answered with its "id"; an
+// update or a deletion answered with any JSON, or none.
+QCoro::Task<SentWrite> sendUnitCreation(QString value, bool isDecimal);
+QCoro::Task<SentWrite> sendUnitUpdate(QString unitId, bool isDecimal, QString value);
+QCoro::Task<SentWrite> sendUnitDeletion(QString unitId);
 
 // Packages: products sold together as one cart line. The list is read whole: a reply of
 // another shape, or one holding a package that does not read, is no list. (The shaped read
@@ -86,6 +93,8 @@ QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request
 QCoro::Task<SentWrite> sendCreatePackage(CreatePackageRequest request);
 // The backend's answer object, an empty object when it answered no object; nothing on failure.
 QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
+// The same, as the write pipeline sends it.
+QCoro::Task<SentWrite> sendPackageUpdate(QString code, UpdatePackageRequest request);
 
 // Service packages: uses of services bought once and consumed over time.
 QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> getAllServicePackages();
@@ -100,6 +109,9 @@ QCoro::Task<SentWrite> sendCreateServicePackage(CreateServicePackageRequest requ
 QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
                                                            UpdateServicePackageRequest request);
 QCoro::Task<bool> deleteServicePackage(QString id);
+// The service package's update and deletion as the write pipeline sends them.
+QCoro::Task<SentWrite> sendServicePackageUpdate(QString id, UpdateServicePackageRequest request);
+QCoro::Task<SentWrite> sendServicePackageDeletion(QString id);
 // The service packages a customer holds, with the uses left.
 QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>
 getCustomerServicePackages(QString customerId);

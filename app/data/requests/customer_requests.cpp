@@ -181,6 +181,20 @@ QCoro::Task<std::optional<rec::Json>> CustomerRequests::affiliateCard(QString ca
     co_return std::nullopt;
 }
 
+QCoro::Task<SentWrite> CustomerRequests::sendCustomerUpdate(QString customerId, CreateCustomerModel customer)
+{
+    co_return co_await sendWriteOn(kUpdateCustomer, std::move(customerId), customer.toJson().toUtf8(), &WriteReply::readJsonUnlessRefused);
+}
+
+QCoro::Task<SentWrite> CustomerRequests::sendCardAffiliation(QString cardReference, QString loyaltyCardId, QString customerId)
+{
+    Json body = Json::object();
+    body["CardReference"] = rec::json(cardReference);
+    body["Loyaltycardid"] = rec::json(loyaltyCardId);
+    body["CustomerId"] = rec::json(customerId);
+    co_return co_await sendWrite(kAffiliateCard, {}, RequestFrame::jsonBody(body), &WriteReply::readObjectUnlessRefused);
+}
+
 // ---- terminal users ----------------------------------------------------------------------------
 
 // A list, or the list under "data", else under "tpes"; an object with neither gives no users.

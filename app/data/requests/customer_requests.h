@@ -29,6 +29,11 @@ QCoro::Task<ReadResult<std::vector<CustomerModel>>> readCustomers();
 // (write_reply.h).
 QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
 QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
+// The same, as the write pipeline sends it.
+QCoro::Task<SentWrite> sendCustomerUpdate(QString customerId, CreateCustomerModel customer);
+// A loyalty card's affiliation to a customer, as the write pipeline sends it: done with the
+// reply's object, refused when its "isSuccess" is false.
+QCoro::Task<SentWrite> sendCardAffiliation(QString cardReference, QString loyaltyCardId, QString customerId);
 QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
 // The merchant's loyalty cards that no customer holds yet, and the hand-over of one.
 QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();

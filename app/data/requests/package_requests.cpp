@@ -188,6 +188,12 @@ QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updatePackage(QString c
     co_return co_await updated(kUpdatePackage, code, RequestFrame::jsonBody(request.toJson()));
 }
 
+QCoro::Task<SentWrite> CatalogueRequests::sendPackageUpdate(QString code, UpdatePackageRequest request)
+{
+    co_return co_await sendWriteOn(kUpdatePackage, std::move(code), RequestFrame::jsonBody(request.toJson()),
+                                   &WriteReply::readJsonUnlessRefused);
+}
+
 // ---- service packages --------------------------------------------------------------------------
 
 QCoro::Task<std::optional<std::vector<ServicePackageSummary>>> CatalogueRequests::getAllServicePackages()
@@ -219,6 +225,17 @@ QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updateServicePackage(QS
                                                                         UpdateServicePackageRequest request)
 {
     co_return co_await updated(kUpdateServicePackage, id, RequestFrame::jsonBody(request.toJson()));
+}
+
+QCoro::Task<SentWrite> CatalogueRequests::sendServicePackageUpdate(QString id, UpdateServicePackageRequest request)
+{
+    co_return co_await sendWriteOn(kUpdateServicePackage, std::move(id), RequestFrame::jsonBody(request.toJson()),
+                                   &WriteReply::readJsonUnlessRefused);
+}
+
+QCoro::Task<SentWrite> CatalogueRequests::sendServicePackageDeletion(QString id)
+{
+    co_return co_await sendWriteOn(kDeleteServicePackage, std::move(id), std::nullopt, &WriteReply::readJsonUnlessRefused);
 }
 
 QCoro::Task<bool> CatalogueRequests::deleteServicePackage(QString id)

@@ -100,25 +100,6 @@ QString servicePackageId(const ServicePackageSummary& package)
     return package.id;
 }
 
-// The categories listed, their sub-categories with them.
-std::optional<std::vector<ProductCategoryModel>> allCategories(const std::optional<std::vector<ProductCategoryModel>>& listed)
-{
-    if (!listed)
-        return std::nullopt;
-    std::vector<ProductCategoryModel> all;
-    std::vector<const ProductCategoryModel*> open;
-    for (const ProductCategoryModel& category : *listed)
-        open.push_back(&category);
-    while (!open.empty()) {
-        const ProductCategoryModel* category = open.back();
-        open.pop_back();
-        all.push_back(*category);
-        for (const ProductCategoryModel& child : category->childProductCategories)
-            open.push_back(&child);
-    }
-    return all;
-}
-
 template <typename T, typename IdOf, typename Is>
 rec::Json idsJson(const std::optional<std::vector<T>>& listed, const Sent& sent, IdOf idOf, Is is)
 {
@@ -147,7 +128,7 @@ QCoro::Task<std::optional<rec::Json>> readMatchingBefore(rec::Json identity)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &packageCode, &isPackage);
     } else if (kind == QLatin1String(UnsettledKind::categoryCreation)) {
-        const auto listed = allCategories(co_await ApiRequests::GetAllCategoryForProductCreation());
+        const auto listed = withSubCategories(co_await ApiRequests::GetAllCategoryForProductCreation());
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &categoryCode, &isCategory);
@@ -252,7 +233,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent)
         co_return found(co_await ApiRequests::getAllPackages(), sent, &packageCode, &isPackage,
                         [](const PackageSummary& package) { return package.toJson(); });
     if (sent.kind == QLatin1String(UnsettledKind::categoryCreation))
-        co_return found(allCategories(co_await ApiRequests::GetAllCategoryForProductCreation()), sent, &categoryCode, &isCategory,
+        co_return found(withSubCategories(co_await ApiRequests::GetAllCategoryForProductCreation()), sent, &categoryCode, &isCategory,
                         [](const ProductCategoryModel& category) { return category.toMap(); });
     if (sent.kind == QLatin1String(UnsettledKind::servicePackageCreation))
         co_return found(co_await ApiRequests::getAllServicePackages(), sent, &servicePackageId, &isServicePackage,
@@ -269,6 +250,24 @@ WriteOrder order(const Sent& sent, std::function<QCoro::Task<SentWrite>()> reque
     write.identity = sent.toIdentity();
     write.send = [request = std::move(request)](rec::Json) { return request(); };
     return write;
+}
+
+std::optional<std::vector<ProductCategoryModel>> withSubCategories(const std::optional<std::vector<ProductCategoryModel>>& listed)
+{
+    if (!listed)
+        return std::nullopt;
+    std::vector<ProductCategoryModel> all;
+    std::vector<const ProductCategoryModel*> open;
+    for (const ProductCategoryModel& category : *listed)
+        open.push_back(&category);
+    while (!open.empty()) {
+        const ProductCategoryModel* category = open.back();
+        open.pop_back();
+        all.push_back(*category);
+        for (const ProductCategoryModel& child : category->childProductCategories)
+            open.push_back(&child);
+    }
+    return all;
 }
 
 WriteKind writeKind(const char* name)

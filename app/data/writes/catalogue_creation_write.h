@@ -13,6 +13,7 @@
 // a product by its name and reference, a package by its label, a customer by phone and name, a
 // category by its code, a service package by its reference and label.
 
+#include "app/data/models/pos/product_category_model.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_outcome.h"
 #include "app/data/writes/write_reply.h"
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct WriteKind;
 struct WriteOrder;
@@ -58,6 +60,9 @@ WriteOrder order(const Sent& sent, std::function<QCoro::Task<SentWrite>()> reque
 
 // Looks the item up in a fresh list: found with the new record, absent, or no answer.
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent);
+
+// The categories listed, their sub-categories with them; none when the list did not come.
+std::optional<std::vector<ProductCategoryModel>> withSubCategories(const std::optional<std::vector<ProductCategoryModel>>& listed);
 
 // The kind of a creation (one of the five names above).
 WriteKind writeKind(const char* kind);

@@ -84,6 +84,15 @@ inline constexpr const char* posSwitch = "posSwitch";
 inline constexpr const char* productSwitch = "productSwitch";
 inline constexpr const char* supplementSwitch = "supplementSwitch";
 inline constexpr const char* servicePackageUse = "servicePackageUse";
+inline constexpr const char* categoryUpdate = "categoryUpdate";
+inline constexpr const char* customerUpdate = "customerUpdate";
+inline constexpr const char* packageUpdate = "packageUpdate";
+inline constexpr const char* servicePackageUpdate = "servicePackageUpdate";
+inline constexpr const char* servicePackageDeletion = "servicePackageDeletion";
+inline constexpr const char* unitCreation = "unitCreation";
+inline constexpr const char* unitUpdate = "unitUpdate";
+inline constexpr const char* unitDeletion = "unitDeletion";
+inline constexpr const char* cardAffiliation = "cardAffiliation";
 } // namespace UnsettledKind
 
 struct UnsettledWrite {

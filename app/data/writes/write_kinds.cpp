@@ -4,6 +4,7 @@
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/change_credit_check.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/late_change_credit.h"
@@ -90,6 +91,17 @@ std::vector<WriteKind> declareAll()
         worded(SellableSwitchWrite::supplementWriteKind(), "Le changement de statut du supplément", false,
                "The supplement's status change"),
         worded(ServicePackageUseWrite::writeKind(), "La consommation", true, "The use"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::categoryUpdate), "La modification de la catégorie", true, "The category's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::customerUpdate), "La modification du client", true, "The customer's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::packageUpdate), "La modification du package", true, "The package's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::servicePackageUpdate), "La modification du package de service", true,
+               "The service package's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::servicePackageDeletion), "La suppression du package de service", true,
+               "The service package's deletion"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::unitCreation), "La création de l'unité", true, "The unit's creation"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::unitUpdate), "La modification de l'unité", true, "The unit's change"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::unitDeletion), "La suppression de l'unité", true, "The unit's deletion"),
+        worded(CatalogueUpdate::writeKind(UnsettledKind::cardAffiliation), "L'affiliation de la carte", true, "The card's affiliation"),
     };
 }
 

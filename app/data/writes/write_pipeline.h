@@ -85,6 +85,10 @@ struct WriteResult {
     }
 };
 
+// A way to send a write: the pipeline's own send, or a screen's that holds and follows the write it
+// sends (WriteAction::sender). A state holder that sends a write for a screen takes one.
+using WriteSender = std::function<QCoro::Task<WriteResult>(WriteOrder)>;
+
 class WritePipeline : public QObject {
     Q_OBJECT
 public:

@@ -180,7 +180,29 @@ std::variant<Json, WriteRefusal> readAnyJson(const HttpReply& reply)
     return body;
 }
 
+std::variant<Json, WriteRefusal> readJsonUnlessRefused(const HttpReply& reply)
+{
+    std::variant<Json, WriteRefusal> read = readAnyJson(reply);
+    if (const Json* body = std::get_if<Json>(&read); body && body->is_object()) {
+        if (const Json* flag = successFlagIn(*body); flag && flag->is_boolean() && !flag->get<bool>())
+            return WriteRefusal{messageIn(*body)};
+    }
+    return read;
+}
+
 } // namespace WriteReply
+
+QCoro::Task<SentWrite> sendWriteOn(const Endpoint& endpoint, QString id, std::optional<QByteArray> body, WriteReply::Reader read)
+{
+    QString segment;
+    try {
+        segment = RequestFrame::segment(id);
+    } catch (const std::exception& error) {
+        RequestFrame::logException(endpoint.name, error);
+        co_return SentWrite::notSent();
+    }
+    co_return co_await sendWrite(endpoint, segment, std::move(body), std::move(read));
+}
 
 QCoro::Task<SentWrite> sendWrite(const Endpoint& endpoint, QString pathSuffix, std::optional<QByteArray> body,
                                  WriteReply::Reader read)

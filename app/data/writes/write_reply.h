@@ -81,9 +81,15 @@ std::variant<rec::Json, WriteRefusal> readObjectUnlessRefused(const HttpReply& r
 std::variant<rec::Json, WriteRefusal> readTrue(const HttpReply& reply);
 // A reader for any body that reads as JSON, or an empty body: done.
 std::variant<rec::Json, WriteRefusal> readAnyJson(const HttpReply& reply);
+// The reply to a record's update or deletion: any JSON (or none) is done, unless it is an object
+// whose "isSuccess" is false (a refusal in its "message").
+std::variant<rec::Json, WriteRefusal> readJsonUnlessRefused(const HttpReply& reply);
 
 } // namespace WriteReply
 
 // Sends a write's request through the request frame and judges its reply. Never throws.
 QCoro::Task<SentWrite> sendWrite(const Endpoint& endpoint, QString pathSuffix, std::optional<QByteArray> body,
                                  WriteReply::Reader read);
+// The same, on the record `id` (the address's last segment); nothing leaves when the id cannot be
+// a path segment.
+QCoro::Task<SentWrite> sendWriteOn(const Endpoint& endpoint, QString id, std::optional<QByteArray> body, WriteReply::Reader read);

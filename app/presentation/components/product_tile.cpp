@@ -25,8 +25,8 @@ ProductTileKind tileKind(const char* name, SellableSwitchWrite::Item item, bool 
 {
     return {QString::fromLatin1(name),
             [item](const QString& productId) { return SellableSwitchWrite::target(item, productId); },
-            [](MerchantBloc& bloc, const QString& productId, QObject* context, ProductTileKind::SwitchEnded ended) {
-                bloc.add(Event(productId), context, std::move(ended));
+            [](MerchantBloc& bloc, const QString& productId, WriteSender write, QObject* context, ProductTileKind::SwitchEnded ended) {
+                bloc.add(Event(productId, std::move(write)), context, std::move(ended));
             },
             stateIs<Loading>,
             stateIs<Success>,
@@ -213,7 +213,7 @@ bool ProductTileModel::toggle(int row)
     const bool value = !isOn(row);
     m_waiting.insert(productId, value);
     repaintAll();
-    m_kind.send(*m_bloc, productId, this,
+    m_kind.send(*m_bloc, productId, m_sender, this,
                 [this, productId, value](const MerchantStatePtr& last) { onSwitchEnded(productId, value, last); });
     if (m_onChanged)
         m_onChanged(productId, value);

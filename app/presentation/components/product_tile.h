@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/store_product_model.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/state/merchant_state.h"
@@ -28,7 +29,8 @@ struct ProductTileKind {
     QString name; // "product", "supplement"
     // What a switch of the item writes on, in the record of unsettled writes.
     std::function<QString(const QString& productId)> target;
-    std::function<void(MerchantBloc&, const QString& productId, QObject* context, SwitchEnded ended)> send;
+    // Sends the switch through `write` (the tab's WriteAction), the machine telling its states.
+    std::function<void(MerchantBloc&, const QString& productId, WriteSender write, QObject* context, SwitchEnded ended)> send;
     std::function<bool(const MerchantStatePtr&)> isLoading;
     std::function<bool(const MerchantStatePtr&)> isSuccess;
     std::function<bool(const MerchantStatePtr&)> isError;
@@ -101,6 +103,8 @@ public:
     void setOnFailed(std::function<void(const QString& text)> onFailed) { m_onFailed = std::move(onFailed); }
     // Told with the product id when a held item's switch is pressed.
     void setOnHeld(std::function<void(const QString& productId)> onHeld) { m_onHeld = std::move(onHeld); }
+    // How the switches are sent: the tab's write, which holds and follows each item's switch.
+    void setSender(WriteSender sender) { m_sender = std::move(sender); }
 
     bool isOn(int row) const;
     bool switchesEnabled() const;
@@ -122,6 +126,7 @@ private:
     std::function<void(const QString&)> m_onHeld;
     OnChanged m_onChanged;
     std::function<void(const QString&)> m_onFailed;
+    WriteSender m_sender;
 };
 
 // Paints ProductTileModel rows 5 px apart and turns a switch on a click on it. Pressing a row

@@ -274,12 +274,15 @@ rec::Number CashRegisterSessionProvider::amountOnTheWire(double amount)
     return rec::Number(amount);
 }
 
-QCoro::Task<WriteResult> CashRegisterSessionProvider::sendWrite(WriteOrder order)
+QCoro::Task<WriteResult> CashRegisterSessionProvider::sendWrite(WriteSender send, WriteOrder order)
 {
+    if (send)
+        co_return co_await send(std::move(order));
     co_return co_await WritePipeline::instance().send(std::move(order));
 }
 
-QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total)
+QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total,
+                                                                  WriteSender send)
 {
     const QString deviceId = signedInRecord() ? signedInRecord()->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
@@ -316,13 +319,14 @@ QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json deno
             co_return SentWrite::notSent();
         co_return co_await self->sendOpening(request);
     };
-    const WriteResult result = co_await sendWrite(std::move(order));
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (self && result.foundByLookUp)
         takeSettled(QString::fromLatin1(UnsettledKind::registerOpen), result.outcome == WriteResult::Outcome::done, result.record);
     co_return result;
 }
 
-QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::closeCounted(double amount, std::optional<QString> notes)
+QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::closeCounted(double amount, std::optional<QString> notes,
+                                                                                          WriteSender send)
 {
     Closing closing;
     if (!m_currentSession) {
@@ -339,7 +343,7 @@ QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::c
             co_return SentWrite::notSent();
         co_return co_await self->sendClosing(amount, notes);
     };
-    closing.result = co_await sendWrite(std::move(order));
+    closing.result = co_await sendWrite(std::move(send), std::move(order));
     if (closing.result.isDone() && !closing.result.foundByLookUp) {
         try {
             closing.summary = CashRegisterSessionSummaryModel::fromMap(closing.result.record);
@@ -352,7 +356,8 @@ QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::c
     co_return closing;
 }
 
-QCoro::Task<WriteResult> CashRegisterSessionProvider::addMovement(bool deposit, double amount, std::optional<QString> description)
+QCoro::Task<WriteResult> CashRegisterSessionProvider::addMovement(bool deposit, double amount, std::optional<QString> description,
+                                                                  WriteSender writeSender)
 {
     if (!hasOpenSession() || !m_backend.addMovement) {
         WriteResult nothing;
@@ -371,7 +376,7 @@ QCoro::Task<WriteResult> CashRegisterSessionProvider::addMovement(bool deposit, 
     order.send = [send, amount, description, type](rec::Json) -> QCoro::Task<SentWrite> {
         co_return co_await send(amount, description, type);
     };
-    const WriteResult result = co_await sendWrite(std::move(order));
+    const WriteResult result = co_await sendWrite(std::move(writeSender), std::move(order));
     co_return result;
 }
 

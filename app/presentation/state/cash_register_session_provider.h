@@ -128,14 +128,15 @@ public:
     // takeSettled) becomes the register state, and a read of the session sent before it answers
     // nothing.
 
+    // Each goes through `send` (the asking screen's, which holds and follows it), else the pipeline.
     // Opens a session with the counted fund (the count sheet's denominations, kept first under
     // "session_denomination_details"), the notes and the total, authored by the signed-in user
     // on the signed-in terminal (notSent, nothing sent, without a terminal id).
-    QCoro::Task<WriteResult> openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total);
+    QCoro::Task<WriteResult> openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total, WriteSender send = {});
     // Closes the current session with the counted amount (a whole amount is sent whole).
-    QCoro::Task<Closing> closeCounted(double amount, std::optional<QString> notes);
+    QCoro::Task<Closing> closeCounted(double amount, std::optional<QString> notes, WriteSender send = {});
     // Puts cash in (deposit) or takes it out of the current session; notSent when none is open.
-    QCoro::Task<WriteResult> addMovement(bool deposit, double amount, std::optional<QString> description);
+    QCoro::Task<WriteResult> addMovement(bool deposit, double amount, std::optional<QString> description, WriteSender send = {});
     // A register write of `kind` settled (done or not) outside the call that sent it.
     void takeSettled(const QString& kind, bool done, const rec::Json& record);
     // An amount as the register's requests send it: a whole amount as a whole number (5000, not
@@ -150,7 +151,7 @@ signals:
 
 private:
     // The one place where a register write leaves.
-    static QCoro::Task<WriteResult> sendWrite(WriteOrder order);
+    static QCoro::Task<WriteResult> sendWrite(WriteSender send, WriteOrder order);
     // The requests themselves; a done opening or closing sets the session.
     QCoro::Task<SentWrite> sendOpening(OpenRequest request);
     QCoro::Task<SentWrite> sendClosing(double closingAmount, std::optional<QString> notes);

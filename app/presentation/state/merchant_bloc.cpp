@@ -50,8 +50,6 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<GetStatisticsEventsEvent>(&MerchantBloc::getStatisticsEventsEvent);
     on<GetStatisticsTicketsByEventEvent>(&MerchantBloc::getStatisticsTicketsByEventEvent);
     on<GetCustomersEvent>(&MerchantBloc::getCustomersEvent);
-    on<UpdateCustomerEvent>(&MerchantBloc::updateCustomerEvent);
-    on<UpdateCategoryEvent>(&MerchantBloc::updateCategoryEvent);
     on<GetSalesForCashierEvent>(&MerchantBloc::getSalesForCashierEvent);
     on<CashInSaleEvent>(&MerchantBloc::cashInSaleEvent);
 }

@@ -192,8 +192,6 @@ private:
     QCoro::Task<> getStatisticsEventsEvent(const GetStatisticsEventsEvent& event, Emitter emitter);
     QCoro::Task<> getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter);
     QCoro::Task<> getCustomersEvent(const GetCustomersEvent& event, Emitter emitter);
-    QCoro::Task<> updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter);
-    QCoro::Task<> updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter);
     QCoro::Task<> getSalesForCashierEvent(const GetSalesForCashierEvent& event, Emitter emitter);
     QCoro::Task<> cashInSaleEvent(const CashInSaleEvent& event, Emitter emitter);
 

@@ -5,6 +5,7 @@
 
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/data/writes/write_notices.h"
@@ -28,6 +29,14 @@ using namespace RequestOutcome;
 
 namespace {
 
+// A write of an event: through the sending screen's action when it gave one, else the pipeline.
+QCoro::Task<WriteResult> sendWrite(WriteSender send, WriteOrder order)
+{
+    if (send)
+        co_return co_await send(std::move(order));
+    co_return co_await WritePipeline::instance().send(std::move(order));
+}
+
 // The enrolment counts as done when the backend says so, or when it refuses because this
 // terminal exists already; the flag tells whether it existed.
 MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
@@ -44,14 +53,14 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
 // was, it is "not yet" until the settle time has passed (the backend may still be working on it);
 // unconfirmed until then, and followed in the background.
 template <typename Kind>
-QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId)
+QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId, WriteSender send)
 {
     WriteOrder order;
     order.kind = QString::fromLatin1(UnsettledKind::orderAction);
     order.target = orderActionTarget(orderId);
     order.identity = orderActionIdentity(action, orderId);
     order.send = [action, orderId](rec::Json) { return ApiRequests::sendOrderAction(action, orderId); };
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     switch (result.outcome) {
     case WriteResult::Outcome::done:
         co_return success<Kind>();
@@ -161,25 +170,25 @@ QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountries
 QCoro::Task<> MerchantBloc::acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter)
 {
     emitter(loading<AcceptOrderKind>());
-    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, event.orderId));
+    emitter(co_await recordedOrderAction<AcceptOrderKind>(OrderAction::accept, event.orderId, event.send));
 }
 
 QCoro::Task<> MerchantBloc::rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter)
 {
     emitter(loading<RejectOrderKind>());
-    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId));
+    emitter(co_await recordedOrderAction<RejectOrderKind>(OrderAction::reject, event.orderId, event.send));
 }
 
 QCoro::Task<> MerchantBloc::readyOrderEvent(const SetReadyOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetReadyOrderKind>());
-    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, event.orderId));
+    emitter(co_await recordedOrderAction<SetReadyOrderKind>(OrderAction::ready, event.orderId, event.send));
 }
 
 QCoro::Task<> MerchantBloc::deliveredOrderEvent(const SetDeliveredOrderEvent& event, Emitter emitter)
 {
     emitter(loading<SetDeliveredOrderKind>());
-    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId));
+    emitter(co_await recordedOrderAction<SetDeliveredOrderKind>(OrderAction::delivered, event.orderId, event.send));
 }
 
 // An order list asked for before another of its kind and answered after it (a poll overtaken by
@@ -264,7 +273,8 @@ QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& ev
     attempt.amount = event.amount;
     attempt.number = event.number;
     WriteOrder order = PayoutWrite::order(attempt);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (result.isDone()) {
         const rec::Json& held = result.record;
         emitter(success<RequestReversalKind>(held.is_object() ? QString::fromStdString(held.value("message", std::string())) : QString()));
@@ -306,10 +316,10 @@ QCoro::Task<> MerchantBloc::getActivePOSEvent(const IsActivePosEvent&, Emitter e
 // reads (refused, with the backend's words, nothing sent, being checked, or held).
 namespace {
 
-QCoro::Task<WriteResult> sendSaleSwitch(SellableSwitchWrite::Item item, QString productId)
+QCoro::Task<WriteResult> sendSaleSwitch(SellableSwitchWrite::Item item, QString productId, WriteSender send)
 {
     WriteOrder order = SellableSwitchWrite::order(item, productId);
-    co_return co_await WritePipeline::instance().send(std::move(order));
+    co_return co_await sendWrite(std::move(send), std::move(order));
 }
 
 } // namespace
@@ -318,7 +328,7 @@ QCoro::Task<> MerchantBloc::setOnOffProductEvent(const OnOffProductEvent& event,
 {
     const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffProductKind>();
     emitter(loading<OnOffProductKind>());
-    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::product, event.productId);
+    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::product, event.productId, event.send);
     ++*ended;
     // The point of sale's catalogue follows the switch, answered or not.
     PosCatalogue::instance().saleSwitchEnded(event.productId, result.isDone());
@@ -333,7 +343,7 @@ QCoro::Task<> MerchantBloc::setOnOffSupplementEvent(const OnOffSupplementEvent& 
 {
     const std::shared_ptr<quint64> ended = m_endsOfKind.counter<OnOffSupplementKind>();
     emitter(loading<OnOffSupplementKind>());
-    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::supplement, event.productId);
+    const WriteResult result = co_await sendSaleSwitch(SellableSwitchWrite::Item::supplement, event.productId, event.send);
     ++*ended;
     if (result.isDone()) {
         emitter(success<OnOffSupplementKind>());
@@ -358,7 +368,8 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
     order.target = TicketCheckInWrite::target(ticket.reference);
     order.identity = TicketCheckInWrite::identity(ticket.reference);
     order.send = [ticket](rec::Json) { return ApiRequests::sendTicketCheckIn(ticket); };
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (result.isDone() && !result.foundByLookUp) {
         try {
             emitter(success<VerifyTicketKind>(ScanTicketResponseModel::fromMap(result.record)));
@@ -388,7 +399,8 @@ QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitte
     emitter(loading<SellTicketKind>());
     const QString kind = QString::fromLatin1(UnsettledKind::ticketSale);
     WriteOrder order = TicketSaleWrite::order(event.attempt, event.order, event.totalAmount, event.payment);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     const QString doneText = settledWriteMessage(kind, WriteOutcome::done);
     if (result.isDone() && !result.foundByLookUp) {
         try {
@@ -486,20 +498,6 @@ QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter 
     emitter(fromRead<GetCustomersKind>(std::move(result)));
 }
 
-QCoro::Task<> MerchantBloc::updateCustomerEvent(const UpdateCustomerEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateCustomerKind>());
-    const bool updated = co_await ApiRequests::updateBeneficiaryCustomer(event.customerId, event.changes);
-    emitter(whenTrue<UpdateCustomerKind>(updated));
-}
-
-QCoro::Task<> MerchantBloc::updateCategoryEvent(const UpdateCategoryEvent& event, Emitter emitter)
-{
-    emitter(loading<UpdateCategoryKind>());
-    const std::optional<rec::Json> answer = co_await ApiRequests::updateCategory(event.categoryId, event.changes);
-    emitter(whenPresent<UpdateCategoryKind>(answer));
-}
-
 // ---- cashier desk ----------------------------------------------------------------------------
 
 // The desk's list is always the pending sales, 100 at most: the request carries that query itself.
@@ -535,7 +533,8 @@ QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitte
     payment.isGift = event.isGift;
     payment.loyaltyCardReference = event.loyaltyCardReference;
     WriteOrder order = CashInWrite::order(event.saleId, payment, event.saleBefore);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
+    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
     if (result.isDone()) {
         emitter(success<CashInSaleKind>(CashInWrite::resultOf(event.saleId, result.record, result.foundByLookUp)));
         co_return;

@@ -14,11 +14,16 @@
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/ticket_sale_write.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+// A write event's `send`: the sending screen's WriteAction (WriteAction::sender), so that the screen
+// holds and follows the write; none: straight through the pipeline.
 
 class MerchantEvent {
 public:
@@ -81,8 +86,9 @@ class GetDeployedCountriesEvent final : public MerchantEvent {};
 // An action on one order, named by its sale id.
 class OrderActionEvent : public MerchantEvent {
 public:
-    explicit OrderActionEvent(QString orderId) : orderId(std::move(orderId)) {}
+    explicit OrderActionEvent(QString orderId, WriteSender send = {}) : orderId(std::move(orderId)), send(std::move(send)) {}
     const QString orderId;
+    const WriteSender send;
 };
 
 class AcceptOrderEvent final : public OrderActionEvent {
@@ -110,9 +116,13 @@ class AllSupplementEvent final : public MerchantEvent {};
 
 class RequestReversalEvent final : public MerchantEvent {
 public:
-    RequestReversalEvent(qint64 amount, std::optional<QString> number) : amount(amount), number(std::move(number)) {}
+    RequestReversalEvent(qint64 amount, std::optional<QString> number, WriteSender send = {})
+        : amount(amount), number(std::move(number)), send(std::move(send))
+    {
+    }
     const qint64 amount;
     const std::optional<QString> number; // the payout number, absent to use the account's own
+    const WriteSender send;
 };
 
 class PendingReversalEvent final : public MerchantEvent {};
@@ -125,8 +135,9 @@ class IsActivePosEvent final : public MerchantEvent {};
 // A switch on one product or supplement, named by its product id.
 class ProductSwitchEvent : public MerchantEvent {
 public:
-    explicit ProductSwitchEvent(QString productId) : productId(std::move(productId)) {}
+    explicit ProductSwitchEvent(QString productId, WriteSender send = {}) : productId(std::move(productId)), send(std::move(send)) {}
     const QString productId;
+    const WriteSender send;
 };
 
 class OnOffProductEvent final : public ProductSwitchEvent {
@@ -140,20 +151,24 @@ class OnOffSupplementEvent final : public ProductSwitchEvent {
 
 class VerifyTicketEvent final : public MerchantEvent {
 public:
-    explicit VerifyTicketEvent(VerifyEventTicketModel ticket) : ticket(std::move(ticket)) {}
+    explicit VerifyTicketEvent(VerifyEventTicketModel ticket, WriteSender send = {}) : ticket(std::move(ticket)), send(std::move(send)) {}
     const VerifyEventTicketModel ticket;
+    const WriteSender send;
 };
 
 class SellTicketEvent final : public MerchantEvent {
 public:
-    SellTicketEvent(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment, TicketSaleAttempt attempt)
-        : order(std::move(order)), totalAmount(std::move(totalAmount)), payment(std::move(payment)), attempt(std::move(attempt))
+    SellTicketEvent(TicketOrderModel order, rec::Number totalAmount, DirectPaymentModel payment, TicketSaleAttempt attempt,
+                    WriteSender send = {})
+        : order(std::move(order)), totalAmount(std::move(totalAmount)), payment(std::move(payment)), attempt(std::move(attempt)),
+          send(std::move(send))
     {
     }
     const TicketOrderModel order; // the tickets sold
     const rec::Number totalAmount;
     const DirectPaymentModel payment; // may hold a one-time code
     const TicketSaleAttempt attempt;  // what the sale is: its event, tickets and total
+    const WriteSender send;
 };
 
 class GetEventsEvent final : public MerchantEvent {};
@@ -185,26 +200,6 @@ public:
 
 class GetCustomersEvent final : public MerchantEvent {};
 
-class UpdateCustomerEvent final : public MerchantEvent {
-public:
-    UpdateCustomerEvent(QString customerId, CreateCustomerModel changes)
-        : customerId(std::move(customerId)), changes(std::move(changes))
-    {
-    }
-    const QString customerId;
-    const CreateCustomerModel changes;
-};
-
-class UpdateCategoryEvent final : public MerchantEvent {
-public:
-    UpdateCategoryEvent(QString categoryId, CreateCategoryModel changes)
-        : categoryId(std::move(categoryId)), changes(std::move(changes))
-    {
-    }
-    const QString categoryId;
-    const CreateCategoryModel changes;
-};
-
 // ---- cashier desk ----------------------------------------------------------------------------
 
 // The desk always loads the pending sales, at most 100; the request has that fixed query, so the
@@ -222,11 +217,12 @@ public:
 class CashInSaleEvent final : public MerchantEvent {
 public:
     using Payment = CashInWrite::Payment;
-    explicit CashInSaleEvent(QString saleId, Payment payment = {}, std::optional<SaleHistoryModel> saleBefore = {})
+    explicit CashInSaleEvent(QString saleId, Payment payment = {}, std::optional<SaleHistoryModel> saleBefore = {},
+                             WriteSender send = {})
         : saleId(std::move(saleId)), amount(std::move(payment.amount)), method(std::move(payment.method)),
           transactionTypeCode(std::move(payment.transactionTypeCode)),
           paymentReference(std::move(payment.paymentReference)), isGift(payment.isGift),
-          loyaltyCardReference(std::move(payment.loyaltyCardReference)), saleBefore(std::move(saleBefore))
+          loyaltyCardReference(std::move(payment.loyaltyCardReference)), saleBefore(std::move(saleBefore)), send(std::move(send))
     {
     }
     const QString saleId;
@@ -237,4 +233,5 @@ public:
     const std::optional<bool> isGift;
     const std::optional<QString> loyaltyCardReference;
     const std::optional<SaleHistoryModel> saleBefore;
+    const WriteSender send;
 };

@@ -249,8 +249,6 @@ MERCHANT_REQUEST_KIND(GetStatisticsTicketsByEvent, std::vector<StatisticsTicketM
 // ---- catalogue and customers -----------------------------------------------------------------
 
 MERCHANT_REQUEST_KIND(GetCustomers, std::vector<CustomerModel>, ReadFailure, PlainBases)
-MERCHANT_REQUEST_KIND(UpdateCustomer, void, void, PlainBases)
-MERCHANT_REQUEST_KIND(UpdateCategory, void, void, PlainBases)
 
 // ---- cashier desk ----------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "app/data/writes/backend_clock.h"
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/offline_sale_write.h"
 #include "app/data/writes/order_action_look_up.h"
@@ -86,6 +87,7 @@ struct Shop {
     bool onSale = true;            // the product or supplement P-1 a sale switch acts on
     int usesLeft = 2;              // of the service line CSC-2 of customer C-1
     Json saleLines = Json::array({reportedLine()});
+    Json record = Json::object(); // the record a change of a catalogue record acts on, as read
 };
 
 // How the backend meets the write's request.
@@ -656,6 +658,132 @@ std::vector<KindRow> kinds()
             return OfflineSaleWrite::order(std::move(upload), std::make_shared<OfflineSaleAnswer>());
         },
     });
+    // The changes of a record the merchant keeps: the record, read again, tells.
+    const auto recordRow = [](const char* name, const char* method, const char* write, Json before,
+                              std::function<Json(TestBackend&, std::shared_ptr<Shop>)> serve, std::function<void(Shop&)> change,
+                              std::function<WriteOrder()> order) {
+        return KindRow{
+            name,
+            [before, serve](TestBackend& backend, std::shared_ptr<Shop> shop) {
+                shop->record = before;
+                serve(backend, shop);
+            },
+            method, kApi + write,
+            [change](TestBackend&, Shop& shop) { change(shop); },
+            std::move(order),
+        };
+    };
+    const auto listRoute = [](const char* list, std::function<Json(const Json& record)> shape) {
+        return [list, shape](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + list).answerWith([shop, shape](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shape(shop->record).dump()));
+            });
+            return Json();
+        };
+    };
+    const auto alone = [](const Json& record) { return record.is_null() ? Json::array() : Json::array({record}); };
+    rows.push_back(recordRow(
+        "a category's change", "PUT", "Category/UpdateCategory/CAT-1",
+        Json{{"productcategorycode", "CAT-1"}, {"name", "Boissons"}, {"istop", false}, {"isActive", true}},
+        listRoute("Category/GetAllCategory", alone), [](Shop& shop) { shop.record["name"] = "Jus"; },
+        [] {
+            CreateCategoryModel model;
+            model.productcategorycode = QStringLiteral("CAT-1");
+            model.name = QStringLiteral("Jus");
+            model.isActive = true;
+            return CatalogueUpdate::categoryOrder(QStringLiteral("CAT-1"), model);
+        }));
+    rows.push_back(recordRow(
+        "a customer's change (of a field the list leaves out too)", "PUT", "BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-1",
+        Json{{"customerid", "C-1"}, {"firstname", "Awa"}, {"name", "Diallo"}, {"tel1", "90112233"}, {"gendercode", "F"},
+             {"nationality", "TG"}},
+        listRoute("BeneficiaryCustomers/GetAllCustomerBeneficiary", alone), [](Shop& shop) { shop.record["tel1"] = "90998877"; },
+        [] {
+            CustomerModel shown = CustomerModel::fromMap(Json{{"customerid", "C-1"}, {"firstname", "Awa"}, {"name", "Diallo"},
+                                                              {"tel1", "90112233"}, {"gendercode", "F"}, {"nationality", "TG"}});
+            CreateCustomerModel model;
+            model.firstname = QStringLiteral("Awa");
+            model.name = QStringLiteral("Diallo");
+            model.tel1 = QStringLiteral("90998877");
+            model.gendercode = QStringLiteral("F");
+            model.nationality = QStringLiteral("TG");
+            model.address = QStringLiteral("Lomé"); // unchanged for all the list says: it does not carry addresses
+            shown.address = QStringLiteral("Lomé");
+            return CatalogueUpdate::customerOrder(QStringLiteral("C-1"), model, shown);
+        }));
+    const auto packageLines = [](const char* key) {
+        return [key](Shop& shop) {
+            shop.record["label"] = "Menu midi";
+            shop.record["contents"] = Json::array({Json{{"productId", "P-1"}, {"name", "Riz"}, {key, 3}, {"sellingPrice", 400}}});
+        };
+    };
+    rows.push_back(recordRow(
+        "a package's change (a line changed, one taken out)", "PUT", "Packages/updatePackage/PK-1",
+        Json{{"code", "PK-1"}, {"label", "Menu"},
+             {"contents", Json::array({Json{{"productId", "P-1"}, {"name", "Riz"}, {"quantity", 2}, {"sellingPrice", 500}},
+                                       Json{{"productId", "P-2"}, {"name", "Eau"}, {"quantity", 1}, {"sellingPrice", 200}}})}},
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "Packages/PK-1").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->record.dump()));
+            });
+            return Json();
+        },
+        packageLines("quantity"),
+        [] {
+            UpdatePackageRequest request;
+            request.label = QStringLiteral("Menu midi");
+            request.addOrUpdateItems = std::vector<UpdatePackageItem>{{QStringLiteral("P-1"), 400, rec::Number(3)}};
+            request.removeProductIds = QStringList{QStringLiteral("P-2")};
+            return CatalogueUpdate::packageOrder(QStringLiteral("PK-1"), request);
+        }));
+    rows.push_back(recordRow(
+        "a service package's change", "PUT", "ServicePackages/UpdateServicePackage/SP-1",
+        Json{{"servicePackageId", "SP-1"}, {"id", "SP-1"}, {"reference", "SP"}, {"label", "Menu"},
+             {"contents", Json::array({Json{{"productId", "P-1"}, {"name", "Riz"}, {"totalConsumptions", 2}, {"sellingPrice", 500}},
+                                       Json{{"productId", "P-2"}, {"name", "Eau"}, {"totalConsumptions", 1}, {"sellingPrice", 200}}})}},
+        [](TestBackend& backend, std::shared_ptr<Shop> shop) {
+            backend.on("GET", kApi + "ServicePackages/SP-1").answerWith([shop](const RecordedRequest&) {
+                return Route().reply(200, QByteArray::fromStdString(shop->record.dump()));
+            });
+            return Json();
+        },
+        packageLines("totalConsumptions"),
+        [] {
+            UpdateServicePackageRequest request;
+            request.label = QStringLiteral("Menu midi");
+            request.addOrUpdateItems = std::vector<UpdateServicePackageItem>{{QStringLiteral("P-1"), 400, 3}};
+            request.removeProductIds = QStringList{QStringLiteral("P-2")};
+            return CatalogueUpdate::servicePackageOrder(QStringLiteral("SP-1"), request);
+        }));
+    rows.push_back(recordRow(
+        "a service package's deletion", "DELETE", "ServicePackages/SP-1",
+        Json{{"id", "SP-1"}, {"reference", "SP"}, {"label", "Menu"}},
+        listRoute("ServicePackages/GetAllServicePackages", alone), [](Shop& shop) { shop.record = Json(); },
+        [] { return CatalogueUpdate::servicePackageDeletionOrder(QStringLiteral("SP-1")); }));
+    rows.push_back(recordRow(
+        "a unit's change", "PUT", "BeneficiaryUnit/U-1",
+        Json{{"id", "U-1"}, {"code", "KG"}, {"value", "Kilo"}, {"isDecimal", false}},
+        listRoute("BeneficiaryUnit", alone), [](Shop& shop) { shop.record["isDecimal"] = true; },
+        [] { return CatalogueUpdate::unitUpdateOrder(QStringLiteral("U-1"), QStringLiteral("Kilo"), true); }));
+    rows.push_back(recordRow(
+        "a unit's deletion", "DELETE", "BeneficiaryUnit/U-1", Json{{"id", "U-1"}, {"code", "KG"}, {"value", "Kilo"}, {"isDecimal", false}},
+        listRoute("BeneficiaryUnit", alone), [](Shop& shop) { shop.record = Json(); },
+        [] { return CatalogueUpdate::unitDeletionOrder(QStringLiteral("U-1")); }));
+    // A unit's creation: an older unit of the same name is never taken for it.
+    rows.push_back(creationRow(
+        "a unit's creation", "BeneficiaryUnit", "BeneficiaryUnit", Json{{"id", "U-0"}, {"code", "PCS"}, {"value", "Piece"}},
+        [](int made) { return Json{{"id", "U-" + std::to_string(10 + made)}, {"code", "PCS"}, {"value", "piece "}}; },
+        [] { return CatalogueUpdate::unitCreationOrder(QStringLiteral("Piece"), false); }));
+    rows.push_back(recordRow(
+        "a loyalty card's affiliation", "POST", "Cards/AffiliationCard",
+        Json{{"customerid", "C-1"}, {"firstname", "Awa"}, {"name", "Diallo"}, {"tel1", "90112233"}, {"gendercode", "F"},
+             {"nationality", "TG"}, {"loyaltyCardAssignment", Json::array()}},
+        listRoute("BeneficiaryCustomers/GetAllCustomerBeneficiary", alone),
+        [](Shop& shop) {
+            shop.record["loyaltyCardAssignment"].push_back(
+                Json{{"balance", 0}, {"points", 0}, {"loyaltycard", {{"loyaltycardid", "LC-1"}, {"reference", "CARTE-1"}}}});
+        },
+        [] { return CatalogueUpdate::cardAffiliationOrder(QStringLiteral("CARTE-1"), QStringLiteral("LC-1"), QStringLiteral("C-1")); }));
     return rows;
 }
 

@@ -1,6 +1,8 @@
 #include "app/presentation/screens/account/payout_ledger.h"
 
 #include "app/data/writes/unsettled_write_checker.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_follower.h"
 #include "app/presentation/state/account_balance_holder.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/own_request.h"
@@ -24,18 +26,16 @@ PayoutLedger::PayoutLedger(MerchantBloc& bloc) : QObject(&bloc), m_bloc(bloc), m
     connect(m_request, &OwnRequest::ended, this, &PayoutLedger::onEnded);
     // A payout an earlier look-up or run left unknown and found since has moved the balance (the
     // request's own end reads it once for its own).
-    if (UnsettledWrites* record = UnsettledWrites::opened()) {
-        connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-            if (write.target == QLatin1String(PayoutAttempt::payoutTarget) && outcome == WriteOutcome::done && !m_request->isRunning())
-                unawaited(AccountBalanceHolder::instance().refresh());
-        });
-    }
+    m_payouts = new WriteFollower(this, [](const QString& target) { return target == QLatin1String(PayoutAttempt::payoutTarget); });
+    connect(m_payouts, &WriteFollower::settled, this, [this](const UnsettledWrite&, WriteOutcome outcome, const rec::Json&) {
+        if (outcome == WriteOutcome::done && !m_request->isRunning())
+            unawaited(AccountBalanceHolder::instance().refresh());
+    });
 }
 
 std::optional<UnsettledWrite> PayoutLedger::unsettled()
 {
-    const UnsettledWrites* record = UnsettledWrites::opened();
-    return record ? record->on(QString::fromLatin1(PayoutAttempt::payoutTarget)) : std::nullopt;
+    return unsettledWriteOn(QString::fromLatin1(PayoutAttempt::payoutTarget));
 }
 
 PayoutLedger::Sent PayoutLedger::send(const PayoutAttempt& attempt)
@@ -79,6 +79,6 @@ QCoro::Task<> PayoutLedger::lookUp(qint64 id, QString failure)
     m_lookingUp = false;
     if (outcome != WriteOutcome::unknown)
         co_return; // the record told the screens
-    if (const std::optional<UnsettledWrite> write = UnsettledWrites::instance().find(id))
+    if (const std::optional<UnsettledWrite> write = unsettled(); write && write->id == id)
         emit stillUnknown(*write, failure);
 }

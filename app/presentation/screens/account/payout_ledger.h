@@ -9,6 +9,7 @@
 
 class MerchantBloc;
 class OwnRequest;
+class WriteFollower;
 
 // The session's payout request, kept beside the request machine rather than in the payouts
 // screen: a screen closed while its payout runs does not take it along. The payout goes through
@@ -32,6 +33,8 @@ public:
 
     // The payout recorded and not settled (sent and running, or unknown), if any.
     static std::optional<UnsettledWrite> unsettled();
+    // Every payout's settle, whoever settled it (its own answer included).
+    WriteFollower* payouts() const { return m_payouts; }
     // Looks the unknown payout up at once (the merchant asked); nothing when none is unknown or a
     // look-up of it runs.
     void lookUpNow();
@@ -52,5 +55,6 @@ private:
 
     MerchantBloc& m_bloc;
     OwnRequest* m_request;
+    WriteFollower* m_payouts;
     bool m_lookingUp = false;
 };

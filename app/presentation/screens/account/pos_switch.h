@@ -6,13 +6,14 @@
 #include <qcoro/qcorotask.h>
 
 class QWidget;
+class WriteAction;
 
 // The point of sale's pause switch, shared by the account screen and its pause dialog. The
 // backend's switch is a toggle without a body: a second one sent before the first is settled
 // would undo it. It goes through the write pipeline: one runs at a time, and one whose outcome is
 // unknown holds the switch (drawn neither active nor paused) until a look-up, whoever made it,
 // reads the point of sale's state; a press meanwhile sends nothing, says until when it is checked
-// and looks it up. Messages show on `screen`.
+// and looks it up. Messages show on `screen`, which holds the switch's write.
 class PosSwitch : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +37,8 @@ signals:
 
 private:
     QCoro::Task<> send();
-    void follow();
 
     QPointer<QWidget> m_screen;
+    WriteAction* m_write;
     bool m_sending = false;
 };

@@ -5,6 +5,7 @@
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/write_follower.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/account/payout_ledger.h"
 #include "app/presentation/screens/account/reversal_request_dialog.h"
@@ -60,12 +61,7 @@ ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
     if (m_ledger) {
         connect(m_ledger, &PayoutLedger::stillUnknown, this, &ReversalsHistoryScreen::tellUnknown);
         connect(m_ledger, &PayoutLedger::notFiled, this, [this](const QString& message) { snackBar(this, message); });
-        if (UnsettledWrites* record = UnsettledWrites::opened()) {
-            connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
-                if (write.target == QLatin1String(PayoutAttempt::payoutTarget))
-                    onPayoutSettled(write, outcome, held);
-            });
-        }
+        connect(m_ledger->payouts(), &WriteFollower::settled, this, &ReversalsHistoryScreen::onPayoutSettled);
     }
 
     m_title = styledLabel(QStringLiteral("appBarTitle"), 18, QFont::DemiBold);

@@ -4,9 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/sale_cancellation_write.h"
-#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
-#include "app/data/writes/write_pipeline.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -17,8 +15,8 @@
 #include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
-#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/cashier/cashier_sale_delegate.h"
 #include "app/presentation/screens/cashier/cashier_sale_detail_sheet.h"
@@ -146,7 +144,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     });
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &CashierScreen::onState);
-    followUnsettledWrites();
+    followWrites();
     updateBody();
 
     _load();
@@ -269,7 +267,7 @@ void CashierScreen::updateCashInState()
             if (sale.saleId == _processingSaleId)
                 continue; // its spinner says it
             if (const std::optional<UnsettledWrite> write = unsettledOn(sale.saleId))
-                beingChecked.insert(sale.saleId, UnsettledWrites::instance().settleDeadline(*write));
+                beingChecked.insert(sale.saleId, m_write->follower()->settleDeadline(*write));
         }
     }
     m_delegate->setBeingChecked(std::move(beingChecked));
@@ -365,7 +363,7 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
     // be lost, whether it landed; until it does, no other credit goes to that card.
     const QString kind = QString::fromLatin1(UnsettledKind::changeCredit);
     WriteOrder order = ChangeCreditWrite::order(credit.cardReference, credit.amount);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     if (result.isDone()) {
@@ -407,19 +405,21 @@ QString noticeOf(const UnsettledWrite& write)
 
 std::optional<UnsettledWrite> CashierScreen::unsettledOn(const QString& saleId) const
 {
-    return unsettledWriteOn(salePaymentTarget(saleId));
+    return m_write ? m_write->heldOn(salePaymentTarget(saleId)) : std::nullopt;
 }
 
-void CashierScreen::followUnsettledWrites()
+void CashierScreen::followWrites()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (target.startsWith(QStringLiteral("sale:")))
-            updateCashInState();
+    // What the desk's own writes became is told by their own ends; only what holds a press back is
+    // told by the action.
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->followTargets([](const QString& target) { return target.startsWith(QStringLiteral("sale:")); });
+    m_write->tellResults(false);
+    m_write->setTell([this](const QString& text, MessageKind kind) {
+        tell(text, kind == MessageKind::failure ? std::optional<QColor>(kFailureRed) : std::nullopt);
     });
-    connect(record, &UnsettledWrites::settled, this, &CashierScreen::onWriteSettled);
+    connect(m_write, &WriteAction::changed, this, &CashierScreen::updateCashInState);
+    connect(m_write, &WriteAction::settled, this, &CashierScreen::onWriteSettled);
 }
 
 void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
@@ -461,55 +461,16 @@ QCoro::Task<WriteOutcome> CashierScreen::checkEarlierPayment(QString saleId)
     const std::optional<UnsettledWrite> write = unsettledOn(saleId);
     if (!write)
         co_return WriteOutcome::notDone;
-    if (write->inFlight) {
-        tell(noticeOf(*write), kFailureRed);
-        co_return WriteOutcome::unknown;
-    }
-    QPointer<CashierScreen> self(this);
-    tell(cashInCheckingText());
-    const WriteOutcome outcome = (co_await UnsettledWriteChecker::instance().checkNow(write->id)).outcome;
-    if (!self)
-        co_return WriteOutcome::unknown;
-    // Done or not done: told by whoever follows the write (onWriteSettled for a cash-in).
-    if (outcome == WriteOutcome::unknown) {
-        if (const std::optional<UnsettledWrite> still = unsettledOn(saleId))
-            tell(noticeOf(*still), kFailureRed);
-    }
-    co_return outcome;
+    if (!write->inFlight)
+        tell(cashInCheckingText());
+    co_return co_await m_write->lookUpHeld(salePaymentTarget(saleId));
 }
 
-QCoro::Task<bool> CashierScreen::mayPayTowards(QString saleId, std::optional<QString> reference)
+QCoro::Task<bool> CashierScreen::mayPayTowards(QString saleId)
 {
-    QPointer<CashierScreen> self(this);
-    const WriteOutcome earlier = co_await checkEarlierPayment(saleId);
-    if (!self || earlier == WriteOutcome::done)
-        co_return false;
-    const std::optional<UnsettledWrite> still = unsettledOn(saleId);
-    if (!still)
-        co_return earlier == WriteOutcome::notDone;
-    if (still->inFlight || !UnsettledWrites::instance().isPastSettleTime(*still))
-        co_return false;
-    // Past its settle time the backend's copy still cannot tell: the cashier has checked the sale
-    // and may judge the earlier payment not made.
-    const bool again = co_await confirmCashInAgain(reference);
-    if (!self || !again)
-        co_return false;
-    if (const std::optional<UnsettledWrite> now = unsettledOn(saleId); now && now->id == still->id)
-        UnsettledWrites::instance().settle(still->id, WriteOutcome::notDone);
-    co_return !unsettledOn(saleId);
-}
-
-QCoro::Task<bool> CashierScreen::confirmCashInAgain(std::optional<QString> reference)
-{
-    const AppLocalizations& l = AppLocalizations::of();
-    co_return co_await askSendingAgain(
-        this, QStringLiteral("cashierCashInAgain"), l.choose(QStringLiteral("Encaissement non vérifié"), QStringLiteral("Cash-in not verified")),
-        l.choose(QStringLiteral("Le paiement précédent de la vente %1 n'a pas pu être vérifié : il a peut-être été enregistré. "
-                                "Vérifiez la vente. Encaisser à nouveau ?"),
-                 QStringLiteral("The earlier payment of the sale %1 could not be verified: it may have been recorded. "
-                                "Check the sale. Cash it in again?"))
-            .arg(reference.value_or(QString())),
-        l.choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")));
+    // Looked up at once; past its settle time, when the look-up still cannot tell, the cashier has
+    // checked the sale and says whether the earlier payment was made.
+    co_return co_await m_write->checkHeld(salePaymentTarget(saleId));
 }
 
 QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHistoryModel> preloaded)
@@ -521,7 +482,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
     updateCashInState();
     try {
         if (unsettledOn(sale.saleId)) {
-            const bool mayGoOn = co_await mayPayTowards(sale.saleId, sale.saleReference);
+            const bool mayGoOn = co_await mayPayTowards(sale.saleId);
             if (!self)
                 co_return;
             if (!mayGoOn) {
@@ -551,7 +512,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
             updateCashInState();
             if (m_bloc) {
                 m_cashInRunning = true;
-                m_bloc->add(CashInSaleEvent(sale.saleId, std::move(payment), details));
+                m_bloc->add(CashInSaleEvent(sale.saleId, std::move(payment), details, m_write->sender()));
             }
         };
         if (due <= 0) {
@@ -666,7 +627,7 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
     const QString saleId = sale.saleId;
     m_cancellingSaleId = saleId;
     WriteOrder order = SaleCancellationWrite::pendingOrder(saleId);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     m_cancellingSaleId.reset();

@@ -26,6 +26,7 @@ class OwnRequest;
 class PeriodicTimer;
 class QLabel;
 class QListView;
+class WriteAction;
 class QStackedLayout;
 class QTimer;
 class StaleNotice;
@@ -94,19 +95,18 @@ private:
     void _onSalesUpdated(std::vector<CashierSaleItem> incoming);
     QCoro::Task<> onCashedIn(CashInSaleResult result);
     QCoro::Task<> creditChange(CashierChangeCredit credit);
-    // The cash-in under way got no answer that tells: the sale is looked up at once (with short
-    // pauses) before anything else is said; the record judges what was found.
     // A payment towards the sale is recorded and not settled: looked up at once. Gives what it now
     // is (notDone also when nothing is recorded), having said what is being checked.
     QCoro::Task<WriteOutcome> checkEarlierPayment(QString saleId);
     // Whether the sale may be cashed in now: nothing recorded on it, or the earlier payment found
     // not done; past its settle time, when the look-up still cannot tell, only once the cashier
-    // says so knowingly ("Annuler" being the default).
-    QCoro::Task<bool> mayPayTowards(QString saleId, std::optional<QString> reference);
-    QCoro::Task<bool> confirmCashInAgain(std::optional<QString> reference);
+    // says so knowingly (the safe answer being the default).
+    QCoro::Task<bool> mayPayTowards(QString saleId);
     // A cash-in settled by a look-up: shown as after its answer (done), or said not recorded.
     void onWriteSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
-    void followUnsettledWrites();
+    // The desk's writes (cash-ins, cancellations, change credits), each held on its sale or card
+    // while it is checked; every write on a sale settled elsewhere is followed.
+    void followWrites();
     QCoro::Task<bool> confirmCancel(const CashierSaleItem& sale);
     // True when that sale's cancellation is under way. One whose outcome is unknown holds the sale
     // through the record of unsettled writes (mayChangeSale, mayPayTowards).
@@ -127,6 +127,7 @@ private:
     std::optional<QString> _processingSaleId;
     // This desk's cash-in request has not ended yet: its own end tells its outcome.
     bool m_cashInRunning = false;
+    WriteAction* m_write = nullptr;
     // The sale whose cancellation is under way (its request, then its look-up when the reply was
     // lost); one at a time.
     std::optional<QString> m_cancellingSaleId;

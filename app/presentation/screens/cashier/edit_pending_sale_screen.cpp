@@ -5,8 +5,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/write_notices.h"
-#include "app/data/writes/write_pipeline.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -380,7 +379,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock
         if (self)
             unawaited(self->_removeAt(row));
     });
-    followUnsettledWrites();
+    followWrites();
     rebuild();
 }
 
@@ -415,7 +414,7 @@ void EditPendingSaleScreen::rebuild()
     m_model->setRecords(_items);
     m_body->setCurrentWidget(_items.empty() ? m_emptyPage : static_cast<QWidget*>(m_list));
     m_total->setText(NumFormat::money(_total()));
-    m_saveButton->setEnabled(!m_saving && !m_held);
+    m_saveButton->setEnabled(!m_saving && m_write && m_write->mayPress());
     m_saveButton->setText(m_saving ? QStringLiteral("…") : AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
 }
 
@@ -481,24 +480,14 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     rebuild();
     const std::vector<SaleProduct> sent = _items;
     const QString saleId = m_sale.saleId;
-    // A change, a cancellation or a cash-in of the sale still being checked holds it.
-    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(PendingSaleEditWrite::target(saleId))) {
-        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
-        if (!self)
-            co_return;
-        if (!released) {
-            m_saving = false;
-            rebuild();
-            failure(this, unsettledWriteNotice(*earlier));
-            co_return;
-        }
-    }
+    // A change, a cancellation or a cash-in of the sale still being checked holds it: nothing is
+    // sent (past its settle time the merchant says first whether it was recorded).
     WriteOrder order;
     order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
     order.target = PendingSaleEditWrite::target(saleId);
     order.identity = PendingSaleEditWrite::identity(saleId, sent);
     order.send = [saleId, sent](rec::Json) { return ApiRequests::sendPendingSaleEdit(saleId, sent); };
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     if (result.isDone()) {
@@ -511,40 +500,32 @@ QCoro::Task<> EditPendingSaleScreen::_save()
         rebuild();
         // Saved; when the sale could not be read again, the pages that show it read it anew.
         m_saved = std::move(edited);
-        snackBar(this, settledWriteMessage(QString::fromLatin1(UnsettledKind::pendingSaleEdit), WriteOutcome::done),
-                 messageOptions(MessageKind::success));
         leave();
         co_return;
     }
+    // Refused or not sent (told, another try may be made), or neither saved nor failed: the lines
+    // stay as edited, and the sale is held until the change settles.
     m_saving = false;
     rebuild();
-    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::pendingSaleEdit), QString());
-    if (result.nothingMoved()) {
-        failure(this, message.text);
-        co_return;
-    }
-    // Neither saved nor failed: the lines stay as edited, and the sale is held until the change
-    // settles (this page follows it).
-    m_held = true;
-    rebuild();
-    snackBar(this, message.text, messageOptions(MessageKind::standard));
 }
 
-void EditPendingSaleScreen::followUnsettledWrites()
+void EditPendingSaleScreen::followWrites()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    m_held = record->on(PendingSaleEditWrite::target(m_sale.saleId)).has_value();
-    connect(record, &UnsettledWrites::changed, this, [this, record](const QString& target) {
-        if (m_saving || m_leaving || target != PendingSaleEditWrite::target(m_sale.saleId))
-            return;
-        m_held = record->on(target).has_value();
-        rebuild();
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->setTarget(PendingSaleEditWrite::target(m_sale.saleId));
+    m_write->setDoneText(settledWriteMessage(QString::fromLatin1(UnsettledKind::pendingSaleEdit), WriteOutcome::done));
+    m_write->setTell([this](const QString& text, MessageKind kind) {
+        if (kind == MessageKind::failure)
+            failure(this, text);
+        else
+            snackBar(this, text, messageOptions(kind));
     });
-    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
-        if (m_saving || m_leaving || write.kind != QLatin1String(UnsettledKind::pendingSaleEdit)
-            || write.target != PendingSaleEditWrite::target(m_sale.saleId))
+    connect(m_write, &WriteAction::changed, this, [this] {
+        if (!m_saving && !m_leaving)
+            rebuild();
+    });
+    connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
+        if (m_saving || m_leaving || write.kind != QLatin1String(UnsettledKind::pendingSaleEdit))
             return;
         if (outcome == WriteOutcome::done) {
             m_saved = PendingSaleEditWrite::saleOf(held, m_sale.saleId);

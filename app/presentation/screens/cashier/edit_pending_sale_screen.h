@@ -20,6 +20,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedLayout;
+class WriteAction;
 
 // The lines of the pending-sale editor: name, unit price (struck through before a promotion),
 // minus, quantity, plus and a red bin. Reports presses on the three buttons by row.
@@ -81,9 +82,9 @@ signals:
     void saved(const SaleHistoryModel& sale);
 
 private:
-    // Follows the record of unsettled writes on the sale: Save is held while one is checked; a
-    // change of this page found later leaves the page as after an answer.
-    void followUnsettledWrites();
+    // Follows the writes on the sale: Save is held while one is checked; a change of this page found
+    // later leaves the page as after an answer.
+    void followWrites();
     void rebuild();
     void leave();
 
@@ -97,8 +98,9 @@ private:
     QLabel* m_total = nullptr;
     QPushButton* m_saveButton = nullptr;
     bool m_saving = false;
-    // A change, cancellation or cash-in of the sale is being checked: Save is held until it settles.
-    bool m_held = false;
+    // The sale's change: a change, cancellation or cash-in of the sale being checked holds Save
+    // until it settles.
+    WriteAction* m_write = nullptr;
     bool m_changed = false;
     bool m_leaving = false;
     std::optional<SaleHistoryModel> m_saved;

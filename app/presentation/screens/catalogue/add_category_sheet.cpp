@@ -6,7 +6,8 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/screens/auth/register_form_field.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
+#include "app/data/writes/catalogue_creation_write.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/unawaited.h"
@@ -64,7 +65,9 @@ AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(parentCode);
     column->addLayout(switches);
     addCreateButton();
-    closeOnceCreated([this] { return CatalogueCreation::Sent::category(form().name, form().categoryCode).target(); });
+    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), choose("Créer", "Create"));
+    write()->setTarget(creationTarget());
+    connect(m_code->line(), &QLineEdit::textChanged, this, [this] { write()->setTarget(creationTarget()); });
     m_code->line()->setFocus();
 }
 
@@ -86,24 +89,15 @@ void AddCategorySheet::create()
 {
     const bool codeValid = m_code->validate();
     const bool nameValid = m_name->validate();
-    if (codeValid && nameValid)
-        unawaited(createAfterCheck(request()));
+    if (!codeValid || !nameValid)
+        return;
+    const CreateCategoryModel model = request();
+    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::category(model.name, model.productcategorycode);
+    unawaited(runWrite(CatalogueCreation::order(sent, [model]() { return ApiRequests::sendCreateCategory(model); })));
 }
 
-QCoro::Task<> AddCategorySheet::createAfterCheck(CreateCategoryModel model)
+QString AddCategorySheet::creationTarget() const
 {
-    QPointer<AddCategorySheet> self(this);
-    const Pressing pressing(this);
-    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::category(model.name, model.productcategorycode);
-    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
-    if (!self || next == CatalogueCreationFlow::Next::told)
-        co_return;
-    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
-    Request request = [model, sent, made = next == CatalogueCreationFlow::Next::made]() -> QCoro::Task<std::optional<rec::Json>> {
-        if (made) // found: the category exists, as after its answer
-            return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"isSuccess", true}}; }();
-        std::function<QCoro::Task<SentWrite>()> send = [model]() { return ApiRequests::sendCreateCategory(model); };
-        return CatalogueCreationFlow::sendForSheet(sent, std::move(send));
-    };
-    co_await runCreation(std::move(request), "isSuccess");
+    return m_tab ? CatalogueCreation::Sent::category(m_tab->state().form.name, m_tab->state().form.categoryCode).target() : QString();
 }
+

@@ -24,7 +24,8 @@ protected:
     void create() override;
 
 private:
-    QCoro::Task<> createAfterCheck(CreateCategoryModel model);
+    // The record's target of the category of the code typed.
+    QString creationTarget() const;
 
     RegisterFormField* m_code;
     RegisterFormField* m_name;

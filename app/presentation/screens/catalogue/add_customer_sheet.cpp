@@ -4,9 +4,9 @@
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/data/writes/write_notices.h"
 #include "app/presentation/screens/auth/register_form_field.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
+#include "app/data/writes/catalogue_creation_write.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/birth_date_box.h"
@@ -104,18 +104,15 @@ AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(m_beingChecked);
     addCreateButton();
     // The phone tells which earlier creation holds the customer back.
-    connect(m_phone->line(), &QLineEdit::textChanged, this, &AddCustomerSheet::showBeingChecked);
-    try {
-        connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &AddCustomerSheet::showBeingChecked);
-    } catch (const std::exception&) {
-        // Not readable: nothing is sent either (see CatalogueCreation::send).
-    }
+    write()->setNoticeLabel(m_beingChecked);
+    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), choose("Créer", "Create"));
+    write()->setTarget(creationTarget());
+    connect(m_phone->line(), &QLineEdit::textChanged, this, [this] { write()->setTarget(creationTarget()); });
     QPointer<CreateItemScreen> owner = tab;
-    closeOnceCreated([this] { return sentOf(request()).target(); }, [owner] {
+    whenCreated([owner] {
         if (owner)
             unawaited(owner->getAllCustomers());
     });
-    showBeingChecked();
     m_lastName->line()->setFocus();
 }
 
@@ -143,16 +140,12 @@ CreateCustomerModel AddCustomerSheet::request() const
 
 bool AddCustomerSheet::isUnconfirmed() const
 {
-    return m_tab && CatalogueCreationFlow::earlierOf(sentOf(request())).has_value();
+    return write()->heldBy().has_value();
 }
 
-void AddCustomerSheet::showBeingChecked()
+QString AddCustomerSheet::creationTarget() const
 {
-    const std::optional<UnsettledWrite> earlier = m_tab ? CatalogueCreationFlow::earlierOf(sentOf(request())) : std::nullopt;
-    m_beingChecked->setVisible(earlier.has_value());
-    if (earlier)
-        m_beingChecked->setText(unsettledWriteNotice(*earlier));
-    createButton()->setText(earlier ? CatalogueMessages::checkCreation() : choose("Créer", "Create"));
+    return m_tab ? sentOf(request()).target() : QString();
 }
 
 void AddCustomerSheet::create()
@@ -162,38 +155,8 @@ void AddCustomerSheet::create()
         valid = field->validate() && valid;
     if (!valid)
         return;
-    unawaited(createAfterCheck(request()));
-}
-
-QCoro::Task<> AddCustomerSheet::createAfterCheck(CreateCustomerModel model)
-{
-    QPointer<AddCustomerSheet> self(this);
-    const Pressing pressing(this);
-    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sentOf(model));
-    if (!self || next == CatalogueCreationFlow::Next::told)
-        co_return;
-    QPointer<CreateItemScreen> tab = m_tab;
-    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
-    Request request = [model, tab, made = next == CatalogueCreationFlow::Next::made]() -> QCoro::Task<std::optional<rec::Json>> {
-        if (made) {
-            // Found: the customer exists, as after its answer.
-            if (tab)
-                unawaited(tab->getAllCustomers());
-            return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"isSuccess", true}}; }();
-        }
-        return send(model, tab);
-    };
-    co_await runCreation(std::move(request), "isSuccess");
-}
-
-// The creation through the write pipeline; a success reloads the tab's customers.
-QCoro::Task<std::optional<rec::Json>> AddCustomerSheet::send(CreateCustomerModel model, QPointer<CreateItemScreen> tab)
-{
-    std::function<QCoro::Task<SentWrite>()> request = [model]() { return ApiRequests::sendCreateCustomer(model); };
-    const std::optional<rec::Json> reply = co_await CatalogueCreationFlow::sendForSheet(sentOf(model), std::move(request));
-    if (CatalogueMessages::replyIsTrue(reply, "isSuccess") && tab)
-        unawaited(tab->getAllCustomers());
-    co_return reply;
+    const CreateCustomerModel model = request();
+    unawaited(runWrite(CatalogueCreation::order(sentOf(model), [model]() { return ApiRequests::sendCreateCustomer(model); })));
 }
 
 QCoro::Task<> AddCustomerSheet::open(CreateItemScreen& tab)

@@ -36,9 +36,8 @@ protected:
     void create() override;
 
 private:
-    QCoro::Task<> createAfterCheck(CreateCustomerModel model);
-    static QCoro::Task<std::optional<rec::Json>> send(CreateCustomerModel model, QPointer<CreateItemScreen> tab);
-    void showBeingChecked();
+    // The record's target of the customer of the phone typed.
+    QString creationTarget() const;
 
     RegisterFormField* m_lastName;
     RegisterFormField* m_firstName;

@@ -14,8 +14,8 @@
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/unit_picker_sheet.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
-#include "app/data/writes/write_notices.h"
+#include "app/data/writes/catalogue_creation_write.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/services/scanner/wedge_scan_router.h"
@@ -253,15 +253,11 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
 
     connect(tab, &CreateItemScreen::stateChanged, this, &AddProductSheet::showState);
     // The name tells which earlier creation holds the product back.
-    connect(m_name->line(), &QLineEdit::textChanged, this, &AddProductSheet::showBeingChecked);
-    try {
-        connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &AddProductSheet::showBeingChecked);
-    } catch (const std::exception&) {
-        // Not readable: nothing is sent either (see CatalogueCreation::send).
-    }
-    closeOnceCreated([this] { return CatalogueCreation::Sent::product(form().name, {}).target(); });
+    write()->setNoticeLabel(m_beingChecked);
+    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    write()->setTarget(creationTarget());
+    connect(m_name->line(), &QLineEdit::textChanged, this, [this] { write()->setTarget(creationTarget()); });
     showState();
-    showBeingChecked();
     m_name->line()->setFocus();
 }
 
@@ -351,18 +347,12 @@ CreateProductModel AddProductSheet::request() const
 
 bool AddProductSheet::isUnconfirmed() const
 {
-    return m_tab && CatalogueCreationFlow::earlierOf(CatalogueCreation::Sent::product(m_tab->state().form.name, {})).has_value();
+    return write()->heldBy().has_value();
 }
 
-void AddProductSheet::showBeingChecked()
+QString AddProductSheet::creationTarget() const
 {
-    const std::optional<UnsettledWrite> earlier =
-        m_tab ? CatalogueCreationFlow::earlierOf(CatalogueCreation::Sent::product(form().name, {})) : std::nullopt;
-    m_beingChecked->setVisible(earlier.has_value());
-    if (earlier)
-        m_beingChecked->setText(unsettledWriteNotice(*earlier));
-    createButton()->setText(earlier ? CatalogueMessages::checkCreation()
-                                    : AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    return m_tab ? CatalogueCreation::Sent::product(m_tab->state().form.name, {}).target() : QString();
 }
 
 void AddProductSheet::create()
@@ -379,33 +369,8 @@ void AddProductSheet::create()
     if (!valid)
         return;
     // While a product of that name is being checked, it is looked up again and nothing is sent.
-    unawaited(createAfterCheck(request()));
+    const CreateProductModel model = request();
+    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
+    unawaited(runWrite(CatalogueCreation::order(sent, [model]() { return ApiRequests::sendCreateProduct(model); })));
 }
 
-QCoro::Task<> AddProductSheet::createAfterCheck(CreateProductModel model)
-{
-    QPointer<AddProductSheet> self(this);
-    const Pressing pressing(this);
-    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
-    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
-    if (!self)
-        co_return;
-    if (next == CatalogueCreationFlow::Next::made) {
-        // Found: the product exists, as after its answer.
-        Request found = [] { return []() -> QCoro::Task<std::optional<rec::Json>> { co_return rec::Json{{"isSuccess", true}}; }(); };
-        co_await runCreation(std::move(found), "isSuccess");
-        co_return;
-    }
-    if (next != CatalogueCreationFlow::Next::send)
-        co_return;
-    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
-    Request request = [model]() { return send(model); };
-    co_await runCreation(std::move(request), "isSuccess");
-}
-
-QCoro::Task<std::optional<rec::Json>> AddProductSheet::send(CreateProductModel model)
-{
-    const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
-    std::function<QCoro::Task<SentWrite>()> request = [model]() { return ApiRequests::sendCreateProduct(model); };
-    co_return co_await CatalogueCreationFlow::sendForSheet(sent, std::move(request));
-}

@@ -47,10 +47,8 @@ protected:
 private:
     // The quantity's reading rules for the unit chosen.
     TypedAmount::Rules quantityRules() const;
-    QCoro::Task<> createAfterCheck(CreateProductModel model);
-    // Sends the product through the record; gives the create result runCreation reads.
-    static QCoro::Task<std::optional<rec::Json>> send(CreateProductModel model);
-    void showBeingChecked();
+    // The record's target of the product of the name typed.
+    QString creationTarget() const;
 
     void showState();
     QCoro::Task<> pickUnit();

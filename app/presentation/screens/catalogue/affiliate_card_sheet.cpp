@@ -1,7 +1,9 @@
 #include "app/presentation/screens/catalogue/affiliate_card_sheet.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/catalogue_update_write.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
@@ -50,6 +52,18 @@ AffiliateCardSheet::AffiliateCardSheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(m_customer);
     column->addWidget(m_card);
     addCreateButton();
+    // The affiliation of the card chosen: its own words, or "Succès !", once done; the card's
+    // reference goes to the clipboard then, once.
+    write()->setDoneText([](const WriteResult& result) {
+        const std::optional<QString> own =
+            result.record.is_object() ? rec::optText(rec::at(result.record, "errorMessage")) : std::nullopt;
+        return own && !own->trimmed().isEmpty() ? *own : CatalogueMessages::success();
+    });
+    write()->setFollowUp([](const rec::Json&, const UnsettledWrite& write) {
+        const QString reference = rec::anyTextOr(rec::at(write.identity, "cardReference"));
+        if (!reference.isEmpty())
+            QGuiApplication::clipboard()->setText(reference);
+    });
     connect(tab, &CreateItemScreen::stateChanged, this, &AffiliateCardSheet::showState);
     showState();
 }
@@ -82,6 +96,7 @@ void AffiliateCardSheet::chooseCard(const std::optional<QString>& id)
     CreateItemForm& values = form();
     values.loyaltyCardId = id;
     values.cardReference.reset();
+    write()->setTarget(id ? CatalogueUpdate::cardTarget(*id) : QString());
     const std::vector<LoyaltyCard>& cards = m_tab->state().loyaltyCards;
     if (!id || cards.empty())
         return;
@@ -110,43 +125,7 @@ void AffiliateCardSheet::create()
                                     + QStringLiteral("; CustomerId: ") + customerId;
     if (reference.isEmpty() || cardId.isEmpty() || customerId.isEmpty())
         return;
-    unawaited(affiliate(reference, cardId, customerId));
-}
-
-QCoro::Task<> AffiliateCardSheet::affiliate(QString reference, QString cardId, QString customerId)
-{
-    QPointer<AffiliateCardSheet> self(this);
-    QPointer<CreateItemScreen> tab = m_tab;
-    tab->setBusy(true);
-    const std::optional<rec::Json> answer = co_await CustomerRequests::affiliateCard(reference, cardId, customerId);
-    if (tab)
-        tab->setBusy(false);
-    if (self && tab)
-        applyAnswer(answer, reference);
-}
-
-void AffiliateCardSheet::applyAnswer(const std::optional<rec::Json>& answer, const QString& reference)
-{
-    if (!answer) {
-        CatalogueMessages::showFailure(this, AuthMessages::genericError());
-        return;
-    }
-    try {
-        if (CatalogueMessages::replyIsTrue(answer, "isSuccess")) {
-            const std::optional<QString> own = rec::optText(rec::at(*answer, "errorMessage"));
-            CatalogueMessages::showSuccess(this, own && !own->trimmed().isEmpty() ? *own : CatalogueMessages::success());
-            QGuiApplication::clipboard()->setText(reference);
-            m_tab->_clearForm();
-            close();
-            return;
-        }
-        const std::optional<QString> message = answer->is_object() ? rec::optText(rec::at(*answer, "message")) : std::nullopt;
-        if (message && !message->isEmpty())
-            qCInfo(appLog).noquote() << *message;
-        CatalogueMessages::showFailure(this, CatalogueMessages::replyMessageOr(message.value_or(QString())));
-    } catch (const std::exception& error) {
-        CatalogueMessages::showFailure(this, QStringLiteral("Error: ") + QString::fromUtf8(error.what()));
-    }
+    unawaited(runWrite(CatalogueUpdate::cardAffiliationOrder(reference, cardId, customerId)));
 }
 
 QCoro::Task<> AffiliateCardSheet::open(CreateItemScreen& tab)

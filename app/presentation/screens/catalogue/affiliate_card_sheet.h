@@ -4,9 +4,10 @@
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
 
 // The loyalty-card sheet of the create tab: one of the merchant's unassigned cards is given to
-// one customer. "Créer" checks both choices and sends the affiliation; on success the card's
-// reference goes to the clipboard and the sheet closes, a refusal shows the backend's message
-// and keeps both choices.
+// one customer. "Créer" checks both choices and sends the affiliation (a write on the card: held
+// while one of it is being checked); once it is done (its answer, or found later while the sheet
+// is open) the card's reference goes to the clipboard and the sheet closes, a refusal shows the
+// backend's message and keeps both choices.
 class AffiliateCardSheet : public CreateItemSheet {
     Q_OBJECT
 public:
@@ -24,8 +25,6 @@ protected:
 private:
     void showState();
     void chooseCard(const std::optional<QString>& id);
-    QCoro::Task<> affiliate(QString reference, QString cardId, QString customerId);
-    void applyAnswer(const std::optional<rec::Json>& answer, const QString& reference);
 
     RegisterFormField* m_customer;
     RegisterFormField* m_card;

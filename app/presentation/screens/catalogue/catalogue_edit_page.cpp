@@ -3,6 +3,8 @@
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/network_image.h"
@@ -69,13 +71,9 @@ QComboBox* formDropDown(const QString& objectName)
 CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optional<QString>& image, int imageSide, QWidget* parent)
     : QWidget(parent)
     , m_form(new QVBoxLayout)
-    , m_request(new OwnRequest(this))
 {
     setObjectName(objectName);
     const AppLocalizations& texts = AppLocalizations::of();
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
-    connect(m_request, &OwnRequest::runningChanged, this, &CatalogueEditPage::setBusy);
     CustomAppBarOptions bar;
     bar.title = styledLabel(objectName + QStringLiteral("Title"), 18, QFont::Bold, std::nullopt,
                             texts.choose(QStringLiteral("Editer"), QStringLiteral("Edit")));
@@ -116,14 +114,42 @@ CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optio
     scroll->setWidget(centred);
     column->addWidget(scroll, 1);
 
-    m_save = new BusyButton(objectName + QStringLiteral("Save"), [this] { _submit(); }, 48);
+    m_save = new BusyButton(objectName + QStringLiteral("Save"), [this] {
+        if (m_write->mayPress() || m_write->heldBy())
+            _submit();
+    }, 48);
     m_save->setText(texts.choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->setCloseResult(true);
+    m_write->bindButton(m_save->button());
+    m_write->setDoneText(texts.choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
+    m_write->setTell(CatalogueMessages::writeTeller(this));
+}
+
+void CatalogueEditPage::setWriteTarget(const QString& target)
+{
+    m_write->setTarget(target);
+}
+
+QCoro::Task<WriteResult> CatalogueEditPage::sendWrite(WriteOrder order)
+{
+    QPointer<CatalogueEditPage> self(this);
+    setBusy(true);
+    const WriteResult result = co_await m_write->send(std::move(order));
+    if (self)
+        setBusy(false);
+    co_return result;
 }
 
 void CatalogueEditPage::finish()
 {
     m_form->addSpacing(8);
     m_form->addWidget(m_save);
+    // What holds Save back: an update of the item being checked, until when.
+    auto* beingChecked = styledLabel(objectName() + QStringLiteral("BeingChecked"), 13, QFont::Normal);
+    beingChecked->setWordWrap(true);
+    m_form->addWidget(beingChecked);
+    m_write->setNoticeLabel(beingChecked);
     m_form->addStretch(1);
 }
 
@@ -139,16 +165,6 @@ void CatalogueEditPage::setBusy(bool busy)
     }
 }
 
-void CatalogueEditPage::onEnded(bool succeeded)
-{
-    if (!succeeded) {
-        snackBar(this, HistoryTexts::loadError());
-        return;
-    }
-    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->popRoute(this, true);
-}
 
 bool CatalogueEditPage::isCoveredByLoader() const
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/presentation/state/merchant_bloc.h"
-#include "app/presentation/state/own_request.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <QPointer>
 #include <QString>
@@ -15,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QVBoxLayout;
 class ToggleSwitch;
+class WriteAction;
 
 // A switch row: the title over an optional second line at the left, the switch at the right.
 QWidget* switchRow(const QString& objectName, const QString& title, const std::optional<QString>& second, ToggleSwitch* toggle,
@@ -26,11 +26,12 @@ QComboBox* formDropDown(const QString& objectName);
 
 // The frame of the catalogue edit screens: the title bar "Editer" / "Edit", the item's picture
 // at the top when it has one (side × side, rounded; nothing when it cannot be had), the form in
-// a scrolling column and the Save button ("Enregistrer" / "Save") at its end. The update goes
-// through MerchantBloc; the page follows its own request only, never another request of the
-// same kind: while it runs Save is disabled and the form is covered by the full-screen loader;
-// when it ends with its kind's success state the page shows "Mise à jour effectuée avec succès"
-// in green and closes with true; otherwise it shows the failed-load message and keeps the form.
+// a scrolling column and the Save button ("Enregistrer" / "Save") at its end. The update is the
+// page's write (sendWrite): while it runs Save is disabled and the form is covered by the
+// full-screen loader; once it is done (its answer, or found later while the page is open) the page
+// shows "Mise à jour effectuée avec succès" in green and closes with true; otherwise it says why
+// (the backend's words for a refusal) and keeps the form. While an update of the item is being
+// checked, Save is held.
 class CatalogueEditPage : public QWidget {
     Q_OBJECT
 public:
@@ -43,26 +44,19 @@ protected:
     // The column the form's fields go in; call finish() once they are in.
     QVBoxLayout* form() const { return m_form; }
     void finish();
-    // Adds event to MerchantBloc unless the page's request still runs; its outcome is the last
-    // state that very request emitted.
-    template <typename Kind, typename Event>
-    void send(Event event)
-    {
-        m_request->start(m_bloc, std::move(event), [this](const MerchantStatePtr& last) {
-            onEnded(stateAs<RequestState<Kind, RequestPhase::success>>(last) != nullptr);
-        });
-    }
+    // The item's target: Save is held while a write on it is being checked.
+    void setWriteTarget(const QString& target);
+    // Sends the update with Save busy and the form covered.
+    QCoro::Task<WriteResult> sendWrite(WriteOrder order);
+    WriteAction* write() const { return m_write; }
     virtual void _submit() = 0;
     // Save disabled and the form covered by the full-screen loader (while the page's request, or
     // a read it makes first, runs).
     void setBusy(bool busy);
 
 private:
-    void onEnded(bool succeeded);
-
     QVBoxLayout* m_form;
     BusyButton* m_save;
     QPointer<FullScreenLoader> m_cover;
-    QPointer<MerchantBloc> m_bloc;
-    OwnRequest* m_request;
+    WriteAction* m_write;
 };

@@ -1,8 +1,6 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 
 #include "app/config/app_themes.h"
-#include "app/data/writes/write_pipeline.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
 
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/snack_bar.h"
@@ -25,6 +23,16 @@ void showFailure(QWidget* context, const QString& text)
     snackBar(context, text, messageOptions(MessageKind::failure));
 }
 
+std::function<void(const QString&, MessageKind)> writeTeller(QWidget* context)
+{
+    return [context](const QString& text, MessageKind kind) {
+        if (kind == MessageKind::success)
+            showSuccess(context, text);
+        else
+            showFailure(context, text);
+    };
+}
+
 QString quantityNotPositive()
 {
     return AppLocalizations::of().choose(QStringLiteral("La quantite doit etre strictement positive"), QStringLiteral("The quantity must be greater than zero"));
@@ -35,11 +43,6 @@ QString negativeSellingPrice()
     return AppLocalizations::of().choose(QStringLiteral("Le prix de vente ne peut pas etre negatif"), QStringLiteral("The selling price cannot be negative"));
 }
 
-QString creationNotConfirmed()
-{
-    return AppLocalizations::of().choose(QStringLiteral("Création non confirmée : vérifiez le catalogue avant de recommencer"),
-                                         QStringLiteral("Creation not confirmed: check the catalogue before trying again"));
-}
 
 QString checkCreation()
 {
@@ -72,22 +75,6 @@ QString replyText(const std::optional<rec::Json>& reply)
 QString replyMessage(const std::optional<rec::Json>& reply)
 {
     return replyMessageOr(replyText(reply));
-}
-
-rec::Json replyOfWrite(const WriteResult& result, const QString& kind)
-{
-    if (result.isDone()) {
-        rec::Json reply = result.record.is_object() ? result.record : rec::Json::object();
-        reply["isSuccess"] = true;
-        return reply;
-    }
-    const WriteResultMessage message = writeResultMessage(result, kind, QString());
-    rec::Json reply = rec::Json::object();
-    if (result.outcome == WriteResult::Outcome::unknown || result.outcome == WriteResult::Outcome::held)
-        reply["unconfirmed"] = true;
-    reply["isSuccess"] = false;
-    reply["message"] = rec::toStd(message.text);
-    return reply;
 }
 
 } // namespace CatalogueMessages

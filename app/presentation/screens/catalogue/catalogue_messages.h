@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app/config/app_themes.h"
 #include "app/data/models/record.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
-struct WriteResult;
 
 // The short messages of the catalogue forms, in the active language: white on green for a
 // success, white on red for a failure.
@@ -17,12 +18,11 @@ namespace CatalogueMessages {
 QString success();
 void showSuccess(QWidget* context, const QString& text = success());
 void showFailure(QWidget* context, const QString& text);
+// How a catalogue form tells the outcome of its write: a success in green, anything else in red.
+std::function<void(const QString&, MessageKind)> writeTeller(QWidget* context);
 // The refusals of a package line, at creation as at editing.
 QString quantityNotPositive();
 QString negativeSellingPrice();
-// A creation sent without an answer, which the catalogue's list could not settle: the item may
-// have been made.
-QString creationNotConfirmed();
 // The create button while a creation is not confirmed: a press looks it up, it sends nothing.
 QString checkCreation();
 // The text when it is not blank, else the generic failure.
@@ -33,10 +33,5 @@ bool replyIsTrue(const std::optional<rec::Json>& reply, const char* key);
 QString replyText(const std::optional<rec::Json>& reply);
 // The reply's "message" when it is a text that is not blank, else the generic failure.
 QString replyMessage(const std::optional<rec::Json>& reply);
-
-// A write's result as a form's reply map: {"isSuccess": true, ...} when done, {"unconfirmed": true,
-// "message"} while being checked, {"isSuccess": false, "message"} otherwise, with the words the
-// merchant is to read (the backend's own for a refusal).
-rec::Json replyOfWrite(const WriteResult& result, const QString& kind);
 
 } // namespace CatalogueMessages

@@ -2,8 +2,9 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/catalogue_requests.h"
-#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/catalogue_update_write.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
@@ -288,13 +289,19 @@ QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
     // such answer, and an opening while it is made (or after) must not make another.
     if (units && units->empty() && !m_pieceCreated) {
         m_pieceCreated = true;
-        const QString piece = QStringLiteral("Piece");
-        const std::optional<QString> id = co_await CatalogueRequests::createBeneficiaryUnit(piece, false);
+        // A write of its own: should its reply be lost, the unit is looked up, never made twice.
+        if (!m_pieceWrite) {
+            m_pieceWrite = new WriteAction(this, WriteAction::AfterDone::keepForm);
+            m_pieceWrite->tellResults(false);
+            m_pieceWrite->setTell([](const QString&, MessageKind) {});
+        }
+        WriteOrder order = CatalogueUpdate::unitCreationOrder(QStringLiteral("Piece"), false);
+        const WriteResult made = co_await m_pieceWrite->send(std::move(order));
         if (!self)
             co_return;
-        m_pieceCreated = id.has_value();
-        if (id) {
-            units = co_await CatalogueRequests::loadBeneficiaryUnits();
+        m_pieceCreated = !made.nothingMoved();
+        if (made.isDone()) {
+            units = co_await ApiRequests::loadBeneficiaryUnits();
             if (!self)
                 co_return;
         }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class WriteAction;
 class CreateItemCard;
 class QLabel;
 class QVBoxLayout;
@@ -109,6 +110,7 @@ private:
     QLabel* m_title = nullptr;
     bool m_loadsStarted = false;
     bool m_pieceCreated = false; // "Piece" made (or being made) by this tab
+    WriteAction* m_pieceWrite = nullptr; // the "Piece" unit made for a merchant without units
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.
     RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -1,10 +1,10 @@
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
 
 #include "app/config/app_localizations.h"
-#include "app/data/writes/unsettled_writes.h"
-#include "app/data/writes/write_notices.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
@@ -28,6 +28,18 @@ CreateItemSheet::CreateItemSheet(CreateItemScreen* tab, const QString& objectNam
     m_create->setMinimumWidth(300);
     m_create->setBusy(tab->state()._isLoading);
     connect(tab, &CreateItemScreen::busyChanged, m_create, &BusyButton::setBusy);
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->bindButton(m_create->button(), [this] { return readyToCreate(); });
+    // A sheet closed while its write runs has the outcome told on the tab beneath.
+    m_write->setTellAfterGone([tab = QPointer<CreateItemScreen>(tab)](const QString& text, MessageKind kind) {
+        if (tab)
+            snackBar(tab, text, messageOptions(kind));
+    });
+    m_write->setDoneText([this](const WriteResult& result) {
+        const QString own = m_replyMessageOnSuccess && result.record.is_object() ? QString::fromStdString(result.record.value("message", std::string()))
+                                                                                   : QString();
+        return own.trimmed().isEmpty() ? CatalogueMessages::success() : own;
+    });
     // The scanner's keyboard mode changes how text fields ask for a keyboard: draw again.
     connect(&BarcodeScannerPresenceService::instance(), &BarcodeScannerPresenceService::changed, this,
             qOverload<>(&QWidget::update));
@@ -97,47 +109,27 @@ std::optional<QString> CreateItemSheet::chosen(const QComboBox* box)
     return value.toString();
 }
 
-void CreateItemSheet::closeOnceCreated(std::function<QString()> target, std::function<void()> created)
+void CreateItemSheet::whenCreated(std::function<void()> created)
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::settled, this,
-            [this, target = std::move(target), created = std::move(created)](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-                if (m_pressing || !m_tab || outcome != WriteOutcome::done || write.target != target())
-                    return;
-                if (created)
-                    created();
-                CatalogueMessages::showSuccess(this, settledWriteMessage(write, WriteOutcome::done));
-                close();
-            });
+    connect(m_write, &WriteAction::finished, this, [created](const WriteResult& result) {
+        if (result.isDone())
+            created();
+    });
+    connect(m_write, &WriteAction::settled, this, [created](const UnsettledWrite&, WriteOutcome outcome, const rec::Json&) {
+        if (outcome == WriteOutcome::done)
+            created();
+    });
 }
 
-QCoro::Task<> CreateItemSheet::runCreation(Request request, const char* successKey, bool replyMessageOnSuccess)
+QCoro::Task<WriteResult> CreateItemSheet::runWrite(WriteOrder order)
 {
     QPointer<CreateItemSheet> self(this);
     QPointer<CreateItemScreen> tab = m_tab;
     if (!tab)
-        co_return;
+        co_return WriteResult{};
     tab->setBusy(true);
-    const std::optional<rec::Json> reply = co_await request();
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (tab)
         tab->setBusy(false);
-    // A sheet closed while its request ran still has its outcome told, on the tab beneath.
-    QWidget* where = self ? static_cast<QWidget*>(self.data()) : static_cast<QWidget*>(tab.data());
-    if (!where)
-        co_return;
-    if (CatalogueMessages::replyIsTrue(reply, "unconfirmed")) {
-        // Neither done nor refused: said as such, never as a failure to try again.
-        snackBar(where, CatalogueMessages::replyText(reply));
-        co_return;
-    }
-    if (!CatalogueMessages::replyIsTrue(reply, successKey)) {
-        CatalogueMessages::showFailure(where, CatalogueMessages::replyMessage(reply));
-        co_return;
-    }
-    const QString own = replyMessageOnSuccess ? CatalogueMessages::replyText(reply) : QString();
-    CatalogueMessages::showSuccess(where, own.trimmed().isEmpty() ? CatalogueMessages::success() : own);
-    if (self)
-        close();
+    co_return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/titled_sheet.h"
 #include "app/presentation/screens/catalogue/create_item_state.h"
 
@@ -15,6 +16,7 @@
 
 class BusyButton;
 class CreateItemScreen;
+class WriteAction;
 class QComboBox;
 class RegisterFormField;
 
@@ -22,6 +24,10 @@ class RegisterFormField;
 // "Create" button, which shows the wave loader while the tab's busy flag is set and ignores
 // presses meanwhile (a second press would create the item twice). A sheet works on the tab's
 // state; the tab resets the form when the sheet closes.
+//
+// Each sheet makes one write (a creation, a supply) through its WriteAction: "Créer" is held while
+// a write on the item the sheet holds is being checked, and the sheet closes once that write is
+// done, whether its own answer, a later look-up or another screen told it.
 class CreateItemSheet : public TitledSheet {
     Q_OBJECT
 public:
@@ -39,39 +45,26 @@ public:
 protected:
     // What the create button does once it may act (the tab is there and not busy).
     virtual void create() = 0;
+    // Whether the form holds what a write needs before "Créer" is offered (a supply: a product).
+    virtual bool readyToCreate() const { return true; }
 
+    // The sheet's write: its target follows what the sheet holds (setTarget).
+    WriteAction* write() const { return m_write; }
+    // Sends the sheet's write with the tab's busy flag set. Done: the green message (the reply's
+    // own "message" when replyMessageOnSuccess and it has one, else "Succès !") and the sheet
+    // closes. Being checked: the notice, and the sheet stays with "Créer" held. Otherwise the red
+    // message (the backend's words for a refusal) and the sheet stays. A sheet closed meanwhile has
+    // its outcome told on the tab beneath.
+    QCoro::Task<WriteResult> runWrite(WriteOrder order);
+    void setReplyMessageOnSuccess(bool own) { m_replyMessageOnSuccess = own; }
+    // Runs once an item of the sheet is made, by its own write or found by a look-up while the
+    // sheet was open (a list to reload).
+    void whenCreated(std::function<void()> created);
     CreateItemForm& form();
     // A text line bound to field of the tab's form (filled from it, writing back each change),
     // labelled label, checked by validator (none: no check).
     RegisterFormField* boundLine(const QString& objectName, const QString& label, QString CreateItemForm::*field,
                                  Validator validator = {});
-    // Sends the sheet's request with the tab's busy flag set. When the reply's successKey is
-    // true: the green message (the reply's own "message" when replyMessageOnSuccess and it has
-    // one, else "Succès !") and the sheet closes. When its "unconfirmed" is true (the reply was
-    // lost: the item may have been made), its "message" in a plain note and the sheet stays.
-    // Otherwise the red message (the reply's, else the generic failure) and the sheet stays.
-    using Request = std::function<QCoro::Task<std::optional<rec::Json>>()>;
-    QCoro::Task<> runCreation(Request request, const char* successKey, bool replyMessageOnSuccess = false);
-    // Once a creation of the item the sheet holds (target gives its record's target for what is
-    // typed now) settles done outside the sheet's own press (a later look-up, the background
-    // checker, another screen), the sheet says so and closes as after its own answer; created runs
-    // first (a list to reload).
-    void closeOnceCreated(std::function<QString()> target, std::function<void()> created = {});
-    // Set while the sheet's own press runs: its own answer is told by the press.
-    class Pressing {
-    public:
-        explicit Pressing(CreateItemSheet* sheet) : m_sheet(sheet) { sheet->m_pressing = true; }
-        ~Pressing()
-        {
-            if (m_sheet)
-                m_sheet->m_pressing = false;
-        }
-        Pressing(const Pressing&) = delete;
-        Pressing& operator=(const Pressing&) = delete;
-
-    private:
-        QPointer<CreateItemSheet> m_sheet;
-    };
     // Puts the create button under the fields, outside the part that scrolls.
     void addCreateButton();
     // Empties box and fills it with (text, value) pairs, first noneText (value: none) when
@@ -85,5 +78,6 @@ protected:
 
 private:
     BusyButton* m_create;
-    bool m_pressing = false;
+    WriteAction* m_write;
+    bool m_replyMessageOnSuccess = false;
 };

@@ -10,11 +10,9 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/titled_sheet.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/data/writes/write_notices.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/utils/amount_rounding.h"
@@ -240,26 +238,14 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     m_create->setCursor(Qt::PointingHandCursor);
     connect(m_create, &QPushButton::clicked, this, [this] { unawaited(_createPackage()); });
     // The name tells which earlier creation holds the package back.
-    connect(m_name, &QLineEdit::textChanged, this, [this] { redraw(); });
-    try {
-        connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, [this](const QString& target) {
-            if (target.startsWith(QStringLiteral("package:new:")))
-                redraw();
-        });
-        // The package typed here found made outside this page's own press (the background
-        // checker, another page): the page is cleared and closes as after its own answer.
-        connect(&UnsettledWrites::instance(), &UnsettledWrites::settled, this,
-                [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-                    if (m_creating || outcome != WriteOutcome::done
-                        || write.target != CatalogueCreation::Sent::package(m_name->text()).target())
-                        return;
-                    WriteResult made;
-                    made.outcome = WriteResult::Outcome::done;
-                    settle(made);
-                });
-    } catch (const std::exception&) {
-        // Not readable: nothing is sent either (see CatalogueCreation::send).
-    }
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->setClear([this] { clearForm(); });
+    m_write->setCloseResult(true);
+    m_write->offerCheckWhileHeld(); // the create button says it checks, with the count
+    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Package créé avec succès"), QStringLiteral("Package created successfully")));
+    m_write->setTarget(CatalogueCreation::Sent::package(m_name->text()).target());
+    connect(m_name, &QLineEdit::textChanged, this, [this] { m_write->setTarget(CatalogueCreation::Sent::package(m_name->text()).target()); });
+    connect(m_write, &WriteAction::changed, this, [this] { redraw(); });
     m_fabScale.setStartValue(0.0);
     m_fabScale.setEndValue(1.0);
     m_fabScale.setDuration(200);
@@ -364,7 +350,8 @@ void CreatePackageScreen::redraw()
     const bool unconfirmed = isUnconfirmed();
     m_create->setText(unconfirmed ? CatalogueMessages::checkCreation()
                                   : AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
-    const bool acts = count > 0;
+    // Held while the package of the name typed is sent; while it is checked a press looks it up.
+    const bool acts = count > 0 && (m_write->mayPress() || unconfirmed) && !m_write->isSending();
     m_create->setEnabled(acts);
     m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                                            " padding: 0 20px; font-weight: 600; font-size: 14px; }")
@@ -462,7 +449,8 @@ QCoro::Task<> CreatePackageScreen::_showSelectedProductsBottomSheet()
 
 bool CreatePackageScreen::isUnconfirmed() const
 {
-    return CatalogueCreationFlow::earlierOf(CatalogueCreation::Sent::package(m_name->text())).has_value();
+    const std::optional<UnsettledWrite> held = m_write->heldBy();
+    return held && !held->inFlight;
 }
 
 QCoro::Task<> CreatePackageScreen::_createPackage()
@@ -501,20 +489,6 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     m_creating = true;
     redraw();
     const CatalogueCreation::Sent sent = CatalogueCreation::Sent::package(name);
-    // While a package of that name is being checked, it is looked up again and nothing is sent.
-    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
-    if (!self)
-        co_return;
-    if (next != CatalogueCreationFlow::Next::send) {
-        if (next == CatalogueCreationFlow::Next::made) {
-            WriteResult made;
-            made.outcome = WriteResult::Outcome::done;
-            settle(made);
-        }
-        m_creating = false;
-        redraw();
-        co_return;
-    }
     try {
         if (!signedInRecord())
             throw std::runtime_error("aucune session ouverte");
@@ -532,41 +506,29 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
             request.sellingPrices.push_back(m_customPrices.contains(id) ? m_customPrices.value(id)
                                                                         : m_selected.value(id).sellingPrice.toDouble());
         }
-        std::function<QCoro::Task<SentWrite>()> send = [request]() { return ApiRequests::sendCreatePackage(request); };
-        const WriteResult result = co_await CatalogueCreationFlow::send(sent, std::move(send));
-        if (self)
-            settle(result);
-        co_return;
+        // While a package of that name is being checked, it is looked up again and nothing is sent.
+        WriteOrder order = CatalogueCreation::order(sent, [request]() { return ApiRequests::sendCreatePackage(request); });
+        co_await m_write->send(std::move(order));
     } catch (const std::exception& error) {
         if (!self)
             co_return;
         showMessage(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création: "), QStringLiteral("Error while creating: ")) + QString::fromUtf8(error.what()), kRed);
     }
+    if (!self)
+        co_return;
     m_creating = false;
     redraw();
 }
 
-void CreatePackageScreen::settle(const WriteResult& result)
+void CreatePackageScreen::clearForm()
 {
     m_creating = false;
-    if (result.isDone()) {
-        m_selectedOrder.clear();
-        m_selected.clear();
-        m_customPrices.clear();
-        m_unreadablePrices.clear();
-        m_productQuantities.clear();
-        m_name->clear();
-        m_search->clear();
-        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package créé avec succès"), QStringLiteral("Package created successfully")));
-        redraw();
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this, true);
-        return;
-    }
-    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::packageCreation), QString());
-    if (message.kind == MessageKind::failure)
-        CatalogueMessages::showFailure(this, message.text);
-    else
-        snackBar(this, message.text);
+    m_selectedOrder.clear();
+    m_selected.clear();
+    m_customPrices.clear();
+    m_unreadablePrices.clear();
+    m_productQuantities.clear();
+    m_name->clear();
+    m_search->clear();
     redraw();
 }

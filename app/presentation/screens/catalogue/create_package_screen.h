@@ -25,6 +25,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TitledSheet;
+class WriteAction;
 template <typename Record>
 class RecordListModel;
 
@@ -71,12 +72,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Tells what became of the package sent: made (the page closes with true), not made (the
-    // failure message; the form stays for another try) or being checked (its notice; the form
-    // stays and the create button looks it up again).
-    // What became of the package sent (or of an earlier one found): done clears the page and
-    // closes it; anything else is told, and everything typed stays.
-    void settle(const WriteResult& result);
+    // Empties the page (once its package is made, just before it closes).
+    void clearForm();
     std::vector<SelectedProductPackage> rowsOf(const std::vector<ProductModel>& products) const;
     std::vector<ProductModel> selectedProducts() const;
     void redraw();
@@ -91,6 +88,9 @@ private:
     QHash<QString, double> m_productQuantities;
     bool m_loading = false;
     bool m_creating = false;
+    // The package's creation: the page closes with true once it is done, by its answer or found
+    // later; while one of the name typed is being checked the create button looks it up.
+    WriteAction* m_write;
 
     QToolButton* m_badge;
     QLineEdit* m_name;

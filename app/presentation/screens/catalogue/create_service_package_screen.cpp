@@ -12,9 +12,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/navigation/navigator.h"
-#include "app/data/writes/write_notices.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
-#include "app/presentation/screens/catalogue/catalogue_creation_flow.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/service_choice_delegate.h"
@@ -180,15 +178,19 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
                                            " QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
                                 .arg(kAccent.name()));
     connect(m_create, &QPushButton::clicked, this, [this] { unawaited(_createServicePackage()); });
-    // The page follows the record: a creation of this package settled anywhere shows here, and the
-    // button says when the one typed is being checked.
-    if (UnsettledWrites* record = UnsettledWrites::opened()) {
-        connect(record, &UnsettledWrites::settled, this,
-                [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) { onCreationSettled(write, outcome); });
-        connect(record, &UnsettledWrites::changed, this, [this](const QString&) { updateCount(); });
-    }
+    // A creation of this package settled anywhere shows here, and the button says when the one
+    // typed is being checked.
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->setCloseResult(true);
+    m_write->offerCheckWhileHeld(); // the create button says it checks, with the count
+    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"),
+                                                       QStringLiteral("Service package created successfully")));
+    connect(m_write, &WriteAction::changed, this, [this] { updateCount(); });
     for (QLineEdit* field : {m_reference, m_label})
-        connect(field, &QLineEdit::textChanged, this, [this] { updateCount(); });
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            m_write->setTarget(m_reference->text().trimmed().isEmpty() ? QString() : sentOf().target());
+            updateCount();
+        });
     updateCount();
     showState();
     unawaited(_getAllServices());
@@ -270,7 +272,9 @@ void CreateServicePackageScreen::updateCount()
     const bool unconfirmed = isUnconfirmed();
     m_create->setText(unconfirmed ? CatalogueMessages::checkCreation()
                                   : AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
-    m_create->setEnabled(count > 0 || unconfirmed);
+    // Held while the package typed is sent; while it is checked a press looks it up.
+    const bool sending = m_write && m_write->isSending();
+    m_create->setEnabled(!sending && (unconfirmed || (count > 0 && (!m_write || m_write->mayPress()))));
     m_create->adjustSize();
     m_create->move(width() - m_create->width() - 20, height() - m_create->height() - 20);
 }
@@ -383,7 +387,8 @@ CatalogueCreation::Sent CreateServicePackageScreen::sentOf() const
 
 bool CreateServicePackageScreen::isUnconfirmed() const
 {
-    return !m_reference->text().trimmed().isEmpty() && CatalogueCreationFlow::earlierOf(sentOf()).has_value();
+    const std::optional<UnsettledWrite> held = m_write ? m_write->heldBy() : std::nullopt;
+    return held && !held->inFlight;
 }
 
 QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
@@ -412,63 +417,23 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
         co_return;
     }
     const CatalogueCreation::Sent sent = sentOf();
-    if (m_selected.empty() && !CatalogueCreationFlow::earlierOf(sent)) {
+    if (m_selected.empty() && !m_write->heldOn(sent.target())) {
         snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
+        co_return;
+    }
+    if (m_selected.empty()) {
+        // Nothing to send: the package sent earlier is looked up again.
+        co_await m_write->checkHeld();
         co_return;
     }
     busy();
     // The package sent earlier may have been made: it is looked up again, and nothing is sent
     // while it cannot tell.
-    const CatalogueCreationFlow::Next next = co_await CatalogueCreationFlow::beforeSending(this, sent);
-    if (!self)
-        co_return;
-    if (next != CatalogueCreationFlow::Next::send) {
-        idle();
-        if (next == CatalogueCreationFlow::Next::made) {
-            WriteResult made;
-            made.outcome = WriteResult::Outcome::done;
-            settle(made);
-        }
-        co_return;
-    }
-    if (m_selected.empty()) {
-        idle();
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
-        co_return;
-    }
     const CreateServicePackageRequest body = request();
-    std::function<QCoro::Task<SentWrite>()> send = [body]() { return ApiRequests::sendCreateServicePackage(body); };
-    const WriteResult result = co_await CatalogueCreationFlow::send(sent, std::move(send));
+    // A named order: GCC 12 mishandles a lambda made inside a co_await expression.
+    WriteOrder order = CatalogueCreation::order(sent, [body]() { return ApiRequests::sendCreateServicePackage(body); });
+    co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     idle();
-    settle(result);
-}
-
-void CreateServicePackageScreen::settle(const WriteResult& result)
-{
-    updateCount();
-    if (result.isDone()) {
-        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"), QStringLiteral("Service package created successfully")));
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this, true);
-        return;
-    }
-    // Refused (the backend's words), nothing sent, not done, or being checked: the form stays.
-    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::servicePackageCreation), QString());
-    if (message.kind == MessageKind::failure)
-        CatalogueMessages::showFailure(this, message.text);
-    else
-        snackBar(this, message.text);
-}
-
-void CreateServicePackageScreen::onCreationSettled(const UnsettledWrite& write, WriteOutcome outcome)
-{
-    // Settled by a look-up made elsewhere (the background, another page): this page's own request
-    // tells its outcome itself.
-    if (m_creating || write.kind != QLatin1String(UnsettledKind::servicePackageCreation) || write.target != sentOf().target())
-        return;
-    WriteResult result;
-    result.outcome = outcome == WriteOutcome::done ? WriteResult::Outcome::done : WriteResult::Outcome::notDone;
-    settle(result);
 }

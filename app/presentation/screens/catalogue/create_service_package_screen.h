@@ -23,6 +23,7 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class ServiceRowInputs;
+class WriteAction;
 template <typename Record>
 class RecordListModel;
 
@@ -75,10 +76,6 @@ protected:
 
 private:
     CatalogueCreation::Sent sentOf() const;
-    // Tells what became of the package sent: made (the page closes with true), or not (what the
-    // pipeline said: refused in the backend's words, not sent, being checked; the form stays).
-    void settle(const WriteResult& result);
-    void onCreationSettled(const UnsettledWrite& write, WriteOutcome outcome);
     int rowOf(const QString& productId) const;
     void applySearch();
     void showState();
@@ -86,6 +83,9 @@ private:
 
     bool m_loading = false;
     bool m_creating = false;
+    // The package's creation: made (by its answer, or found later), the page closes with true;
+    // refused, not sent or not done, what was typed stays for another try.
+    WriteAction* m_write = nullptr;
     std::vector<ProductModel> m_selected;
     QHash<QString, double> m_servicePrices;
     QHash<QString, qint64> m_serviceConsumptions;

@@ -1,10 +1,12 @@
 #include "app/presentation/screens/catalogue/edit_category_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/utils/unawaited.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +41,7 @@ EditCategoryScreen::EditCategoryScreen(ProductCategoryModel category, QWidget* p
                                {switchRow(QStringLiteral("editCategoryIsTopRow"), AppLocalizations::of().choose(QStringLiteral("Catégorie principale"), QStringLiteral("Main category")), std::nullopt, _isTop),
                                 switchRow(QStringLiteral("editCategoryIsActiveRow"), QStringLiteral("Active"), std::nullopt, _isActive)}));
     finish();
+    setWriteTarget(CatalogueUpdate::categoryTarget(m_category.categoryCode));
 }
 
 CreateCategoryModel EditCategoryScreen::request() const
@@ -60,5 +63,5 @@ void EditCategoryScreen::_submit()
 {
     if (!_nameController->validate())
         return;
-    send<UpdateCategoryKind>(UpdateCategoryEvent(m_category.categoryCode, request()));
+    unawaited(sendWrite(CatalogueUpdate::categoryOrder(m_category.categoryCode, request())));
 }

@@ -9,9 +9,9 @@ class RegisterFormField;
 class ToggleSwitch;
 
 // The form that changes an existing category: its name, description, and whether it is a main
-// category and active. Its code, parent and picture are sent back unchanged. The update goes
-// through MerchantBloc (UpdateCategoryEvent, addressed by the category's code); the screen
-// closes with true once the backend accepted it and keeps the form when it refused.
+// category and active. Its code, parent and picture are sent back unchanged. The update is a write
+// on the category (addressed by its code); the screen closes with true once it is done and keeps
+// the form when it is refused.
 class EditCategoryScreen : public CatalogueEditPage {
     Q_OBJECT
 public:

@@ -1,8 +1,9 @@
 #include "app/presentation/screens/catalogue/edit_customer_screen.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/styled_label.h"
@@ -14,11 +15,13 @@
 #include "app/presentation/screens/catalogue/birth_date_box.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/customer_form_rules.h"
-#include "app/presentation/state/merchant_bloc.h"
+#include "app/presentation/components/write_action.h"
+#include "app/utils/unawaited.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -66,8 +69,6 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     , m_genderField(new RegisterFormField(QStringLiteral("editCustomerGender"), [](const QString&) { return std::optional<QString>(); }, m_gender))
 {
     setObjectName(QStringLiteral("editCustomerScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
     const QString star = QStringLiteral(" *");
     m_firstname = line(QStringLiteral("editCustomerFirstname"), choose("Prénom", "Firstname") + star, m_customer.firstname);
     m_lastname = line(QStringLiteral("editCustomerLastname"), choose("Nom", "Lastname") + star, m_customer.name);
@@ -107,6 +108,9 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     fields->addWidget(m_birthDate);
     fields->addSpacing(20);
     fields->addWidget(m_update);
+    auto* beingChecked = styledLabel(QStringLiteral("editCustomerBeingChecked"), 13, QFont::Normal);
+    beingChecked->setWordWrap(true);
+    fields->addWidget(beingChecked);
     fields->addStretch(1);
     QScrollArea* scroll = centredScrollArea(QStringLiteral("editCustomerScroll"), form);
 
@@ -121,8 +125,16 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     m_loader->setObjectName(QStringLiteral("editCustomerLoader"));
     m_loader->hide();
 
-    if (m_bloc)
-        connect(m_bloc, &MerchantBloc::stateEmitted, this, &EditCustomerScreen::onState);
+    // The update: the page closes with true once it is done (its answer, or found later while the
+    // page is open); while one of this customer is being checked, Update is held.
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->setCloseResult(true);
+    m_write->setTarget(CatalogueUpdate::customerTarget(m_customer.customerid));
+    m_write->bindButton(m_update->button());
+    m_write->setNoticeLabel(beingChecked);
+    m_write->setDoneText(choose("Mise à jour effectuée avec succès", "Update completed successfully"));
+    m_write->setRefusedText(HistoryTexts::loadError());
+    m_write->setTell(CatalogueMessages::writeTeller(this));
 }
 
 CreateCustomerModel EditCustomerScreen::request() const
@@ -143,7 +155,7 @@ CreateCustomerModel EditCustomerScreen::request() const
 
 void EditCustomerScreen::_submit()
 {
-    if (m_sending || !m_bloc)
+    if (m_sending || !m_write->mayPress())
         return;
     if (!m_birthDate->date()) {
         m_birthDate->setError(true);
@@ -155,9 +167,20 @@ void EditCustomerScreen::_submit()
         valid = field->validate() && valid;
     if (!valid)
         return;
+    unawaited(save(request()));
+}
+
+QCoro::Task<> EditCustomerScreen::save(CreateCustomerModel model)
+{
+    QPointer<EditCustomerScreen> self(this);
     m_sending = true;
     setLoading(true);
-    m_bloc->add(UpdateCustomerEvent(m_customer.customerid, request()));
+    WriteOrder order = CatalogueUpdate::customerOrder(m_customer.customerid, model, m_customer);
+    co_await m_write->send(std::move(order));
+    if (!self)
+        co_return;
+    m_sending = false;
+    setLoading(false);
 }
 
 void EditCustomerScreen::setLoading(bool loading)
@@ -166,21 +189,4 @@ void EditCustomerScreen::setLoading(bool loading)
     m_loader->setVisible(loading);
     if (loading)
         m_loader->raise();
-}
-
-void EditCustomerScreen::onState(const MerchantStatePtr& state)
-{
-    if (stateAs<UpdateCustomerLoadingState>(state)) {
-        setLoading(true);
-    } else if (stateAs<UpdateCustomerSuccessState>(state)) {
-        setLoading(false);
-        m_sending = false;
-        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this, true);
-    } else if (stateAs<UpdateCustomerErrorState>(state)) {
-        setLoading(false);
-        m_sending = false;
-        CatalogueMessages::showFailure(this, HistoryTexts::loadError());
-    }
 }

@@ -3,19 +3,21 @@
 #include "app/data/models/pos/create_customer_model.h"
 #include "app/data/models/pos/customer_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
-#include "app/presentation/state/merchant_state.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QWidget>
 
 class BirthDateBox;
 class BusyButton;
 class FullScreenLoader;
-class MerchantBloc;
 class QComboBox;
 class RegisterFormField;
+class WriteAction;
 
-// The page that updates one customer through the request state machine (UpdateCustomerEvent).
-// Every field is required. Address, e-mail and date of birth start from the customer record when
+// The page that updates one customer, as a write of its own (held while an update of the customer
+// is being checked; the page closes once it is done, also when a look-up finds it). Every field is
+// required. Address, e-mail and date of birth start from the customer record when
 // the customers reply carried them, else empty (they must be entered: sending them empty could
 // erase what the backend holds). Closes with true after a successful update.
 class EditCustomerScreen : public QWidget {
@@ -30,11 +32,11 @@ public:
     void _submit();
 
 private:
-    void onState(const MerchantStatePtr& state);
+    QCoro::Task<> save(CreateCustomerModel model);
     void setLoading(bool loading);
 
     CustomerModel m_customer;
-    MerchantBloc* m_bloc = nullptr;
+    WriteAction* m_write = nullptr;
     QString _selectedGender;
     bool m_sending = false;
     RegisterFormField* m_firstname;

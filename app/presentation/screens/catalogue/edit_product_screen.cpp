@@ -3,10 +3,12 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/components/busy_button.h"
@@ -178,6 +180,8 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     column->addWidget(_buildConsigneSection());
     column->addWidget(_buildParentSection());
     finish();
+    // A save or a supply of the product being checked holds Save.
+    setWriteTarget(StockSupplyWrite::target(m_product.productId));
 
     showUnit();
     showConsigne();
@@ -332,14 +336,22 @@ QCoro::Task<> EditProductScreen::_createAndSelectStandardUnit(int entry)
     QPointer<EditProductScreen> self(this);
     const StandardUnit& unit = kStandardUnits[size_t(entry)];
     const QString value = QString::fromLatin1(unit.value);
-    const std::optional<QString> id = co_await ApiRequests::createBeneficiaryUnit(value, false);
-    if (!self)
+    // A write of its own: should its reply be lost, the unit is looked up, never made twice.
+    if (!m_unitWrite) {
+        m_unitWrite = new WriteAction(this, WriteAction::AfterDone::keepForm);
+        m_unitWrite->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création de l'unité"),
+                                                                  QStringLiteral("Error while creating the unit")));
+        m_unitWrite->setTell(CatalogueMessages::writeTeller(this));
+    }
+    const WriteResult made = co_await m_unitWrite->send(CatalogueUpdate::unitCreationOrder(value, false));
+    if (!self || !made.isDone())
         co_return;
-    if (!id) {
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création de l'unité"), QStringLiteral("Error while creating the unit")));
+    const QString id = rec::anyTextOr(rec::at(made.record, "id"));
+    if (id.isEmpty()) {
+        co_await _loadUnits();
         co_return;
     }
-    m_unit = {*id, QString::fromLatin1(unit.code), value};
+    m_unit = {id, QString::fromLatin1(unit.code), value};
     m_isDecimal = false;
     showUnit();
     co_await _loadUnits();
@@ -543,35 +555,15 @@ void EditProductScreen::_submit()
 QCoro::Task<> EditProductScreen::save(CreateProductModel model, std::optional<double> typedStock)
 {
     QPointer<EditProductScreen> self(this);
-    const QString kind = QString::fromLatin1(UnsettledKind::productEdit);
     m_readingStock = true; // a second press starts nothing while this save runs
-    // A save or a supply of the product still being checked holds it; past its settle time the
-    // merchant says whether it was recorded.
-    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(StockSupplyWrite::target(m_product.productId))) {
-        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
-        if (!self)
-            co_return;
-        if (!released) {
-            m_readingStock = false;
-            CatalogueMessages::showFailure(this, unsettledWriteNotice(*earlier));
-            co_return;
-        }
-    }
-    setBusy(true);
+    // A save or a supply of the product still being checked holds it: nothing is sent (past its
+    // settle time the merchant says first whether it was recorded).
     const bool isSellable = model.isSellable;
     WriteOrder order = ProductEditWrite::order(m_product.productId, m_product.reference, std::move(model), typedStock);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await sendWrite(std::move(order));
     if (!self)
         co_return;
     m_readingStock = false;
-    setBusy(false);
-    if (result.isDone()) {
+    if (result.isDone())
         PosCatalogue::instance().productEdited(m_product.reference, isSellable);
-        CatalogueMessages::showSuccess(this, choose("Mise à jour effectuée avec succès", "Update completed successfully"));
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this, true);
-        co_return;
-    }
-    // Refused (the backend's words), nothing sent, or being checked: the form stays as typed.
-    CatalogueMessages::showFailure(this, writeResultMessage(result, kind, QString()).text);
 }

@@ -26,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class RegisterFormField;
 class ToggleSwitch;
+class WriteAction;
 
 // The form that changes an existing product: name, description, prices, stock, unit of measure
 // (chosen among the merchant's units or created from the standard list), the sellable and
@@ -91,6 +92,7 @@ private:
     ProductModel m_product;
     SelectedUnit m_unit;
     bool m_isDecimal;
+    WriteAction* m_unitWrite = nullptr; // a standard unit made from the unit choice
     bool m_consigneModuleActive = true;
     std::optional<QString> m_containerId;
     std::optional<QString> m_parentId;

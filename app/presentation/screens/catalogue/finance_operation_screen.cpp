@@ -4,11 +4,9 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/finance_operation_write.h"
-#include "app/data/writes/write_notices.h"
-#include "app/data/writes/write_outcome.h"
-#include "app/data/writes/write_pipeline.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/busy_button.h"
+#include "app/presentation/components/custom_button.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -124,6 +122,13 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     _referenceController->setMinimumHeight(kFieldHeight);
     m_submit = new BusyButton(QStringLiteral("financeOperationSubmit"), [this] { unawaited(_submit()); }, 55);
     m_submit->setText(AppLocalizations::of().choose(QStringLiteral("Valider l'opération"), QStringLiteral("Confirm the operation")));
+    // One operation at a time: held while one is being checked, the page closes once it is recorded.
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->bindButton(m_submit->button());
+    m_write->setTarget(FinanceOperationWrite::target());
+    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Opération réussie"), QStringLiteral("Operation completed")));
+    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")));
+    m_write->setTell([this](const QString& text, MessageKind kind) { showMessage(text, kind == MessageKind::success); });
 
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("financeOperationForm"));
@@ -197,37 +202,15 @@ void FinanceOperationScreen::showMessage(const QString& text, bool success)
     snackBar(this, text, options);
 }
 
-void FinanceOperationScreen::followUnsettled()
+bool FinanceOperationScreen::isUnconfirmed() const
 {
-    UnsettledWrites* writes = UnsettledWrites::opened();
-    if (!writes || m_followingUnsettled)
-        return;
-    m_followingUnsettled = true;
-    const QString target = FinanceOperationWrite::target();
-    connect(writes, &UnsettledWrites::settled, this, [this, target](const UnsettledWrite& write, WriteOutcome outcome) {
-        if (write.target != target || !m_unconfirmed)
-            return;
-        // Settled since (a look-up, the merchant's answer): the page says so and takes an amount again.
-        m_unconfirmed = false;
-        m_submit->setEnabled(!_isSubmitting);
-        showMessage(settledWriteMessage(write, outcome), outcome == WriteOutcome::done);
-    });
+    const std::optional<UnsettledWrite> held = m_write->heldBy();
+    return held && !held->inFlight;
 }
-
-namespace {
-
-QString unconfirmedText()
-{
-    return AppLocalizations::of().choose(
-        QStringLiteral("Opération non confirmée : le serveur n'a pas répondu. Vérifiez la liste des opérations avant de recommencer."),
-        QStringLiteral("Operation not confirmed: the server did not answer. Check the list of operations before doing it again."));
-}
-
-} // namespace
 
 QCoro::Task<> FinanceOperationScreen::_submit()
 {
-    if (_isSubmitting || m_unconfirmed || !_amountController->validate())
+    if (_isSubmitting || !m_write->mayPress() || !_amountController->validate())
         co_return;
     QPointer<FinanceOperationScreen> self(this);
     _isSubmitting = true;
@@ -271,37 +254,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             const rec::Number sent = amount;
             co_return co_await ApiRequests::sendFinance(sent, category, description, reference, sessionId, storageLocationId, type);
         };
-        const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
-        if (!self)
-            co_return;
-        const AppLocalizations& l = AppLocalizations::of();
-        switch (result.outcome) {
-        case WriteResult::Outcome::done:
-            showMessage(l.choose(QStringLiteral("Opération réussie"), QStringLiteral("Operation completed")), true);
-            if (Navigator* navigator = Navigator::of(this))
-                navigator->popRoute(this);
-            break;
-        case WriteResult::Outcome::refused:
-            // A refusal without a word of its own still says something.
-            showMessage(result.reason.trimmed().isEmpty() ? l.choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred"))
-                                                          : result.reason.trimmed(),
-                        false);
-            break;
-        case WriteResult::Outcome::notDone:
-            showMessage(l.choose(QStringLiteral("L'opération n'a pas été enregistrée. Vous pouvez la refaire."),
-                                 QStringLiteral("The operation was not recorded. You may do it again.")),
-                        false);
-            break;
-        case WriteResult::Outcome::unknown:
-            // It may have been recorded: nothing is sent again from this page until it is settled.
-            m_unconfirmed = true;
-            showMessage(unconfirmedText(), false);
-            followUnsettled();
-            break;
-        default:
-            showMessage(writeResultMessage(result, QString::fromLatin1(UnsettledKind::financeOperation), QString()).text, false);
-            break;
-        }
+        co_await m_write->send(std::move(order));
     } catch (const std::exception& error) {
         if (!self)
             co_return;
@@ -313,5 +266,5 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         co_return;
     _isSubmitting = false;
     m_submit->setBusy(false);
-    m_submit->setEnabled(!m_unconfirmed);
+    m_write->refresh();
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class RegisterFormField;
+class WriteAction;
 
 // The page on which the merchant records one income ("Recette") or expense ("Dépense"): its
 // category, amount, and optional description and reference. The operation goes to the storage
@@ -24,8 +25,9 @@ class RegisterFormField;
 // the operation is sent, so that a session opened or closed on another screen or till since is
 // the one used. When the owner cannot tell the session (no answer), nothing is sent and the page
 // says why. The types and categories go to the backend by their
-// French names whatever the language shown. The page closes after a successful
-// recording; a refusal keeps what was entered.
+// French names whatever the language shown. The page closes once the operation is recorded, by
+// its answer or found later while the page is open; a refusal keeps what was entered. While one
+// is being checked nothing is sent again from the page.
 class FinanceOperationScreen : public QWidget {
     Q_OBJECT
 public:
@@ -48,7 +50,7 @@ public:
     QCoro::Task<> _submit();
     // An operation sent without an answer that could not be looked up: nothing is sent again from
     // this page.
-    bool isUnconfirmed() const { return m_unconfirmed; }
+    bool isUnconfirmed() const;
 
     // The check of the amount as typed: "Champs requis" when empty, "Montant invalide" when it
     // is not a number (a comma is not a decimal sign); any number passes.
@@ -56,14 +58,10 @@ public:
 
 private:
     void showMessage(const QString& text, bool success);
-    // Once an operation whose answer told nothing settles, the page says what it became.
-    void followUnsettled();
 
     QString _selectedType = _types.front();
     QString _selectedCategory = _categories.front();
     bool _isSubmitting = false;
-    bool m_unconfirmed = false;
-    bool m_followingUnsettled = false;
     bool m_sessionLoaded = false;
 
     QComboBox* m_type;
@@ -72,6 +70,7 @@ private:
     QPlainTextEdit* _descriptionController;
     QLineEdit* _referenceController;
     BusyButton* m_submit;
+    WriteAction* m_write;
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.
     RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

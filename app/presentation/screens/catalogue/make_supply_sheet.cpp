@@ -3,15 +3,10 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/stock_supply_write.h"
-#include "app/data/writes/unsettled_writes.h"
-#include "app/data/writes/write_pipeline.h"
-#include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/data/writes/write_notices.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
-#include "app/presentation/navigation/navigator.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
@@ -105,7 +100,8 @@ MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     content()->parentWidget()->setMinimumHeight(m_category->sizeHint().height() + m_product->sizeHint().height()
                                                  + m_quantity->sizeHint().height() + 4 * spacing);
     connect(tab, &CreateItemScreen::stateChanged, this, &MakeSupplySheet::showState);
-    connect(&UnsettledWrites::instance(), &UnsettledWrites::changed, this, &MakeSupplySheet::showState);
+    write()->setNoticeLabel(m_beingChecked);
+    setReplyMessageOnSuccess(true);
     showState();
 }
 
@@ -127,15 +123,13 @@ void MakeSupplySheet::showState()
     m_noProduct->setVisible(products.empty());
     const bool productChosen = state.form.supplyProduct.has_value();
     m_quantity->setVisible(productChosen);
-    const UnsettledWrites& record = UnsettledWrites::instance();
-    const std::optional<UnsettledWrite> earlier =
-        productChosen ? record.on(supplyTarget(state.form.supplyProduct->productId)) : std::nullopt;
-    m_beingChecked->setVisible(earlier.has_value());
-    if (earlier)
-        m_beingChecked->setText(unsettledWriteNotice(*earlier));
-    // Past its settle time an earlier supply that nothing could verify no longer holds the button
-    // back: pressing it asks first.
-    createButton()->button()->setEnabled(productChosen && (!earlier || (!earlier->inFlight && record.isPastSettleTime(*earlier))));
+    write()->setTarget(productChosen ? supplyTarget(state.form.supplyProduct->productId) : QString());
+    write()->refresh();
+}
+
+bool MakeSupplySheet::readyToCreate() const
+{
+    return m_tab && m_tab->state().form.supplyProduct.has_value();
 }
 
 void MakeSupplySheet::create()
@@ -145,7 +139,6 @@ void MakeSupplySheet::create()
 
 QCoro::Task<> MakeSupplySheet::createAfterCheck()
 {
-    QPointer<MakeSupplySheet> self(this);
     if (!form().supplyProduct)
         co_return;
     const bool categoryValid = m_category->validate();
@@ -159,26 +152,11 @@ QCoro::Task<> MakeSupplySheet::createAfterCheck()
         co_return;
     const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
     const ProductModel product = *form().supplyProduct;
-    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(supplyTarget(product.productId))) {
-        // Past its settle time an earlier supply nothing could verify: the merchant says whether
-        // it was made; the safe answer keeps this one unsent.
-        if (!co_await releaseUndecidedEarlierWrite(this, *earlier) || !self)
-            co_return;
-    }
-    // A named request: GCC 12 mishandles a lambda made inside a co_await expression.
-    Request request = [quantity, product]() { return supply(quantity, product); };
-    co_await runCreation(std::move(request), "isSuccess", true);
-}
-
-// The supply, through the write pipeline; what it became, as the sheet's reply map.
-QCoro::Task<std::optional<rec::Json>> MakeSupplySheet::supply(qint64 quantity, ProductModel product)
-{
     WriteOrder order;
     order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
     order.target = supplyTarget(product.productId);
     order.identity = StockSupplyWrite::identity(product.productId, static_cast<double>(quantity));
     const QString productId = product.productId;
     order.send = [quantity, productId](rec::Json) { return ApiRequests::sendSupply(quantity, productId); };
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
-    co_return std::optional<rec::Json>(CatalogueMessages::replyOfWrite(result, QString::fromLatin1(UnsettledKind::stockSupply)));
+    co_await runWrite(std::move(order));
 }

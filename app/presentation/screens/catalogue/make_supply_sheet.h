@@ -8,12 +8,12 @@ class QLabel;
 
 // The supply sheet of the create tab: a category, then one of its products, then the quantity
 // received (a whole number, a sign allowed; empty counts as 0). "Créer" acts only while a product
-// is chosen; a refusal keeps the sheet open. Each supply goes through the record of unsettled
-// writes (target "product:<id>"): while one whose reply was lost is being checked, "Créer" is not
-// offered for that product, in this sheet or a reopened one, and the note says until when (the
-// stock may have been added; a second supply would add it twice). Once that time has passed
-// without the backend's stock telling, the merchant may send again after saying so, "Annuler"
-// being the default.
+// is chosen; a refusal keeps the sheet open. Each supply is a write on its product ("product:<id>"):
+// while one whose reply was lost is being checked, "Créer" is not offered for that product, in
+// this sheet or a reopened one, and the note says until when (the stock may have been added; a
+// second supply would add it twice). Found done, by its answer or later, the sheet closes. Once
+// the settle time has passed without the backend's stock telling, the merchant may send again
+// after saying so, "Annuler" being the default.
 class MakeSupplySheet : public CreateItemSheet {
     Q_OBJECT
 public:
@@ -25,11 +25,11 @@ public:
 
 protected:
     void create() override;
+    bool readyToCreate() const override;
 
 private:
     void showState();
     QCoro::Task<> createAfterCheck();
-    static QCoro::Task<std::optional<rec::Json>> supply(qint64 quantity, ProductModel product);
 
     RegisterFormField* m_category;
     RegisterFormField* m_product;

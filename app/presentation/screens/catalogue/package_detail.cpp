@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -13,6 +14,7 @@
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
 #include "app/presentation/components/tile_painting.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/package_detail_sheets.h"
@@ -222,6 +224,21 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     layerColumn->addWidget(loader(), 0, Qt::AlignCenter);
     m_savingLayer->hide();
 
+    // The update: done, edit mode ends and the package is read again.
+    m_write = new WriteAction(this, WriteAction::AfterDone::clearForm);
+    m_write->setTarget(CatalogueUpdate::packageTarget(m_code));
+    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Package mis a jour avec succes."), QStringLiteral("Package updated successfully.")));
+    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour du package"),
+                                                          QStringLiteral("Error while updating the package")));
+    m_write->setClear([this] {
+        m_editing = false;
+        unawaited(_loadDetails());
+    });
+    m_write->setTell(CatalogueMessages::writeTeller(this));
+    connect(m_write, &WriteAction::changed, this, [this] {
+        if (m_update)
+            m_update->setEnabled(!m_saving && m_write->mayPress());
+    });
     refresh();
     // The rights as the session holds them now: a refresh that lands later shows here.
     connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, &PackageDetail::refresh);
@@ -271,7 +288,7 @@ void PackageDetail::refresh()
     m_labelBox->setText(m_details ? m_details->label : QString());
     m_productsHeading->setText(AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")));
     m_bottomBar->setVisible(m_editing);
-    m_update->setEnabled(!m_saving);
+    m_update->setEnabled(!m_saving && m_write && m_write->mayPress());
     m_savingLayer->setVisible(m_saving);
     if (m_saving)
         m_savingLayer->raise();
@@ -440,19 +457,11 @@ QCoro::Task<> PackageDetail::_saveUpdate()
     QPointer<PackageDetail> self(this);
     m_saving = true;
     refresh();
-    const QString code = m_code;
-    std::optional<rec::Json> answer = co_await CatalogueRequests::updatePackage(code, std::move(request));
+    // Held while an update of the package is checked; done, the page leaves edit mode (above).
+    WriteOrder order = CatalogueUpdate::packageOrder(m_code, request);
+    co_await m_write->send(std::move(order));
     if (!self)
         co_return;
-    if (!answer) {
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour du package"), QStringLiteral("Error while updating the package")));
-    } else {
-        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package mis a jour avec succes."), QStringLiteral("Package updated successfully.")));
-        m_editing = false;
-        co_await _loadDetails();
-        if (!self)
-            co_return;
-    }
     m_saving = false;
     refresh();
 }

@@ -20,14 +20,17 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class WriteAction;
 template <typename Record>
 class RecordListModel;
 
 // One product package read from the backend, with its lines (product, quantity, package price).
 // A user with the package edit right renames it, steps line quantities, changes line prices, adds
 // catalogue products and removes lines, then sends only what differs from the stored package. A
-// failed update keeps edit mode and every local change; a successful one reads the package again.
-// A refresh while editing drops the unsaved changes and stays in edit mode.
+// failed update keeps edit mode and every local change; a successful one (its answer, or found
+// later while the page is open) leaves edit mode and reads the package again. While an update of
+// the package is being checked, none is sent: Save is held. A refresh while editing drops the
+// unsaved changes and stays in edit mode.
 class PackageDetail : public QWidget {
     Q_OBJECT
 public:
@@ -94,6 +97,7 @@ private:
     QPushButton* m_update;
     QWidget* m_savingLayer;
     RestyleOnce m_restyle;
+    WriteAction* m_write;
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.
     RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};
 };

@@ -4,6 +4,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/loader.h"
@@ -14,6 +15,7 @@
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_list_view.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
@@ -217,6 +219,13 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     column->addWidget(customAppBar(this, bar));
     column->addWidget(m_body, 1);
     column->addWidget(m_bottomBar);
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->setTarget(CatalogueUpdate::servicePackageTarget(m_id));
+    connect(m_write, &WriteAction::changed, this, &ServicePackageDetail::refresh);
+    connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+        if (outcome == WriteOutcome::done)
+            showDone(write.kind);
+    });
     refresh();
     // The rights as the session holds them now: a refresh that lands later shows here.
     connect(&SignedInSession::instance(), &SignedInSession::recordChanged, this, &ServicePackageDetail::refresh);
@@ -252,7 +261,9 @@ QStringList ServicePackageDetail::shownActions() const
 void ServicePackageDetail::refresh()
 {
     m_title->setText(m_details ? m_details->label : AppLocalizations::of().choose(QStringLiteral("Package de service"), QStringLiteral("Service package")));
-    const bool actions = m_details && !m_loading && !m_saving && can(QStringLiteral("MOB.ServicePackage.Edit"));
+    // Nothing is offered on the package while a write on it is being checked.
+    const bool actions = m_details && !m_loading && !m_saving && (!m_write || m_write->mayPress())
+                         && can(QStringLiteral("MOB.ServicePackage.Edit"));
     m_edit->setVisible(actions && !m_editing);
     m_deleteButton->setVisible(actions && !m_editing);
     m_add->setVisible(actions && m_editing);
@@ -260,7 +271,7 @@ void ServicePackageDetail::refresh()
     m_save->setVisible(actions && m_editing);
     m_body->setCurrentIndex(m_loading ? loadingPage : m_details ? contentPage : missingPage);
     m_bottomBar->setVisible(m_editing && m_details && !m_loading);
-    m_update->setEnabled(!m_saving);
+    m_update->setEnabled(!m_saving && (!m_write || m_write->mayPress()));
     if (m_details) {
         m_reference->setText(m_details->reference);
         m_labelView->setText(m_details->label);
@@ -490,20 +501,28 @@ QCoro::Task<> ServicePackageDetail::_saveUpdate()
     QPointer<ServicePackageDetail> self(this);
     m_saving = true;
     refresh();
-    UpdateServicePackageRequest request = std::get<UpdateServicePackageRequest>(std::move(update));
-    const QString id = m_id;
-    const std::optional<rec::Json> reply = co_await CatalogueRequests::updateServicePackage(id, std::move(request));
+    WriteOrder order = CatalogueUpdate::servicePackageOrder(m_id, std::get<UpdateServicePackageRequest>(update));
+    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour"), QStringLiteral("Error while updating")));
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     m_saving = false;
-    if (!reply) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour"), QStringLiteral("Error while updating")));
-        refresh();
-        co_return;
+    refresh();
+    if (result.isDone())
+        showDone(QString::fromLatin1(UnsettledKind::servicePackageUpdate));
+}
+
+void ServicePackageDetail::showDone(const QString& kind)
+{
+    if (kind == QLatin1String(UnsettledKind::servicePackageDeletion)) {
+        if (Navigator* navigator = Navigator::of(this))
+            navigator->popRoute(this, true);
+        return;
     }
-    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service mis a jour avec succes."), QStringLiteral("Service package updated successfully.")));
+    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service mis a jour avec succes."),
+                                                                       QStringLiteral("Service package updated successfully.")));
     m_editing = false;
-    co_await _loadDetails();
+    unawaited(_loadDetails());
 }
 
 QCoro::Task<> ServicePackageDetail::_delete()
@@ -516,16 +535,15 @@ QCoro::Task<> ServicePackageDetail::_delete()
         co_return;
     m_saving = true;
     refresh();
-    const QString id = m_id;
-    const bool deleted = co_await CatalogueRequests::deleteServicePackage(id);
+    // A refusal says the backend's words; without words, why a deletion is usually refused.
+    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Suppression impossible : ce package a peut-être déjà été vendu."),
+                                                          QStringLiteral("Cannot delete: this package may already have been sold.")));
+    WriteOrder order = CatalogueUpdate::servicePackageDeletionOrder(m_id);
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     m_saving = false;
     refresh();
-    if (!deleted) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Suppression impossible : ce package a peut-être déjà été vendu."), QStringLiteral("Cannot delete: this package may already have been sold.")));
-        co_return;
-    }
-    if (Navigator* navigator = Navigator::of(this))
-        navigator->popRoute(this, true);
+    if (result.isDone())
+        showDone(QString::fromLatin1(UnsettledKind::servicePackageDeletion));
 }

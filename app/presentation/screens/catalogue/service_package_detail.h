@@ -21,13 +21,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class WriteAction;
 template <typename Record>
 class RecordListModel;
 
 // One service package with its services. A user with the service-package edit right edits it
 // in place (label, description, lines with their consumptions and price, lines added or
 // removed) and sends one update carrying only what differs from the stored package, or deletes
-// it. The page closes with true after a deletion; the package is loaded again after an update.
+// it. Both are writes on the package: while one is being checked, neither is offered. The page
+// closes with true once a deletion is done and leaves edit mode and loads the package again once
+// an update is, by their answer or found later while the page is open. A refusal says the
+// backend's words; a deletion refused without words says the package may have been sold.
 class ServicePackageDetail : public QWidget {
     Q_OBJECT
 public:
@@ -75,7 +79,11 @@ private:
     int lineIndex(const QString& productId) const;
     void replaceLine(const QString& productId, const EditableServiceItem& line);
 
+    // What follows a write on the package found done (by this page's answer or a look-up).
+    void showDone(const QString& kind);
+
     QString m_id;
+    WriteAction* m_write = nullptr;
     bool m_loading = false;
     bool m_saving = false;
     bool m_editing = false;

@@ -3,9 +3,8 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/terminal_switch_write.h"
-#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/loader.h"
@@ -234,8 +233,8 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     column->setSpacing(0);
     column->addWidget(customAppBar(this, bar));
     column->addWidget(content, 1);
-    m_delegate->isChecking = [](const TpeModel& tpe) { return unsettledWriteOn(TerminalSwitchWrite::target(tpe.id)).has_value(); };
-    followUnsettledWrites();
+    followSwitches();
+    m_delegate->isChecking = [this](const TpeModel& tpe) { return m_write->heldOn(TerminalSwitchWrite::target(tpe.id)).has_value(); };
     showState();
     m_tpes.reload();
 }
@@ -277,52 +276,28 @@ QCoro::Task<> TpeManagementScreen::_toggleTpe(TpeModel tpe)
     QPointer<TpeManagementScreen> self(this);
     if (m_toggling.contains(tpe.id))
         co_return;
-    const QString kind = QString::fromLatin1(UnsettledKind::terminalSwitch);
-    if (const std::optional<UnsettledWrite> earlier = unsettledWriteOn(TerminalSwitchWrite::target(tpe.id))) {
-        // Whether the last switch switched is not known: a press would undo it. Past its settle
-        // time the merchant says whether it was recorded; else the list is looked up at once.
-        const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
-        if (!self)
-            co_return;
-        if (!released) {
-            snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
-            if (!earlier->inFlight)
-                unawaited([](qint64 id) -> QCoro::Task<> { co_await UnsettledWriteChecker::instance().checkNow(id); }(earlier->id));
-            co_return;
-        }
-    }
+    // Whether the last switch switched is not known: a press would undo it. Past its settle time the
+    // merchant says whether it was recorded; else it is looked up at once and nothing is sent.
     m_toggling.insert(tpe.id);
     m_list->viewport()->update();
-    WriteOrder order = TerminalSwitchWrite::order(tpe.id);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await m_write->send(TerminalSwitchWrite::order(tpe.id));
     if (!self)
         co_return;
     m_toggling.remove(tpe.id);
     m_list->viewport()->update();
-    if (result.isDone()) {
-        CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
+    if (result.isDone())
         co_await _loadTpes();
-        co_return;
-    }
-    // Refused (the backend's words), nothing sent, or being checked (the switch stays held).
-    const WriteResultMessage message = writeResultMessage(result, kind, QString());
-    snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
 }
 
-void TpeManagementScreen::followUnsettledWrites()
+void TpeManagementScreen::followSwitches()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (target.startsWith(QStringLiteral("terminal:")))
-            m_list->viewport()->update();
-    });
-    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-        if (write.inFlight || write.kind != QLatin1String(UnsettledKind::terminalSwitch))
-            return;
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->followTargets([](const QString& target) { return target.startsWith(QStringLiteral("terminal:")); });
+    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
+    connect(m_write, &WriteAction::changed, this, [this] { m_list->viewport()->update(); });
+    connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
         const QString id = QString::fromStdString(write.identity.value("id", std::string()));
-        if (m_toggling.contains(id))
+        if (write.inFlight || m_toggling.contains(id))
             return; // this page's own switch tells its outcome itself
         snackBar(this, settledWriteMessage(write, outcome),
                  messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));

@@ -18,6 +18,7 @@
 class KeptListPage;
 class QComboBox;
 class QListView;
+class WriteAction;
 
 class TpeListModel : public RecordListModel<TpeModel> {
 public:
@@ -82,11 +83,13 @@ private:
     void showState();
     void listRead(bool gave);
     // A switch settled by a look-up: said, and the list read again.
-    void followUnsettledWrites();
+    // Follows every terminal's switch, whoever settled it.
+    void followSwitches();
 
     KeptList<TpeModel> m_tpes;
     QString m_roleFilter = QStringLiteral("Tous");
     QSet<QString> m_toggling;
+    WriteAction* m_write = nullptr; // the terminals' switches: one held per terminal while checked
     KeptListPage* m_body = nullptr;
     QComboBox* m_filter;
     QListView* m_list;

@@ -2,11 +2,14 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/chip_wrap.h"
+#include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/standard_units.h"
@@ -73,6 +76,17 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
     m_submit->setText(_isEditing() ? texts.choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update"))
                                    : texts.choose(QStringLiteral("Créer"), QStringLiteral("Create")));
     m_submit->setMinimumWidth(300);
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->setCloseResult(true);
+    m_write->bindButton(m_submit->button(), [this] { return !m_submitting; });
+    m_write->setDoneText(CatalogueMessages::success());
+    m_write->setRefusedText(AuthMessages::genericError());
+    m_write->setTell(CatalogueMessages::writeTeller(this));
+    const auto target = [this] {
+        return m_existing ? CatalogueUpdate::unitTarget(m_existing->id) : CatalogueUpdate::unitCreationTarget(_value->text());
+    };
+    m_write->setTarget(target());
+    connect(_value, &QLineEdit::textChanged, m_write, [this, target] { m_write->setTarget(target()); });
 
     auto* decimalRow = new QHBoxLayout;
     auto* decimalTexts = new QVBoxLayout;
@@ -133,24 +147,14 @@ QCoro::Task<> UnitFormSheet::_submit()
     m_submitting = true;
     m_submit->setBusy(true);
     const bool isDecimal = _isDecimal->isChecked();
-    bool saved = false;
-    if (m_existing) {
-        const QString id = m_existing->id;
-        saved = co_await CatalogueRequests::updateBeneficiaryUnit(id, isDecimal, value);
-    } else {
-        const std::optional<QString> id = co_await CatalogueRequests::createBeneficiaryUnit(value, isDecimal);
-        saved = id.has_value();
-    }
+    WriteOrder order = m_existing ? CatalogueUpdate::unitUpdateOrder(m_existing->id, value, isDecimal)
+                                  : CatalogueUpdate::unitCreationOrder(value, isDecimal);
+    co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     m_submitting = false;
     m_submit->setBusy(false);
-    if (!saved) {
-        CatalogueMessages::showFailure(this, AuthMessages::genericError());
-        co_return;
-    }
-    CatalogueMessages::showSuccess(this);
-    close(true);
+    m_write->refresh();
 }
 
 QCoro::Task<bool> showUnitFormSheet(QWidget* context, std::optional<BeneficiaryUnitModel> existing)

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class ToggleSwitch;
+class WriteAction;
 
 // The form of one unit of measure, new or existing: its name (with the standard units as
 // shortcuts) and whether quantities in it may have decimals. The backend gives every new unit
@@ -43,6 +44,9 @@ private:
     QLabel* m_decimalNote;
     ChipWrap* m_chips;
     BusyButton* m_submit;
+    // The unit's creation or update: held while one of it is being checked; done (its answer, or
+    // found later while the sheet is open), the sheet closes with true.
+    WriteAction* m_write;
     bool m_submitting = false;
     // Follows the scanner's keyboard mode: each change it announces redraws the screen.
     RichKeyboardAwareMixin m_keyboardAware{this, [this] { update(); }};

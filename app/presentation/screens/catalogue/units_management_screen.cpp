@@ -3,7 +3,8 @@
 #include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
-#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/api_requests.h"
+#include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
@@ -13,8 +14,10 @@
 #include "app/presentation/components/pull_to_refresh.h"
 #include "app/presentation/components/stale_notice.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/screens/auth/auth_messages.h"
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
 #include "app/presentation/screens/catalogue/unit_row_delegate.h"
@@ -127,6 +130,21 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     });
     showState();
     _loadUnits();
+    followUnitWrites();
+}
+
+void UnitsManagementScreen::followUnitWrites()
+{
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->followTargets([](const QString& target) { return target.startsWith(CatalogueUpdate::unitTarget(QString())); });
+    m_write->setDoneText(CatalogueMessages::success());
+    m_write->setRefusedText(AuthMessages::genericError());
+    m_write->setTell(CatalogueMessages::writeTeller(this));
+    // A unit's change found done elsewhere (a look-up, another page): the list is read again.
+    connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite&, WriteOutcome outcome, const rec::Json&) {
+        if (outcome == WriteOutcome::done)
+            _loadUnits();
+    });
 }
 
 void UnitsManagementScreen::followRights()
@@ -186,18 +204,13 @@ void UnitsManagementScreen::_loadUnits()
 
 QCoro::Task<> UnitsManagementScreen::_create()
 {
-    QPointer<UnitsManagementScreen> self(this);
-    const bool saved = co_await showUnitFormSheet(this);
-    if (self && saved)
-        _loadUnits();
+    // Done, the list is read again on the write's settle (followUnitWrites).
+    co_await showUnitFormSheet(this);
 }
 
 QCoro::Task<> UnitsManagementScreen::_edit(BeneficiaryUnitModel unit)
 {
-    QPointer<UnitsManagementScreen> self(this);
-    const bool saved = co_await showUnitFormSheet(this, unit);
-    if (self && saved)
-        _loadUnits();
+    co_await showUnitFormSheet(this, unit);
 }
 
 QCoro::Task<bool> UnitsManagementScreen::confirmDeletion(const BeneficiaryUnitModel& unit)
@@ -232,14 +245,8 @@ QCoro::Task<> UnitsManagementScreen::_delete(BeneficiaryUnitModel unit)
     const bool confirmed = co_await confirmDeletion(unit);
     if (!self || !confirmed)
         co_return;
-    const QString id = unit.id;
-    const rec::Json reply = co_await CatalogueRequests::deleteBeneficiaryUnit(id);
-    if (!self)
-        co_return;
-    if (CatalogueMessages::replyIsTrue(reply, "success")) {
-        CatalogueMessages::showSuccess(this);
+    WriteOrder order = CatalogueUpdate::unitDeletionOrder(unit.id);
+    const WriteResult result = co_await m_write->send(std::move(order));
+    if (self && result.isDone())
         _loadUnits();
-        co_return;
-    }
-    CatalogueMessages::showFailure(this, CatalogueMessages::replyMessage(reply));
 }

@@ -16,6 +16,7 @@ class QStackedWidget;
 class StaleNotice;
 class UnitListModel;
 class UnitRowDelegate;
+class WriteAction;
 
 // The merchant's units of measure, in the order the backend sends them, with creation, editing
 // and deletion for a user with the unit edit right (read-only otherwise). The list loads when the
@@ -44,6 +45,7 @@ private:
     void showState();
     // Shows what the session's rights allow now: the row buttons and the new unit button.
     void followRights();
+    void followUnitWrites();
     void placeNewUnit();
     QCoro::Task<bool> confirmDeletion(const BeneficiaryUnitModel& unit);
 
@@ -55,4 +57,6 @@ private:
     UnitListModel* m_model;
     UnitRowDelegate* m_delegate;
     QPushButton* m_newUnit = nullptr;
+    // The units' deletions, each held while it is being checked; one found done reloads the list.
+    WriteAction* m_write = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/write_action.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/orders/orders_screen.h"
@@ -101,18 +102,14 @@ OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWi
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
     m_action = new OwnRequest(this);
-    // The record of unsettled writes tells whether an action on this order is still being checked.
-    if (UnsettledWrites* record = UnsettledWrites::opened()) {
-        const QString target = orderActionTarget(m_order.saleid);
-        connect(record, &UnsettledWrites::changed, this, [this, target](const QString& changed) {
-            if (changed == target)
-                scheduleRebuild();
-        });
-        connect(record, &UnsettledWrites::settled, this, [this, target](const UnsettledWrite& write, WriteOutcome outcome) {
-            if (write.target == target)
-                onSettled(write, outcome);
-        });
-    }
+    // Whether an action on this order is still being checked, and what it became: this screen's
+    // own is told by its answer (the bloc's states), one found later ends the screen the same way.
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->setTell([](const QString&, MessageKind) {});
+    m_write->setTarget(orderActionTarget(m_order.saleid));
+    connect(m_write, &WriteAction::changed, this, [this] { scheduleRebuild(); });
+    connect(m_write, &WriteAction::settled, this,
+            [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) { onSettled(write, outcome); });
     build();
     showLastDoneAction();
     rebuildActions();
@@ -122,8 +119,7 @@ void OrderDetailsScreen::showLastDoneAction()
 {
     // The list this page was opened from may have been read before an action on the order was
     // found done: the page shows what that action established.
-    UnsettledWrites* record = UnsettledWrites::opened();
-    const std::optional<UnsettledWrite> done = record ? record->lastDoneOn(orderActionTarget(m_order.saleid)) : std::nullopt;
+    const std::optional<UnsettledWrite> done = m_write->follower()->lastDoneOn(m_write->target());
     if (!done)
         return;
     switch (orderActionOf(*done).value_or(OrderAction::reject)) {
@@ -143,8 +139,7 @@ void OrderDetailsScreen::showLastDoneAction()
 
 std::optional<UnsettledWrite> OrderDetailsScreen::unsettledAction() const
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    return record ? record->on(orderActionTarget(m_order.saleid)) : std::nullopt;
+    return m_write->heldBy();
 }
 
 bool OrderDetailsScreen::isActionUnconfirmed() const
@@ -297,19 +292,19 @@ void OrderDetailsScreen::rebuildActions()
     for (const QString& action : actionsFor(m_status, m_readyMarked, m_order.orderCollectsBy)) {
         if (action == QLatin1String("reject")) {
             row->addWidget(actionButton(QStringLiteral("rejectOrderButton"), choose("Rejeter", "Reject"), [this, id] {
-                send(RejectOrderEvent(id));
+                send(RejectOrderEvent(id, m_write->sender()));
                 NewOrderNotificationService::instance().resetOrderCount();
             }, true, this));
         } else if (action == QLatin1String("accept")) {
             row->addWidget(actionButton(QStringLiteral("acceptOrderButton"), choose("Accepter", "Accept"), [this, id] {
-                send(AcceptOrderEvent(id));
+                send(AcceptOrderEvent(id, m_write->sender()));
                 NewOrderNotificationService::instance().resetOrderCount();
             }, false, this));
         } else if (action == QLatin1String("ready")) {
             row->addWidget(actionButton(QStringLiteral("readyOrderButton"), choose("Prêt", "Ready"), [this, id] {
                 // The panel before the answer.
                 m_readyMarked = true;
-                send(SetReadyOrderEvent(id));
+                send(SetReadyOrderEvent(id, m_write->sender()));
             }, false, this));
         } else if (action == QLatin1String("readyPanel")) {
             auto* panel = new QWidget;
@@ -330,7 +325,7 @@ void OrderDetailsScreen::rebuildActions()
             row->addWidget(panel);
         } else if (action == QLatin1String("collected")) {
             row->addWidget(actionButton(QStringLiteral("collectedOrderButton"), choose("Récupérée", "Collected"), [this, id] {
-                send(SetDeliveredOrderEvent(id));
+                send(SetDeliveredOrderEvent(id, m_write->sender()));
             }, false, this));
         }
     }

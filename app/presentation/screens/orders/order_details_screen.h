@@ -12,6 +12,7 @@
 class MerchantBloc;
 class OrderLineListModel;
 class OwnRequest;
+class WriteAction;
 class QHBoxLayout;
 class QLabel;
 class QListView;
@@ -64,6 +65,7 @@ private:
     OrderStatus m_status;
     MerchantBloc* m_bloc = nullptr;
     OwnRequest* m_action = nullptr; // the one action of this screen that may run
+    WriteAction* m_write = nullptr; // the order's actions as writes: held while one is checked
     bool m_closing = false;
     bool m_readyMarked = false;
     OrderLineListModel* m_lines = nullptr;

@@ -2,14 +2,13 @@
 
 #include "app/config/app_localizations.h"
 #include "app/data/writes/sellable_switch_write.h"
-#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/product_tile.h"
 #include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/state/pos_catalogue.h"
 #include "app/presentation/state/session_memory.h"
@@ -150,8 +149,7 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
 
     m_model->setOnChanged([this](const QString& productId, bool value) { onChanged(productId, value); });
     m_model->setOnFailed([this](const QString& text) { snackBar(this, text, messageOptions(MessageKind::failure)); });
-    m_model->setOnHeld([this](const QString& productId) { unawaited(onHeld(productId)); });
-    followUnsettledWrites();
+    followSwitches();
     if (m_bloc) {
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &StoreItemsTab::onState);
         // A read under way sent its loading state before this tab listened.
@@ -217,47 +215,39 @@ void StoreItemsTab::onChanged(const QString& productId, bool value)
     redraw();
 }
 
-QCoro::Task<> StoreItemsTab::onHeld(QString productId)
-{
-    // Whether the last switch switched is not known: a press would undo it. Past its settle time
-    // the merchant says whether it was made; else the list is looked up at once.
-    QPointer<StoreItemsTab> self(this);
-    const std::optional<UnsettledWrite> earlier = unsettledWriteOn(m_kind.tile.target(productId));
-    if (!earlier)
-        co_return;
-    const bool released = co_await releaseUndecidedEarlierWrite(this, *earlier);
-    if (!self)
-        co_return;
-    if (released) {
-        m_model->repaintAll();
-        co_return;
-    }
-    snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
-    if (!earlier->inFlight)
-        unawaited([](qint64 id) -> QCoro::Task<> { co_await UnsettledWriteChecker::instance().checkNow(id); }(earlier->id));
-}
-
 // Every switch of this tab's kind settled, whoever settled it: the list is read again, and one
-// not settled by this tab's own switch is told.
-void StoreItemsTab::followUnsettledWrites()
+// not settled by this tab's own switch is told. A press on an item whose last switch is not known
+// sends nothing (it would undo it): it is looked up at once, or past its settle time asked about.
+void StoreItemsTab::followSwitches()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (target.startsWith(m_kind.tile.target(QString())))
-            m_model->repaintAll();
+    auto* write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    const QString prefix = m_kind.tile.target(QString());
+    write->followTargets([prefix](const QString& target) { return target.startsWith(prefix); });
+    write->setTell([](const QString&, MessageKind) {}); // the model tells its own switch's outcome
+    m_model->setSender(write->sender());
+    m_model->setOnHeld([this, write](const QString& productId) {
+        const QString target = m_kind.tile.target(productId);
+        if (const std::optional<UnsettledWrite> earlier = write->heldOn(target))
+            snackBar(this, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
+        QPointer<StoreItemsTab> self(this);
+        unawaited([](QPointer<StoreItemsTab> tab, WriteAction* action, QString held) -> QCoro::Task<> {
+            const bool released = co_await action->checkHeld(held);
+            if (tab && released)
+                tab->m_model->repaintAll();
+        }(self, write, target));
     });
-    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-        if (write.target != m_kind.tile.target(SellableSwitchWrite::idOf(write)) || SellableSwitchWrite::idOf(write).isEmpty())
+    connect(write, &WriteAction::changed, this, [this] { m_model->repaintAll(); });
+    connect(write, &WriteAction::settled, this, [this](const UnsettledWrite& settled, WriteOutcome outcome, const rec::Json&) {
+        const QString productId = SellableSwitchWrite::idOf(settled);
+        if (productId.isEmpty() || settled.target != m_kind.tile.target(productId))
             return;
         m_model->repaintAll();
-        if (write.inFlight || m_model->isWaiting(SellableSwitchWrite::idOf(write)))
+        if (settled.inFlight || m_model->isWaiting(productId))
             return; // this tab's own switch tells its outcome itself
         // The point of sale's catalogue follows a product's switch, whoever settled it.
-        if (write.kind == QLatin1String(UnsettledKind::productSwitch))
-            PosCatalogue::instance().saleSwitchEnded(SellableSwitchWrite::idOf(write), outcome == WriteOutcome::done);
-        snackBar(this, settledWriteMessage(write, outcome),
+        if (settled.kind == QLatin1String(UnsettledKind::productSwitch))
+            PosCatalogue::instance().saleSwitchEnded(productId, outcome == WriteOutcome::done);
+        snackBar(this, settledWriteMessage(settled, outcome),
                  messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
         if (m_stack->currentIndex() != loadingPage)
             sendRequest();

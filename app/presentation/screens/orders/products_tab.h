@@ -73,8 +73,8 @@ private:
     void onState(const MerchantStatePtr& state);
     void onSearch(const QString& typed);
     void onChanged(const QString& productId, bool value);
-    QCoro::Task<> onHeld(QString productId);
-    void followUnsettledWrites();
+    // Follows every switch of the tab's kind, whoever settled it.
+    void followSwitches();
     void redraw();
     void retranslate();
 

@@ -4,11 +4,13 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/data/writes/register_writes.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
@@ -143,6 +145,11 @@ CashCountSheet::CashCountSheet(Submit submit, QWidget* parent) : SheetFrame(pare
 
     m_validate = new BusyButton(QStringLiteral("cashCountValidate"), [this] { validate(); }, 48);
     m_validate->setText(l.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    // The opening: told by whoever opened the sheet; the sheet closes once it is done.
+    m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
+    m_write->setTell([](const QString&, MessageKind) {});
+    m_write->bindButton(m_validate->button(), [this] { return !m_submitting; });
+    m_write->setTarget(RegisterWrites::registerTarget());
 
     QVBoxLayout* column = content();
     column->setSpacing(10);
@@ -284,7 +291,7 @@ void CashCountSheet::redraw()
 
 void CashCountSheet::validate()
 {
-    if (m_submitting || m_unconfirmed)
+    if (m_submitting || !m_write->mayPress())
         return;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (!m_rows[i].refusal.isEmpty()) {
@@ -318,30 +325,21 @@ QCoro::Task<> CashCountSheet::submitCount(Count count)
     QPointer<CashCountSheet> self(this);
     m_submitting = true;
     m_validate->setBusy(true);
-    const WriteOutcome outcome = co_await m_submit(std::move(count));
+    co_await m_submit(std::move(count), m_write->sender());
     if (!self)
         co_return;
     m_submitting = false;
     m_validate->setBusy(false);
-    if (outcome == WriteOutcome::unknown) {
-        // The session may have opened: not sent again from this sheet, until the record settles it.
-        if (!m_unconfirmed) {
-            RegisterWrites::whenSettled(this, RegisterWrites::registerTarget(), [this](WriteOutcome settled) {
-                if (!m_unconfirmed)
-                    return;
-                if (settled == WriteOutcome::done) {
-                    if (Navigator* navigator = Navigator::of(this))
-                        navigator->popRoute(this);
-                    return;
-                }
-                m_unconfirmed = false;
-                m_validate->button()->setEnabled(true);
-            });
-        }
-        m_unconfirmed = true;
-        m_validate->button()->setEnabled(false);
-    } else if (outcome == WriteOutcome::done) {
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->popRoute(this);
-    }
+    m_write->refresh();
+}
+
+bool CashCountSheet::isSubmitting() const
+{
+    return m_submitting || m_write->isSending();
+}
+
+bool CashCountSheet::isUnconfirmed() const
+{
+    const std::optional<UnsettledWrite> held = m_write->heldBy();
+    return held && !held->inFlight;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/data/models/record.h"
-#include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/screens/auth/sheet_frame.h"
 
 #include <QString>
@@ -18,13 +18,16 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class WriteAction;
 
 // The bottom sheet that counts the cash fund when a session opens: one row per banknote and coin
 // (its picture, its value, the row's sum, minus, the count, plus), the total, the notes and
 // "Valider". A total of 0 is refused with a message. Otherwise the count goes to the sheet's
-// submit operation; the sheet stays open, its button busy and deaf, while that runs, closes when
-// it succeeds and keeps every count when it fails. When its outcome is unknown (the session may
-// have opened), the sheet stays with its button disabled: nothing is sent again from it.
+// submit operation, which sends the opening through the sheet's write (the register's target):
+// the sheet stays open, its button busy and deaf, while it is sent, closes once the opening is
+// done (by its answer, or found later while the sheet is open) and keeps every count when it
+// fails. While its outcome is unknown (the session may have opened), the sheet stays with its
+// button disabled: nothing is sent again from it.
 class CashCountSheet : public SheetFrame {
     Q_OBJECT
 public:
@@ -35,16 +38,15 @@ public:
         std::optional<QString> notes;
         qint64 total = 0;
     };
-    // What became of the opening: done (the sheet then closes), notDone (another try may be
-    // made), unknown (the sheet sends nothing again).
-    using Submit = std::function<QCoro::Task<WriteOutcome>(Count)>;
+    // Sends the opening of the count through `send` (the sheet's write).
+    using Submit = std::function<QCoro::Task<>(Count, WriteSender send)>;
 
     explicit CashCountSheet(Submit submit, QWidget* parent = nullptr);
 
     qint64 total() const;
     qint64 count(size_t row) const { return m_counts[row]; }
-    bool isSubmitting() const { return m_submitting; }
-    bool isUnconfirmed() const { return m_unconfirmed; }
+    bool isSubmitting() const;
+    bool isUnconfirmed() const;
 
     // The picture of a banknote or coin of that value.
     static QString denomImage(qint64 value);
@@ -75,6 +77,6 @@ private:
     QLabel* m_total = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     BusyButton* m_validate = nullptr;
+    WriteAction* m_write = nullptr;
     bool m_submitting = false;
-    bool m_unconfirmed = false;
 };

@@ -2,6 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/main/root_registry.h"
+#include "app/data/writes/register_writes.h"
+#include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
@@ -32,21 +34,14 @@ void tellRunning(const std::function<void(bool)>& running, bool value)
         running(value);
 }
 
-// What the sheet makes of a write's result: done closes it; unknown, or held by an earlier write
-// being checked, leaves it waiting for the record to settle it; anything else lets the merchant
-// try again.
-WriteOutcome sheetOutcome(const WriteResult& result)
+// True, with the earlier write's notice shown on `screen`, while a write is recorded on `target`:
+// no sheet is opened for another.
+bool heldBack(QWidget* screen, const QString& target)
 {
-    switch (result.outcome) {
-    case WriteResult::Outcome::done:
-        return WriteOutcome::done;
-    case WriteResult::Outcome::unknown:
-    case WriteResult::Outcome::held:
-        return WriteOutcome::unknown;
-    default:
-        break;
-    }
-    return WriteOutcome::notDone;
+    const std::optional<UnsettledWrite> write = unsettledWriteOn(target);
+    if (write)
+        snackBar(screen, unsettledWriteNotice(*write), messageOptions(MessageKind::failure));
+    return write.has_value();
 }
 
 // Says what became of a write on `screen`: `doneText` when done, else the pipeline's words.
@@ -58,59 +53,55 @@ void tellResult(QWidget* screen, const WriteResult& result, const char* kind, co
     snackBar(screen, message.text, messageOptions(message.kind));
 }
 
-QCoro::Task<WriteOutcome> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count, std::function<void(bool)> running)
+QCoro::Task<> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count, std::function<void(bool)> running, WriteSender send)
 {
     const QString deviceId = signedInRecord() ? signedInRecord()->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
         snackBar(screen, tr2("Identifiant du terminal introuvable. Veuillez vous reconnecter.", "Terminal ID not found. Please log in again."));
-        co_return WriteOutcome::notDone;
+        co_return;
     }
     CashRegisterSessionProvider* holder = owner(screen);
     if (!holder)
-        co_return WriteOutcome::notDone;
+        co_return;
     tellRunning(running, true);
-    const WriteResult result = co_await holder->openCounted(count.denominations, count.notes, count.total);
+    const WriteResult result = co_await holder->openCounted(count.denominations, count.notes, count.total, std::move(send));
     if (!screen)
-        co_return sheetOutcome(result);
+        co_return;
     tellRunning(running, false);
     tellResult(screen, result, UnsettledKind::registerOpen, tr2("Session ouverte", "Session opened"));
-    co_return sheetOutcome(result);
 }
 
-QCoro::Task<WriteOutcome> closeCounted(QPointer<QWidget> screen, double amount, std::optional<QString> notes,
-                                       std::function<void(bool)> running,
-                                       std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed)
+QCoro::Task<> closeCounted(QPointer<QWidget> screen, double amount, std::optional<QString> notes, std::function<void(bool)> running,
+                           std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed, WriteSender send)
 {
     CashRegisterSessionProvider* holder = owner(screen);
     if (!holder)
-        co_return WriteOutcome::notDone;
+        co_return;
     tellRunning(running, true);
-    const CashRegisterSessionProvider::Closing closing = co_await holder->closeCounted(amount, std::move(notes));
+    const CashRegisterSessionProvider::Closing closing = co_await holder->closeCounted(amount, std::move(notes), std::move(send));
     if (!screen)
-        co_return sheetOutcome(closing.result);
+        co_return;
     tellRunning(running, false);
     if (closing.result.isDone() && closing.summary)
         *closed = closing.summary; // shown once the sheet is gone
     else
         tellResult(screen, closing.result, UnsettledKind::registerClose, SessionOutcomeTexts::closedWithoutSummary());
-    co_return sheetOutcome(closing.result);
 }
 
-QCoro::Task<WriteOutcome> sendMovement(QPointer<QWidget> screen, FinanceType type, double amount, std::optional<QString> description,
-                                       std::function<void(bool)> running)
+QCoro::Task<> sendMovement(QPointer<QWidget> screen, FinanceType type, double amount, std::optional<QString> description,
+                           std::function<void(bool)> running, WriteSender send)
 {
     CashRegisterSessionProvider* holder = owner(screen);
     if (!holder)
-        co_return WriteOutcome::notDone;
+        co_return;
     const bool deposit = type == FinanceType::recettes;
     tellRunning(running, true);
-    const WriteResult result = co_await holder->addMovement(deposit, amount, std::move(description));
+    const WriteResult result = co_await holder->addMovement(deposit, amount, std::move(description), std::move(send));
     if (!screen)
-        co_return sheetOutcome(result);
+        co_return;
     tellRunning(running, false);
     tellResult(screen, result, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
                tr2("Opération enregistrée", "Operation saved"));
-    co_return sheetOutcome(result);
 }
 
 } // namespace
@@ -126,13 +117,11 @@ CashRegisterSessionProvider* owner(const QWidget* screen)
 QCoro::Task<> openSession(QWidget* screen, std::function<void(bool)> running)
 {
     Navigator* navigator = Navigator::of(screen);
-    if (!navigator || !owner(screen) || RegisterWrites::heldBack(screen, RegisterWrites::registerTarget()))
+    if (!navigator || !owner(screen) || heldBack(screen, RegisterWrites::registerTarget()))
         co_return;
     QPointer<QWidget> self(screen);
-    auto* sheet = new CashCountSheet([self, running](CashCountSheet::Count count) -> QCoro::Task<WriteOutcome> {
-        if (!self)
-            co_return WriteOutcome::notDone;
-        co_return co_await openCounted(self, std::move(count), running);
+    auto* sheet = new CashCountSheet([self, running](CashCountSheet::Count count, WriteSender send) {
+        return openCounted(self, std::move(count), running, std::move(send));
     });
     ModalOptions options;
     options.sheetHeight = 0.92;
@@ -143,7 +132,7 @@ QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
 {
     Navigator* navigator = Navigator::of(screen);
     CashRegisterSessionProvider* holder = owner(screen);
-    if (!navigator || !holder || !holder->currentSession() || RegisterWrites::heldBack(screen, RegisterWrites::registerTarget()))
+    if (!navigator || !holder || !holder->currentSession() || heldBack(screen, RegisterWrites::registerTarget()))
         co_return;
     QPointer<QWidget> self(screen);
     auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
@@ -151,10 +140,8 @@ QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
         {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close cash register session"),
          tr2("Montant compté en caisse", "Counted cash amount"), tr2("Notes", "Notes")},
         &SessionAmountSheet::checkCountedAmount,
-        [self, running, closed](double amount, std::optional<QString> notes) -> QCoro::Task<WriteOutcome> {
-            if (!self)
-                co_return WriteOutcome::notDone;
-            co_return co_await closeCounted(self, amount, std::move(notes), running, closed);
+        [self, running, closed](double amount, std::optional<QString> notes, WriteSender send) {
+            return closeCounted(self, amount, std::move(notes), running, closed, std::move(send));
         });
     sheet->setUnsettledTarget(RegisterWrites::registerTarget());
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
@@ -177,7 +164,7 @@ QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<v
     }
     // No other deposit or withdrawal in the session while one is unknown.
     const QString target = RegisterWrites::sessionTarget(holder->currentSession()->id);
-    if (RegisterWrites::heldBack(screen, target))
+    if (heldBack(screen, target))
         co_return;
     const bool deposit = type == FinanceType::recettes;
     QPointer<QWidget> self(screen);
@@ -185,10 +172,8 @@ QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<v
         {QStringLiteral("cashMovementSheet"), deposit ? tr2("Dépôt en caisse", "Cash deposit") : tr2("Retrait de caisse", "Cash withdrawal"),
          tr2("Montant", "Amount"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))},
         &SessionAmountSheet::checkMovementAmount,
-        [self, type, running](double amount, std::optional<QString> description) -> QCoro::Task<WriteOutcome> {
-            if (!self)
-                co_return WriteOutcome::notDone;
-            co_return co_await sendMovement(self, type, amount, std::move(description), running);
+        [self, type, running](double amount, std::optional<QString> description, WriteSender send) {
+            return sendMovement(self, type, amount, std::move(description), running, std::move(send));
         });
     sheet->setUnsettledTarget(target);
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);

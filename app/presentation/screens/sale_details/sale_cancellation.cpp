@@ -5,6 +5,7 @@
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -108,14 +109,14 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context)
     co_return answer.toString();
 }
 
-QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void(bool)> busy)
+QCoro::Task<bool> run(QWidget* screen, WriteAction* write, SaleHistoryModel sale, std::function<void(bool)> busy)
 {
     QPointer<QWidget> self(screen);
     if (SaleCancellationWrite::isCancelled(sale)) {
         snackBar(screen, choose("Annulée", "Canceled"), messageOptions(MessageKind::failure));
         co_return false;
     }
-    const bool mayGoOn = co_await mayChange(screen, sale.saleId);
+    const bool mayGoOn = co_await mayChange(write, sale.saleId);
     if (!self || !mayGoOn)
         co_return false;
     const std::optional<QString> reason = co_await askReason(screen);
@@ -137,7 +138,7 @@ QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void
         co_return false;
     }
     WriteOrder order = SaleCancellationWrite::recordedOrder(saleId, reference, *reason);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await write->send(std::move(order));
     if (!self)
         co_return false;
     if (result.isDone()) {
@@ -156,18 +157,9 @@ QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void
     co_return false;
 }
 
-QCoro::Task<bool> mayChange(QWidget* screen, QString saleId)
+QCoro::Task<bool> mayChange(WriteAction* write, QString saleId)
 {
-    const std::optional<UnsettledWrite> earlier = unsettledWriteOn(SaleCancellationWrite::target(saleId));
-    if (!earlier)
-        co_return true;
-    QPointer<QWidget> self(screen);
-    const bool released = co_await releaseUndecidedEarlierWrite(screen, *earlier);
-    if (!self)
-        co_return false;
-    if (!released)
-        snackBar(screen, unsettledWriteNotice(*earlier), messageOptions(MessageKind::failure));
-    co_return released;
+    co_return co_await write->checkHeld(SaleCancellationWrite::target(saleId));
 }
 
 } // namespace SaleCancellation

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QWidget;
+class WriteAction;
 
 // The cancellation of a recorded sale with a reason, as every screen that shows one offers it:
 // the rights, the reason dialog and the one request.
@@ -26,14 +27,15 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context);
 
 // The whole flow over screen: a sale already cancelled ("02") is refused with a message; else
 // the reason is asked, the identifiers worked out (the reference, else the ticket, else the sale
-// id) and the cancellation sent once through the write pipeline. busy(true) is called when the
-// request leaves and busy(false) when nothing moved (refused, not sent). While its outcome is
-// unknown busy stays on and Cancel is not offered again: the page follows the write's settling.
-// Answers true when the backend cancelled the sale (a message is shown); false otherwise, also
-// when screen went away.
-QCoro::Task<bool> run(QWidget* screen, SaleHistoryModel sale, std::function<void(bool)> busy);
+// id) and the cancellation sent once through the page's write on the sale. busy(true) is called
+// when the request leaves and busy(false) when nothing moved (refused, not sent). While its
+// outcome is unknown busy stays on and Cancel is not offered again: the page follows the write's
+// settling. Answers true when the backend cancelled the sale (a message is shown); false
+// otherwise, also when screen went away.
+QCoro::Task<bool> run(QWidget* screen, WriteAction* write, SaleHistoryModel sale, std::function<void(bool)> busy);
 // Whether a write on the sale may be sent now: none is being checked, or one past its settle time
-// that the merchant said was not recorded. Else says until when the earlier one is checked.
-QCoro::Task<bool> mayChange(QWidget* screen, QString saleId);
+// that the merchant said was not recorded. Else says until when the earlier one is checked (it is
+// looked up at once).
+QCoro::Task<bool> mayChange(WriteAction* write, QString saleId);
 
 } // namespace SaleCancellation

@@ -6,6 +6,7 @@
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -280,6 +281,7 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
 {
     setObjectName(QStringLiteral("saleDetailsScreen"));
     setAttribute(Qt::WA_StyledBackground);
+    followWrites();
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 8, 16, 12);
     m_column->setSpacing(8);
@@ -291,6 +293,10 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
             rebuild();
     });
     m_startup->start();
+    // Opened from a list read before a write on the sale was found done: the list's amounts are
+    // older than the backend's.
+    if (isStale())
+        unawaited(readAgain());
 }
 
 SaleDetailsScreen::~SaleDetailsScreen() = default;
@@ -592,7 +598,7 @@ QCoro::Task<> SaleDetailsScreen::_cancelSale()
         self->rebuild();
     };
     m_ownWriteRunning = true;
-    const bool cancelled = co_await SaleCancellation::run(this, std::move(sale), std::move(busy));
+    const bool cancelled = co_await SaleCancellation::run(this, m_write, std::move(sale), std::move(busy));
     if (!self)
         co_return;
     m_ownWriteRunning = false;
@@ -616,7 +622,7 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
         co_return;
     QPointer<SaleDetailsScreen> self(this);
     const QString saleId = transaction().saleId;
-    const bool mayGoOn = co_await SaleCancellation::mayChange(this, saleId);
+    const bool mayGoOn = co_await SaleCancellation::mayChange(m_write, saleId);
     if (!self || !mayGoOn)
         co_return;
     const bool confirmed = co_await confirmPendingCancellation();
@@ -626,7 +632,7 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
     m_ownWriteRunning = true;
     rebuild();
     WriteOrder order = SaleCancellationWrite::pendingOrder(saleId);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     m_ownWriteRunning = false;
@@ -652,6 +658,7 @@ QCoro::Task<> SaleDetailsScreen::_openEditPendingSale()
     if (!self || !edited)
         co_return;
     m_startup->replaceTransaction(std::move(*edited));
+    markFresh();
 }
 
 SaleReprintInput SaleDetailsScreen::receiptInput(const std::optional<TransactionResponseModel>& payment) const

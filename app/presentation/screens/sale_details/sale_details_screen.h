@@ -26,6 +26,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class SaleDetailsStartup;
+class WriteAction;
 struct ReceiptPictureInput;
 
 // One recorded sale in full: status, reference, amounts, customer and seller, its lines and its
@@ -94,7 +95,8 @@ public:
                                std::optional<QString> paymentRef = std::nullopt);
     bool isPaying() const { return _isPaying || _paymentCompleted; }
     // Pay is offered: something is left, the sale's status allows a payment (neither cancelled
-    // nor queued offline) and no earlier payment towards the sale is unsettled.
+    // nor queued offline), no earlier payment towards the sale is unsettled and the sale is not
+    // being read again.
     bool offersPayment() const;
     // The payment towards this sale whose outcome is not settled yet (this page's, an earlier
     // page's, an earlier run's), if any.
@@ -120,9 +122,16 @@ private:
     void rebuild();
     QWidget* buildMenuButton();
     QWidget* buildPayButton();
-    // Follows the record of unsettled writes: a payment towards this sale settled elsewhere (a
-    // background look-up) is shown as after an answer.
-    void followUnsettledPayment();
+    // Follows the writes on the sale: a payment towards this sale settled elsewhere (a background
+    // look-up) is shown as after an answer.
+    void followWrites();
+    // The sale read again from the backend (a write on it was found done since the data shown was
+    // read): nothing is offered on it meanwhile. Gives whether the page now shows the backend's.
+    QCoro::Task<bool> readAgain();
+    // A write on the sale settled done since the data shown was read.
+    bool isStale() const;
+    // The data shown holds every write on the sale found done so far.
+    void markFresh();
     void showSettledPayment(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
     // A cancellation or an edit of this sale settled by a look-up: the sale is shown as it settled.
     void showSettledChange(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
@@ -141,6 +150,12 @@ private:
     bool m_cancelling = false;
     // This page's own cancellation runs: it tells its outcome itself.
     bool m_ownWriteRunning = false;
+    // The writes on the sale (payments, cancellation): held while one is checked.
+    WriteAction* m_write = nullptr;
+    // The last write on the sale found done whose effect the data shown holds; none when the data
+    // came from a list read before any.
+    std::optional<qint64> m_freshSince;
+    bool m_readingAgain = false;
     Clock& m_clock;
     bool m_closing = false;
     // The payment of what is left.

@@ -7,11 +7,10 @@
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/sale_cancellation_write.h"
-#include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/cart_sale_write.h"
-#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/utils/app_log.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -249,8 +248,17 @@ QWidget* SaleDetailsScreen::buildPayButton()
     connect(m_payButton, &QPushButton::clicked, this, [self] {
         if (!self || !self->offersPayment())
             return;
-        const double remaining = _resolvedRemainingAmount(self->amountInputs());
-        unawaited(self->_setPaymentMethod(remaining));
+        unawaited([](QPointer<SaleDetailsScreen> page) -> QCoro::Task<> {
+            // The amount to pay is the backend's latest: a page showing data older than a payment
+            // found since reads the sale again first.
+            if (page->isStale()) {
+                const bool fresh = co_await page->readAgain();
+                if (!page || !fresh || !page->offersPayment())
+                    co_return;
+            }
+            const double remaining = _resolvedRemainingAmount(page->amountInputs());
+            co_await page->_setPaymentMethod(remaining);
+        }(self));
     });
     row->addWidget(m_payButton);
     m_payCheckButton = new QPushButton(box);
@@ -258,41 +266,76 @@ QWidget* SaleDetailsScreen::buildPayButton()
     m_payCheckButton->setCursor(Qt::PointingHandCursor);
     m_payCheckButton->setMinimumHeight(36);
     connect(m_payCheckButton, &QPushButton::clicked, this, [self] {
-        const std::optional<UnsettledWrite> write = self ? self->unsettledPayment() : std::nullopt;
-        if (!write)
-            return;
-        // Sends no payment: the earlier one is looked up at once.
-        snackBar(self, unsettledWriteNotice(*write));
-        unawaited([](qint64 id) -> QCoro::Task<> { co_await UnsettledWriteChecker::instance().checkNow(id); }(write->id));
+        // Sends no payment: the earlier one is looked up at once (its notice told).
+        if (self && self->unsettledPayment())
+            unawaited(self->m_write->checkHeld());
     });
     row->addWidget(m_payCheckButton);
-    followUnsettledPayment();
     return box;
 }
 
 std::optional<UnsettledWrite> SaleDetailsScreen::unsettledPayment() const
 {
     const QString saleId = transaction().saleId.trimmed();
-    if (saleId.isEmpty())
+    if (saleId.isEmpty() || !m_write)
         return std::nullopt;
-    return unsettledWriteOn(salePaymentTarget(saleId));
+    return m_write->heldOn(salePaymentTarget(saleId));
 }
 
-void SaleDetailsScreen::followUnsettledPayment()
+void SaleDetailsScreen::followWrites()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (target != salePaymentTarget(transaction().saleId))
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->setTarget(salePaymentTarget(transaction().saleId.trimmed()));
+    m_write->tellResults(false); // the payment and the cancellation tell their own outcome
+    m_write->setTell([this](const QString& text, MessageKind kind) { snackBar(this, text, messageOptions(kind)); });
+    m_freshSince.reset();
+    connect(m_write, &WriteAction::changed, this, [this] {
+        if (m_closing)
             return;
         if (_isPaying)
             refreshPayState();
         else
             rebuild(); // the actions that would contradict a write being checked are held
     });
-    connect(record, &UnsettledWrites::settled, this, &SaleDetailsScreen::showSettledPayment);
-    connect(record, &UnsettledWrites::settled, this, &SaleDetailsScreen::showSettledChange);
+    connect(m_write, &WriteAction::settled, this, &SaleDetailsScreen::showSettledPayment);
+    connect(m_write, &WriteAction::settled, this, &SaleDetailsScreen::showSettledChange);
+}
+
+bool SaleDetailsScreen::isStale() const
+{
+    const std::optional<UnsettledWrite> done = m_write ? m_write->follower()->lastDoneOn(m_write->target()) : std::nullopt;
+    return done && (!m_freshSince || *m_freshSince != done->id);
+}
+
+void SaleDetailsScreen::markFresh()
+{
+    const std::optional<UnsettledWrite> done = m_write ? m_write->follower()->lastDoneOn(m_write->target()) : std::nullopt;
+    m_freshSince = done ? std::optional<qint64>(done->id) : std::nullopt;
+}
+
+QCoro::Task<bool> SaleDetailsScreen::readAgain()
+{
+    QPointer<SaleDetailsScreen> self(this);
+    if (m_readingAgain)
+        co_return false;
+    m_readingAgain = true;
+    refreshPayState();
+    const std::optional<UnsettledWrite> done = m_write->follower()->lastDoneOn(m_write->target());
+    const QString saleId = transaction().saleId.trimmed();
+    const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(saleId);
+    if (!self)
+        co_return false;
+    m_readingAgain = false;
+    const bool read = reloaded && reloaded->saleId.trimmed() == saleId;
+    if (read) {
+        m_freshSince = done ? std::optional<qint64>(done->id) : std::nullopt;
+        m_startup->replaceTransaction(*reloaded);
+    } else {
+        snackBar(this, choose("La vente n'a pas pu être relue : réessayez.", "The sale could not be read again: try again."),
+                 messageOptions(MessageKind::failure));
+    }
+    refreshPayState();
+    co_return read;
 }
 
 void SaleDetailsScreen::showSettledChange(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
@@ -302,11 +345,14 @@ void SaleDetailsScreen::showSettledChange(const UnsettledWrite& write, WriteOutc
     if (m_ownWriteRunning || write.inFlight || (!cancellation && !edit) || write.target != salePaymentTarget(transaction().saleId))
         return;
     m_cancelling = false;
-    if (outcome == WriteOutcome::done && cancellation)
+    if (outcome == WriteOutcome::done && cancellation) {
         m_startup->replaceTransaction(SaleCancellationWrite::cancelledSale(record, transaction()));
-    else if (outcome == WriteOutcome::done && edit) {
-        if (std::optional<SaleHistoryModel> edited = PendingSaleEditWrite::saleOf(record, transaction().saleId))
+        markFresh();
+    } else if (outcome == WriteOutcome::done && edit) {
+        if (std::optional<SaleHistoryModel> edited = PendingSaleEditWrite::saleOf(record, transaction().saleId)) {
             m_startup->replaceTransaction(std::move(*edited));
+            markFresh();
+        }
     }
     snackBar(this, settledWriteMessage(write, outcome),
              messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
@@ -323,10 +369,14 @@ void SaleDetailsScreen::showSettledPayment(const UnsettledWrite& write, WriteOut
     if (outcome == WriteOutcome::done && record.is_object()) {
         try {
             m_startup->replaceTransaction(SaleHistoryModel::fromMap(record));
+            markFresh();
         } catch (const std::exception& error) {
             qCWarning(appLog) << "The sale read by the payment's look-up does not read:" << error.what();
         }
     }
+    // Found without the sale as it now stands: it is read again before Pay is offered.
+    if (outcome == WriteOutcome::done && isStale())
+        unawaited(readAgain());
     snackBar(this, settledWriteMessage(write, outcome),
              messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
     refreshPayState();
@@ -337,7 +387,7 @@ bool SaleDetailsScreen::offersPayment() const
     const QString status = transaction().statusCode.trimmed();
     const bool payableStatus = status != QLatin1String("02") && status != QLatin1String("OFFLINE");
     return payableStatus && _resolvedRemainingAmount(amountInputs()) > 0 && !_isPaying && !_paymentCompleted
-        && !unsettledPayment();
+        && !m_readingAgain && !unsettledPayment();
 }
 
 void SaleDetailsScreen::refreshPayState()
@@ -349,7 +399,7 @@ void SaleDetailsScreen::refreshPayState()
     if (m_payCheckButton) {
         const std::optional<UnsettledWrite> write = _isPaying ? std::nullopt : unsettledPayment();
         if (write) {
-            const QString until = settleMomentText(UnsettledWrites::instance().settleDeadline(*write));
+            const QString until = settleMomentText(m_write->follower()->settleDeadline(*write));
             m_payCheckButton->setText(choose("Paiement en vérification jusqu'à %1", "Payment being checked until %1").arg(until));
             m_payCheckButton->setToolTip(unsettledWriteNotice(*write));
         }
@@ -478,7 +528,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         order.target = salePaymentTarget(before.saleId);
         order.identity = sentPayment.toIdentity();
         order.send = [request, part](rec::Json) { return ApiRequests::sendSale(request, part); };
-        const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+        const WriteResult result = co_await m_write->send(std::move(order));
         if (!self)
             co_return;
         if (!result.isDone()) {
@@ -503,8 +553,10 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             _loyaltyCardController.clear();
             snackBar(this, settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done),
                      messageOptions(MessageKind::success));
-            if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded)
+            if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded) {
                 m_startup->replaceTransaction(*reloaded);
+                markFresh();
+            }
             finish();
             co_return;
         }
@@ -523,6 +575,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         _loyaltyCardController.clear();
         _paymentCompleted = true;
         m_startup->replaceTransaction(paid);
+        markFresh();
 
         if (typeCode != QLatin1String("01"))
             co_await _printWithAutoDetect(*answer);
@@ -538,6 +591,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             co_return;
         }
         m_startup->replaceTransaction(*reloaded);
+        markFresh();
     } catch (...) {
         finish();
         throw;

@@ -1,10 +1,11 @@
 #include "app/presentation/screens/sale_details/sale_report_detail_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/active_theme.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -302,23 +303,30 @@ SaleReportDetailScreen::SaleReportDetailScreen(SaleHistoryModel sale, QWidget* p
     });
     QLabel* title = styledLabel(QStringLiteral("saleReportDetailTitle"), 18, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Détails de la vente"), QStringLiteral("Sale details")));
     m_column->addWidget(customAppBar(this, {.title = title, .actions = {print}, .isTransparent = true}));
+    followWrites();
     rebuild();
-    followUnsettledWrites();
+    if (m_write->settledDoneSince())
+        unawaited(readAgain());
 }
 
-void SaleReportDetailScreen::followUnsettledWrites()
+void SaleReportDetailScreen::followWrites()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (!m_closing && target == SaleCancellationWrite::target(m_sale.saleId))
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->setTarget(SaleCancellationWrite::target(m_sale.saleId));
+    m_write->tellResults(false); // the cancellation tells its own outcome
+    connect(m_write, &WriteAction::changed, this, [this] {
+        if (!m_closing)
             rebuild();
     });
-    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
-        if (m_closing || m_ownWriteRunning || write.inFlight || write.kind != QLatin1String(UnsettledKind::saleCancellation)
-            || write.target != SaleCancellationWrite::target(m_sale.saleId))
+    connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
+        if (m_closing || m_ownWriteRunning || write.inFlight)
             return;
+        if (write.kind != QLatin1String(UnsettledKind::saleCancellation)) {
+            // A payment or a change found since: what the page shows is read again.
+            if (outcome == WriteOutcome::done)
+                unawaited(readAgain());
+            return;
+        }
         m_cancelling = false;
         if (outcome == WriteOutcome::done)
             m_sale = SaleCancellationWrite::cancelledSale(held, m_sale);
@@ -326,6 +334,23 @@ void SaleReportDetailScreen::followUnsettledWrites()
                  messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));
         rebuild();
     });
+}
+
+QCoro::Task<> SaleReportDetailScreen::readAgain()
+{
+    if (m_readingAgain)
+        co_return;
+    QPointer<SaleReportDetailScreen> self(this);
+    m_readingAgain = true;
+    rebuild();
+    const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(m_sale.saleId);
+    if (!self)
+        co_return;
+    m_readingAgain = false;
+    if (reloaded && reloaded->saleId == m_sale.saleId)
+        m_sale = *reloaded;
+    if (!m_closing)
+        rebuild();
 }
 
 void SaleReportDetailScreen::changeEvent(QEvent* event)
@@ -392,9 +417,9 @@ QWidget* SaleReportDetailScreen::buildContent()
             m_cancelButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; padding: 8px 16px; }"
                                                          "QPushButton:disabled { color: %2; }")
                                               .arg(kRed.name(), kGrey.name()));
-            // While a write on the sale is being checked, Cancel is held.
-            const std::optional<UnsettledWrite> held = unsettledWriteOn(SaleCancellationWrite::target(m_sale.saleId));
-            m_cancelButton->setEnabled(!m_cancelling && !held);
+            // While a write on the sale is being checked, or the sale read again, Cancel is held.
+            const std::optional<UnsettledWrite> held = m_write->heldBy();
+            m_cancelButton->setEnabled(!m_cancelling && !m_readingAgain && !held);
             if (held)
                 m_cancelButton->setToolTip(unsettledWriteNotice(*held));
             QPointer<SaleReportDetailScreen> self(this);
@@ -540,7 +565,7 @@ QCoro::Task<> SaleReportDetailScreen::_cancelSale()
             self->m_cancelButton->setEnabled(!running);
     };
     m_ownWriteRunning = true;
-    const bool cancelled = co_await SaleCancellation::run(this, std::move(sale), std::move(busy));
+    const bool cancelled = co_await SaleCancellation::run(this, m_write, std::move(sale), std::move(busy));
     if (!self)
         co_return;
     m_ownWriteRunning = false;

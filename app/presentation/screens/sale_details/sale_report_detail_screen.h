@@ -12,6 +12,7 @@
 
 class DocumentPrinter;
 class QPushButton;
+class WriteAction;
 class QVBoxLayout;
 
 // One sale of the seller report, shown exactly as the report gave it (nothing is fetched): its
@@ -51,11 +52,15 @@ private:
     QCoro::Task<> printDocument(QString printerName);
     QCoro::Task<> printTicket(QString printerName);
 
-    // Follows the record of unsettled writes: Cancel is held while a write on the sale is being
-    // checked, and a cancellation settled by a look-up shows the sale cancelled.
-    void followUnsettledWrites();
+    // Follows the writes on the sale: Cancel is held while one is being checked, and a cancellation
+    // settled by a look-up shows the sale cancelled. The sale is read again when a write on it was
+    // found done since the list it came from was read.
+    void followWrites();
+    QCoro::Task<> readAgain();
 
     SaleHistoryModel m_sale;
+    WriteAction* m_write = nullptr;
+    bool m_readingAgain = false;
     bool m_ownWriteRunning = false;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_content = nullptr;

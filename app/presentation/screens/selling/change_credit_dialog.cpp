@@ -5,6 +5,7 @@
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/spacers.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -109,7 +110,7 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
     // be lost, whether it landed; until it does, no other credit goes to that card.
     const QString kind = QString::fromLatin1(UnsettledKind::changeCredit);
     WriteOrder order = ChangeCreditWrite::order(credit.cardReference, credit.amount);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await saleWrite().send(std::move(order));
     if (!self)
         co_return;
     if (result.isDone()) {

@@ -4,8 +4,7 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/write_notices.h"
-#include "app/data/writes/write_pipeline.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/sheet_header.h"
@@ -213,7 +212,7 @@ CustomerServicePackagesSheet::CustomerServicePackagesSheet(const CustomerModel& 
     m_body->addWidget(m_list);
     m_body->setMinimumHeight(160);
     column->addWidget(m_body, 1);
-    followUnsettledWrites();
+    followUses();
     unawaited(load(this));
 }
 
@@ -237,7 +236,7 @@ bool CustomerServicePackagesSheet::eventFilter(QObject* watched, QEvent* event)
 
 bool CustomerServicePackagesSheet::canConsume(const CustomerServicePackageContentModel& service) const
 {
-    return service.remainingConsumptions > 0 && !m_consuming && !unsettledWriteOn(ServicePackageUseWrite::target(service.id));
+    return service.remainingConsumptions > 0 && !m_consuming && m_write && !m_write->heldOn(ServicePackageUseWrite::target(service.id));
 }
 
 void CustomerServicePackagesSheet::consume(int row)
@@ -271,41 +270,34 @@ QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackage
 QCoro::Task<> CustomerServicePackagesSheet::consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId)
 {
     WriteOrder order = ServicePackageUseWrite::order(self->m_customerId, contentId);
-    const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
+    const WriteResult result = co_await self->m_write->send(std::move(order));
     if (!self)
         co_return;
     if (result.isDone()) {
         co_await load(self);
         if (!self)
             co_return;
-        self->m_consuming = false;
-        self->m_list->viewport()->update();
-        if (self->m_messageContext)
-            snackBar(self->m_messageContext, AppLocalizations::of().choose(QString::fromUtf8("Consommation enregistrée"), QStringLiteral("Use recorded")));
-        co_return;
     }
-    self->m_consuming = false;
-    self->m_list->viewport()->update();
     // Refused (the backend's words), nothing sent, or being checked: a line whose use may have
     // been taken stays held (its button off) until the record settles it.
-    if (self->m_messageContext) {
-        const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::servicePackageUse), QString());
-        snackBar(self->m_messageContext, message.text,
-                 messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
-    }
+    self->m_consuming = false;
+    self->m_list->viewport()->update();
 }
 
-void CustomerServicePackagesSheet::followUnsettledWrites()
+void CustomerServicePackagesSheet::followUses()
 {
-    UnsettledWrites* record = UnsettledWrites::opened();
-    if (!record)
-        return;
-    connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-        if (target.startsWith(ServicePackageUseWrite::target(QString())))
-            m_list->viewport()->update();
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    const QString prefix = ServicePackageUseWrite::target(QString());
+    m_write->followTargets([prefix](const QString& target) { return target.startsWith(prefix); });
+    m_write->setDoneText(AppLocalizations::of().choose(QString::fromUtf8("Consommation enregistrée"), QStringLiteral("Use recorded")));
+    QPointer<CustomerServicePackagesSheet> self(this);
+    m_write->setTell([self](const QString& text, MessageKind kind) {
+        if (self && self->m_messageContext)
+            snackBar(self->m_messageContext, text, messageOptions(kind == MessageKind::standard ? MessageKind::failure : kind));
     });
-    connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-        if (write.inFlight || write.kind != QLatin1String(UnsettledKind::servicePackageUse))
+    connect(m_write, &WriteAction::changed, this, [this] { m_list->viewport()->update(); });
+    connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
+        if (write.inFlight)
             return;
         if (m_messageContext)
             snackBar(m_messageContext, settledWriteMessage(write, outcome),

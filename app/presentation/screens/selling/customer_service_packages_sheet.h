@@ -15,6 +15,7 @@
 
 class QLabel;
 class QListView;
+class WriteAction;
 class QStackedWidget;
 
 // The rows of the customer's service packages: per package a title row (label, sale reference
@@ -77,8 +78,9 @@ protected:
 private:
     static QCoro::Task<> load(QPointer<CustomerServicePackagesSheet> self);
     static QCoro::Task<> consumeService(QPointer<CustomerServicePackagesSheet> self, QString contentId);
-    // A use settled elsewhere (the background look-ups) is told and the list read again.
-    void followUnsettledWrites();
+    // Every line's use as a write: one held per line while it is checked; a use settled elsewhere
+    // (the background look-ups) is told and the list read again.
+    void followUses();
     void refreshBody();
 
     QString m_customerId;
@@ -90,4 +92,5 @@ private:
     QLabel* m_message;
     QListView* m_list;
     CustomerServicePackagesModel* m_model;
+    WriteAction* m_write = nullptr;
 };

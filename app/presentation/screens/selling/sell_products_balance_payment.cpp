@@ -7,11 +7,8 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/cart_sale_write.h"
-#include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_notices.h"
-#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
-#include "app/presentation/screens/selling/sale_follow_ups.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
@@ -101,10 +98,13 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             co_return;
         if (!result.isDone()) {
             // Refused (the backend's words), nothing sent, or still being checked: the payment is
-            // offered again only once it is known not recorded.
+            // offered again once it is known not recorded, here (the rest of the sale stays payable
+            // from this screen), or when the write being checked settles so (onSaleSettled).
             const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
             tell(message.text, MessageKind::failure);
             setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
+            if (result.nothingMoved())
+                offerRestOfSale(salesId, owed);
             co_return;
         }
         std::optional<TransactionResponseModel> answer =
@@ -149,11 +149,31 @@ std::optional<TransactionResponseModel> SellProductsScreenState::foundPaymentAns
     return answer;
 }
 
+void SellProductsScreenState::offerRestOfSale(const QString& salesId, std::optional<double> owed)
+{
+    if (!mounted() || salesId.isEmpty())
+        return;
+    // What the screen knows is left: the sale as last read, else what was owed before the payment.
+    const std::optional<SaleHistoryModel>& pending = m_lastSale.pendingSale();
+    std::optional<double> left = owed;
+    if (pending && (pending->saleId.isEmpty() || pending->saleId == salesId) && pending->remainingAmount.toDouble() > 0)
+        left = pending->remainingAmount.toDouble();
+    if (!left || !(*left > 0))
+        return;
+    setState([this, salesId] {
+        m_lastSale.setPendingSaleId(salesId);
+        m_saleInProgress.setSaleType(PosSaleType::multiPayment);
+    });
+    continueMultiPayment(*left, salesId);
+}
+
 void SellProductsScreenState::showFoundPayment(const UnsettledWrites::FollowUp& followUp)
 {
     if (!mounted())
         return;
     const SalePaymentSent sent = SalePaymentSent::fromIdentity(followUp.identity);
+    if (!sent.followUp)
+        return; // a payment from the sale's page has nothing to follow here
     std::optional<TransactionResponseModel> answer = foundPaymentAnswer(sent.saleId, followUp.record);
     if (!answer)
         return;

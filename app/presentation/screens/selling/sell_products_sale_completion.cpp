@@ -15,10 +15,12 @@
 #include "app/data/writes/write_pipeline.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/sale_payment_look_up.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/payment_dialog.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
-#include "app/presentation/screens/selling/sale_follow_ups.h"
+#include "app/presentation/components/write_action.h"
+#include "app/presentation/components/write_follow_ups.h"
 #include "app/data/requests/sale_request_normalizers.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/connectivity_cubit.h"
@@ -458,19 +460,34 @@ UnsettledWrites& SellProductsScreenState::unsettledRecord()
     UnsettledWrites& record = m_saleParts.record ? *m_saleParts.record : UnsettledWrites::instance();
     if (!m_followsRecord) {
         m_followsRecord = true;
-        connect(&record, &UnsettledWrites::changed, this, [this] { setState(); });
-        connect(&record, &UnsettledWrites::settled, this, &SellProductsScreenState::onSaleSettled);
-        m_followUps = new SaleFollowUps(
-            record, [this](const UnsettledWrites::FollowUp& followUp) { showFoundSale(followUp); },
-            [this](const UnsettledWrites::FollowUp& followUp) { showFoundPayment(followUp); }, this);
+        // Every write of the record: the Sell button and the saved carts say what is being
+        // checked; what the screen's own writes became is told by the screen itself.
+        m_saleWrite = new WriteAction(m_owner, WriteAction::AfterDone::keepForm, &salePipeline(), this);
+        m_saleWrite->followTargets([](const QString&) { return true; });
+        m_saleWrite->tellResults(false);
+        m_saleWrite->setTell([](const QString&, MessageKind) {});
+        connect(m_saleWrite, &WriteAction::changed, this, [this] { setState(); });
+        connect(m_saleWrite, &WriteAction::settled, this, &SellProductsScreenState::onSaleSettled);
+        m_followUps = new WriteFollowUps(
+            record,
+            {{QString::fromLatin1(UnsettledKind::sale), [this](const UnsettledWrites::FollowUp& followUp) { showFoundSale(followUp); }},
+             {QString::fromLatin1(UnsettledKind::salePayment),
+              [this](const UnsettledWrites::FollowUp& followUp) { showFoundPayment(followUp); }}},
+            this);
     }
     return record;
 }
 
-SaleFollowUps& SellProductsScreenState::saleFollowUps()
+WriteFollowUps& SellProductsScreenState::saleFollowUps()
 {
     unsettledRecord();
     return *m_followUps;
+}
+
+WriteAction& SellProductsScreenState::saleWrite()
+{
+    unsettledRecord();
+    return *m_saleWrite;
 }
 
 void SellProductsScreenState::markSavedCartOfUnsettledSale(const QString& savedCartId)
@@ -506,8 +523,8 @@ QCoro::Task<WriteResult> SellProductsScreenState::sendOwnWrite(WriteOrder order)
     QPointer<SellProductsScreenState> self(this);
     // While it is on its way, what the checker finds waits; found by its own look-ups, the write
     // is followed up by its sender, not a second time.
-    const SaleFollowUps::Hold hold(saleFollowUps());
-    WriteResult result = co_await salePipeline().send(std::move(order));
+    const WriteFollowUps::Hold hold(saleFollowUps());
+    WriteResult result = co_await saleWrite().send(std::move(order));
     if (self && result.foundByLookUp && result.write)
         saleFollowUps().taken(result.write->id);
     co_return result;
@@ -603,6 +620,14 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
 
 void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&)
 {
+    if (write.kind == QLatin1String(UnsettledKind::salePayment) && outcome == WriteOutcome::notDone) {
+        // A further payment of this screen's multi-payment sale not recorded after all: the rest
+        // of the sale is payable from here again.
+        const SalePaymentSent sent = SalePaymentSent::fromIdentity(write.identity);
+        if (sent.followUp)
+            offerRestOfSale(sent.saleId, sent.owedBefore);
+        return;
+    }
     if (write.kind != QLatin1String(UnsettledKind::sale))
         return;
     m_confirmedOverSales.erase(write.id);

@@ -48,7 +48,8 @@ class ConnectivityCubit;
 class WritePipeline;
 struct WriteOrder;
 struct WriteResult;
-class SaleFollowUps;
+class WriteAction;
+class WriteFollowUps;
 class CustomerDisplayService;
 class DoublePrintProvider;
 class LandiPrintService;
@@ -280,7 +281,7 @@ public:
     // on: a sale settled elsewhere (the background checker, after a restart) is shown here.
     UnsettledWrites& unsettledRecord();
     // What follows a sale or a balance payment found done by a look-up (kept in the record).
-    SaleFollowUps& saleFollowUps();
+    WriteFollowUps& saleFollowUps();
     void showFoundSale(const UnsettledWrites::FollowUp& followUp);
     void showFoundPayment(const UnsettledWrites::FollowUp& followUp);
     // A saved cart holding the lines of a sale being checked is marked with it (a sale found
@@ -370,12 +371,19 @@ private:
     UnsettledWriteChecker& unsettledChecker() const;
     // The pipeline the screen's sales go through (over the parts' record and checker when given).
     WritePipeline& salePipeline();
-    // Sends a sale or a balance payment of this screen through it; found by its own look-ups, the
-    // write's follow-up is the caller's to show (taken out of the record).
+    // Sends a sale, a balance payment or a change credit of this screen through its write (over
+    // salePipeline); found by its own look-ups, the write's follow-up is the caller's to show
+    // (taken out of the record).
     QCoro::Task<WriteResult> sendOwnWrite(WriteOrder order);
-    // A sale of the record settled: no longer sold over; found not recorded, its saved cart is no
-    // longer marked (found done, it is shown through its follow-up: showFoundSale).
+    // The screen's writes, following every write of the record (made with unsettledRecord).
+    WriteAction& saleWrite();
+    // A write of the record settled elsewhere. A sale: no longer sold over; found not recorded, its
+    // saved cart is no longer marked (found done, it is shown through its follow-up: showFoundSale).
+    // A balance payment of this screen found not recorded: the rest of the sale is offered again.
     void onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record);
+    // The rest of the multi-payment sale salesId is offered again (a payment towards it ended
+    // without being recorded): the multi-payment dialog, for what the screen knows is left.
+    void offerRestOfSale(const QString& salesId, std::optional<double> owed);
     // Tells the seller and ends the sale's busy state when the register is closed (registerClosedForSale).
     bool refusedForClosedRegister();
     // Whether the seller, told that another cart's sale may have been recorded, sells this one.
@@ -436,7 +444,8 @@ private:
     SaleParts m_saleParts;
     bool m_followsRecord = false;
     std::unique_ptr<WritePipeline> m_ownPipeline;
-    QPointer<SaleFollowUps> m_followUps; // made with the record's first use (unsettledRecord)
+    QPointer<WriteFollowUps> m_followUps; // made with the record's first use (unsettledRecord)
+    QPointer<WriteAction> m_saleWrite;    // likewise
     QPointer<QWidget> m_owner;
     Clock& m_clock;
     SellPrinterChoice m_printers;

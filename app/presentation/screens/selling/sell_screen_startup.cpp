@@ -1,6 +1,6 @@
 #include "app/presentation/screens/selling/sell_screen_startup.h"
 
-#include "app/presentation/screens/selling/sale_follow_ups.h"
+#include "app/presentation/components/write_follow_ups.h"
 
 #include "app/data/local_storage.h"
 #include "app/data/requests/api_requests.h"

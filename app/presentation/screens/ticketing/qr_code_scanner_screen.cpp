@@ -4,12 +4,12 @@
 #include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
-#include "app/data/writes/unsettled_writes.h"
-#include "app/data/writes/write_notices.h"
+#include "app/data/writes/ticket_check_in_write.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_snack_bar.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
+#include "app/presentation/components/write_action.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -99,16 +99,16 @@ QrCodeScannerScreen::QrCodeScannerScreen(Clock& clock, std::unique_ptr<platform:
     setObjectName(QStringLiteral("qrCodeScannerScreen"));
     if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
         m_bloc = &registry->get<MerchantBloc>();
+    // The check-in of the code in the field: held while it is checked, the field set back once it
+    // is done. What it became is told by the bloc's states (this screen's own sends) and by the main
+    // screen (a look-up's).
+    m_write = new WriteAction(this, WriteAction::AfterDone::clearForm);
+    m_write->setTell([](const QString&, MessageKind) {});
+    m_write->setClear([this] { clearCode(); });
     build();
     if (m_bloc)
         connect(m_bloc, &MerchantBloc::stateEmitted, this, &QrCodeScannerScreen::onState);
-    // A check-in left being checked and settled since (by the background checker): told here.
-    if (UnsettledWrites* record = UnsettledWrites::opened()) {
-        connect(record, &UnsettledWrites::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
-            if (!m_verifying && write.kind == QLatin1String(UnsettledKind::ticketCheckIn))
-                snackBar(this, settledWriteMessage(write, outcome));
-        });
-    }
+    connect(m_write, &WriteAction::changed, this, &QrCodeScannerScreen::redraw);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &QrCodeScannerScreen::applicationStateChanged);
     m_field->setText(kPrefix);
     retranslate();
@@ -173,6 +173,9 @@ void QrCodeScannerScreen::build()
                                           "QLineEdit:focus { border: 2px solid %1; }")
                                .arg(kBrand.name()));
     connect(m_field, &QLineEdit::returnPressed, this, &QrCodeScannerScreen::validateTyped);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_write->setTarget(TicketCheckInWrite::target(VerifyEventTicketModel::forSession(text, signedInRecord()).reference));
+    });
     m_validateTyped = new QToolButton;
     m_validateTyped->setObjectName(QStringLiteral("validateReferenceButton"));
     m_validateTyped->setCursor(Qt::PointingHandCursor);
@@ -346,7 +349,15 @@ void QrCodeScannerScreen::send(const QString& reference)
     m_verifying = true;
     m_sentReference = reference;
     redraw();
-    m_bloc->add(VerifyTicketEvent(VerifyEventTicketModel::forSession(reference, signedInRecord())));
+    m_bloc->add(VerifyTicketEvent(VerifyEventTicketModel::forSession(reference, signedInRecord()), m_write->sender()));
+}
+
+void QrCodeScannerScreen::clearCode()
+{
+    m_lastRead.reset();
+    m_isTicket = false;
+    m_field->setText(kPrefix);
+    redraw();
 }
 
 void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
@@ -446,7 +457,8 @@ void QrCodeScannerScreen::redraw()
     m_validateScan->setVisible(m_isTicket);
     m_validateSpace->setVisible(!m_isTicket);
     m_validateScan->setEnabled(!m_verifying);
-    m_validateTyped->setEnabled(!m_verifying);
+    // The code typed is not sent again while a check-in of it is being checked.
+    m_validateTyped->setEnabled(!m_verifying && m_write->mayPress());
 }
 
 void QrCodeScannerScreen::resizeEvent(QResizeEvent* event)

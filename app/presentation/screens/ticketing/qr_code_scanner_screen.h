@@ -20,6 +20,7 @@ class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class WriteAction;
 
 // The entrance check of event merchants, second tab of the main screen: a ticket code read by
 // the camera (a beep and a validate button when it holds "tessaly-") or typed into the field
@@ -28,7 +29,9 @@ class QVBoxLayout;
 // camera stops 1.5 s after a verification starts and starts again 2.5 s after a validation, and
 // follows the application going to the background and back. Without a camera its error shows in
 // place of the picture and the field works alone. Both validate buttons wait for the answer
-// before a second verification can be sent.
+// before a second verification can be sent. A check-in whose answer was lost holds its ticket:
+// the typed code's button is not offered again while it is checked, and once it is found done
+// (here or by a later look-up) the field is set back.
 class QrCodeScannerScreen : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +77,8 @@ private:
     // A check-in whose reply was lost may have been recorded: the validated tickets tell before
     // the merchant is asked to try again.
     void showValidation(const ScanTicketResponseModel& answer);
+    // The field back to its start once the ticket typed is checked in.
+    void clearCode();
     // A banner over the gate's screen for 30 s, until its OK: a ticket let in (green) or not (red).
     void showGateBanner(const QString& text, const QColor& background, const QString& objectName);
     QCoro::Task<> stopLater();
@@ -88,6 +93,7 @@ private:
     bool m_isTicket = false;
     bool m_verifying = false;
     QString m_sentReference; // the reference of the check-in sent last
+    WriteAction* m_write = nullptr; // the check-in of the code in the field (or of the one scanned)
 
     QLabel* m_title = nullptr;
     QLineEdit* m_field = nullptr;

@@ -3,7 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
-#include "app/data/writes/unsettled_write_checker.h"
+#include "app/presentation/components/write_action.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/message_clearance.h"
@@ -146,6 +146,8 @@ void SellTicketsScreen::build()
         if (!event || !m_bloc)
             return;
         m_openedEventId = event->id;
+        if (m_write)
+            m_write->setTarget(TicketSaleAttempt::eventTarget(m_openedEventId));
         m_ticketsOverlay->showOver();
         m_bloc->add(GetEventTicketsEvent(event->id));
     });
@@ -278,15 +280,13 @@ void SellTicketsScreen::initState()
         m_bloc->add(AccountBalanceEvent());
     }
     // A ticket sale settled by a look-up (in the background, after a restart) shows here as after
-    // its answer.
-    if (UnsettledWrites* record = UnsettledWrites::opened()) {
-        connect(record, &UnsettledWrites::settled, this, &SellTicketsScreen::onSaleSettled);
-        // "Vendre" says when a sale of the event shown is being checked, whoever sent it.
-        connect(record, &UnsettledWrites::changed, this, [this](const QString& target) {
-            if (!m_openedEventId.isEmpty() && target == TicketSaleAttempt::eventTarget(m_openedEventId))
-                redraw(m_viewState);
-        });
-    }
+    // its answer; "Vendre" says when a sale of the event shown is being checked, whoever sent it.
+    m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
+    m_write->tellResults(false); // the sale's states tell its own outcome
+    if (!m_openedEventId.isEmpty())
+        m_write->setTarget(TicketSaleAttempt::eventTarget(m_openedEventId));
+    connect(m_write, &WriteAction::settled, this, &SellTicketsScreen::onSaleSettled);
+    connect(m_write, &WriteAction::changed, this, [this] { redraw(m_viewState); });
     QPointer<SellTicketsScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -414,7 +414,7 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
     m_sell->setToolTip(unsettled && !unsettled->inFlight ? unsettledWriteNotice(*unsettled) : QString());
     if (unsettled && !unsettled->inFlight)
         m_sell->setText(tr2("Vente en vérification jusqu'à %1", "Sale being checked until %1")
-                            .arg(settleMomentText(UnsettledWrites::instance().settleDeadline(*unsettled))));
+                            .arg(settleMomentText(m_write->follower()->settleDeadline(*unsettled))));
     else
         m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(m_total)
                         + QStringLiteral(" XOF)"));
@@ -494,9 +494,7 @@ QCoro::Task<> SellTicketsScreen::_sellTicket()
         co_return;
     if (const std::optional<UnsettledWrite> unsettled = unsettledSale()) {
         // Nothing is sold on this event while a sale of it is unknown: it is looked up again.
-        snackBar(this, unsettledWriteNotice(*unsettled));
-        if (!unsettled->inFlight)
-            co_await checkUnsettledSale(*unsettled);
+        co_await checkUnsettledSale(*unsettled);
         co_return;
     }
     std::erase_if(m_cart, [](const auto& entry) { return entry.second == 0; });
@@ -569,7 +567,7 @@ QCoro::Task<> SellTicketsScreen::_sendRequest(DirectPaymentModel payment, std::f
     // The pipeline lists the sales recorded so far just before it sends this one: should its reply
     // be lost, none of them is taken for it.
     const TicketSaleAttempt attempt{m_openedEventId, m_cart, m_total, {}};
-    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(*m_order, rec::Number(m_total), std::move(payment), attempt),
+    const bool sent = m_sellRequest->start(m_bloc, SellTicketEvent(*m_order, rec::Number(m_total), std::move(payment), attempt, m_write->sender()),
                                            [this, attempt, whenEnded](const MerchantStatePtr& last) {
                                                onSellEnded(last, attempt);
                                                if (whenEnded)
@@ -593,8 +591,9 @@ void SellTicketsScreen::onSellEnded(const MerchantStatePtr& last, const TicketSa
 
 std::optional<UnsettledWrite> SellTicketsScreen::unsettledSale() const
 {
-    const UnsettledWrites* record = m_openedEventId.isEmpty() ? nullptr : UnsettledWrites::opened();
-    return record ? record->on(TicketSaleAttempt::eventTarget(m_openedEventId)) : std::nullopt;
+    if (m_openedEventId.isEmpty() || !m_write)
+        return std::nullopt;
+    return m_write->heldOn(TicketSaleAttempt::eventTarget(m_openedEventId));
 }
 
 bool SellTicketsScreen::isCheckingSale() const
@@ -613,7 +612,7 @@ QCoro::Task<> SellTicketsScreen::checkUnsettledSale(UnsettledWrite write)
     QPointer<SellTicketsScreen> self(this);
     m_checkingSale = true;
     redraw(m_viewState);
-    co_await UnsettledWriteChecker::instance().checkNow(write.id);
+    co_await m_write->lookUpHeld(write.target);
     if (!self)
         co_return;
     m_checkingSale = false;

@@ -38,6 +38,7 @@ class QStackedWidget;
 class QToolButton;
 class SoldTicketListModel;
 class TicketTypeListModel;
+class WriteAction;
 
 // The ticket desk of event merchants, first tab of the main screen: the merchant's events; a tap
 // opens the tickets panel, where the seller sets a quantity per ticket type and sells; the
@@ -126,6 +127,8 @@ private:
     // The sale this screen sent: "Vendre" is busy from the press until that request has ended,
     // whatever other requests (events, check-ins, the history refresh) emit meanwhile.
     OwnRequest* m_sellRequest = nullptr;
+    // The ticket sales of the event shown, as writes: held while one is checked.
+    WriteAction* m_write = nullptr;
     // The event whose ticket types the panel shows: types of another event are dropped.
     QString m_openedEventId;
     bool m_checkingSale = false;

@@ -688,10 +688,10 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsBeingCheckedUntilItSettles)
             EXPECT_FALSE(UnsettledWrites::instance().on(target)) << "a refusal is settled";
             break;
         case Past::asked: {
-            ASSERT_TRUE(waitUntil([&] { return part("cashierCashInAgain") != nullptr; }));
+            ASSERT_TRUE(waitUntil([&] { return part("undecidedWrite") != nullptr; }));
             // Enter takes the default: "Annuler".
-            QTest::keyClick(part("cashierCashInAgain"), Qt::Key_Return);
-            ASSERT_TRUE(waitUntil([&] { return part("cashierCashInAgain") == nullptr && !desk->isBusy(); }));
+            QTest::keyClick(part("undecidedWrite"), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] { return part("undecidedWrite") == nullptr && !desk->isBusy(); }));
             EXPECT_EQ(dialog(), nullptr);
             EXPECT_EQ(callsTo(kCashInAddress), before + 1);
             EXPECT_TRUE(UnsettledWrites::instance().on(target));

@@ -3,6 +3,7 @@
 #include "app/data/signed_in_session.h"
 #include "app/utils/globals.h"
 #include "app/config/app_localizations.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/busy_button.h"
@@ -229,11 +230,12 @@ TEST_F(CategoriesManagementTest, ASubCategoryKeepsItsParentAndARefusalKeepsTheFo
     QTreeView* tree = page->tree();
     const QModelIndex top = tree->model()->index(0, 0);
     clickAt(tree, top, false);
-    backend->on("PUT", kUpdate + QStringLiteral("JUS")).reply(500, "{}");
+    backend->on("PUT", kUpdate + QStringLiteral("JUS")).reply(400, R"({"message":"Catégorie verrouillée"})");
     EditCategoryScreen* editor = openEditor(page, tree->model()->index(0, 0, top));
     child<ToggleSwitch>(editor, "editCategoryIsTop")->click();
     save(editor);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."); }));
+    // Refused: the backend's words, the form as it was typed.
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Catégorie verrouillée"); })) << shownMessage().toStdString();
     EXPECT_EQ(root->navigator().topRoute(), editor);
     EXPECT_FALSE(editor->isCoveredByLoader());
     EXPECT_TRUE(child<ToggleSwitch>(editor, "editCategoryIsTop")->isChecked());
@@ -241,4 +243,17 @@ TEST_F(CategoriesManagementTest, ASubCategoryKeepsItsParentAndARefusalKeepsTheFo
     EXPECT_EQ(body.value("Productcategoryparentcode", rec::Json()), "BOI");
     EXPECT_EQ(body.value("Description", rec::Json()), "Pressés");
     EXPECT_EQ(body.value("Istop", rec::Json()), true);
+
+    // A 500 may follow a stored change: it is being checked, Save held, nothing sent again.
+    backend->on("PUT", kUpdate + QStringLiteral("JUS")).reply(500, "{}");
+    const int sent = count("PUT", kUpdate + QStringLiteral("JUS"));
+    save(editor);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage().startsWith(QStringLiteral("La modification de la catégorie est en cours de vérification")); }))
+        << shownMessage().toStdString();
+    EXPECT_EQ(root->navigator().topRoute(), editor);
+    EXPECT_FALSE(editor->saveButton()->button()->isEnabled());
+    save(editor);
+    QTest::qWait(50);
+    EXPECT_EQ(count("PUT", kUpdate + QStringLiteral("JUS")), sent + 1);
+    UnsettledWrites::instance().removeAll();
 }

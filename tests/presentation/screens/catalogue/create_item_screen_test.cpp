@@ -916,14 +916,15 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
             backend->on("POST", kind.createAddress).reply(200, R"({"isSuccess":true})");
             press(sheet, kind.create);
             if (c.told == Told::checkedThenAbsent) {
-                ASSERT_TRUE(waitUntil([&] { return shownMessage() == kind.notMade; })) << shownMessage().toStdString();
+                ASSERT_TRUE(waitUntil([&] { return shownMessage() == kind.notMade && !tab->state()._isLoading; }))
+                    << shownMessage().toStdString();
                 EXPECT_FALSE(UnsettledWrites::instance().on(kind.target));
                 press(sheet, kind.create);
                 ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "sent again";
                 EXPECT_EQ(count("POST", kind.createAddress), sentBefore + 2);
             } else {
                 const auto question = [&]() -> QWidget* {
-                    for (QWidget* box : root->navigator().findChildren<QWidget*>(QStringLiteral("creationAgain")))
+                    for (QWidget* box : root->navigator().findChildren<QWidget*>(QStringLiteral("undecidedWrite")))
                         if (box->isVisible())
                             return box;
                     return nullptr;

@@ -502,7 +502,7 @@ TEST_F(CustomersTest, SavingFromTheDetailClosesItAndReloadsTheList)
 
 TEST_F(CustomersTest, TheEditorRequiresEveryFieldAndSendsOnce)
 {
-    backend->on("PUT", kUpdate + QStringLiteral("a%2Fb")).reply(500).after(300ms);
+    backend->on("PUT", kUpdate + QStringLiteral("a%2Fb")).reply(400).after(300ms);
     CustomersManagementScreen* page = openCustomers();
     clickRow(page, 1, true);
     auto* editor = top<EditCustomerScreen>();

@@ -236,11 +236,12 @@ TEST_F(FinanceOperationScreenTest, AnOperationWhoseAnswerIsLostIsLookedUpAndNeve
             EXPECT_EQ(shownMessage(), QStringLiteral("Opération réussie"));
             break;
         case Told::notRecorded:
-            EXPECT_EQ(shownMessage(), QStringLiteral("L'opération n'a pas été enregistrée. Vous pouvez la refaire."));
+            EXPECT_EQ(shownMessage(), QStringLiteral("L'opération n'a pas été enregistrée : vous pouvez recommencer."));
             EXPECT_FALSE(page->isUnconfirmed());
             break;
         case Told::unconfirmed:
-            EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("Opération non confirmée"))) << shownMessage().toStdString();
+            EXPECT_TRUE(shownMessage().startsWith(QStringLiteral("L'opération est en cours de vérification jusqu'à ")))
+                << shownMessage().toStdString();
             ASSERT_TRUE(page->isUnconfirmed());
             EXPECT_FALSE(page->findChild<QAbstractButton*>(QStringLiteral("financeOperationSubmit"))->isEnabled());
             QCoro::waitFor(page->_submit());

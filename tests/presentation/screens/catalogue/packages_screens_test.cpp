@@ -339,7 +339,7 @@ TEST_F(PackagesScreensTest, OnlyTheDifferencesAreSentAndTheDetailIsReadAgain)
     EXPECT_EQ(line(detail, QStringLiteral("P1"))->sellingPrice, 1250);
 
     // A refusal keeps edit mode and every edit.
-    backend->on("PUT", kUpdate).reply(500, "{}");
+    backend->on("PUT", kUpdate).reply(400, "{}");
     child<QAbstractButton>(detail, "packageUpdateButton")->click();
     ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 1 && !detail->isSaving(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la mise a jour du package"));
@@ -349,11 +349,10 @@ TEST_F(PackagesScreensTest, OnlyTheDifferencesAreSentAndTheDetailIsReadAgain)
 
     backend->on("PUT", kUpdate).reply(200, R"({"isSuccess":true})");
     child<QAbstractButton>(detail, "packageSave")->click();
-    ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 2 && !detail->isSaving(); }));
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 2 && count("GET", kDetail) == 2 && !detail->isLoading(); }));
     EXPECT_EQ(lastBody("PUT"),
               rec::Json::parse(R"({"addOrUpdateItems":[{"productId":"P1","sellingPrice":1250.0,"quantity":2}],"removeProductIds":["P2"]})"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Package mis a jour avec succes."));
-    EXPECT_EQ(count("GET", kDetail), 2) << "read again";
     EXPECT_FALSE(detail->isEditing());
     EXPECT_EQ(detail->items().size(), 2u) << "what the backend holds";
 }
@@ -403,7 +402,7 @@ TEST_F(PackagesScreensTest, WhatCountsAsAChange)
          R"({"addOrUpdateItems":[{"productId":"P2","sellingPrice":650.0,"quantity":1}]})"},
         {"added then removed", [&] { addBaobab(); detail->removeLine(p3); }, R"({"removeProductIds":["P3"]})"},
     };
-    backend->on("PUT", kUpdate).reply(500, "{}");
+    backend->on("PUT", kUpdate).reply(400, "{}");
     child<QAbstractButton>(detail, "packageEdit")->click();
     for (const auto& c : cases) {
         c.edit();
@@ -665,7 +664,7 @@ TEST_F(PackagesScreensTest, APackageWhoseReplyIsLostIsLookedUpBeforeItIsSentAgai
                 creation->createButton()->click();
                 ASSERT_TRUE(waitUntil([&] {
                     return shownMessage() == QStringLiteral("La création du package n'a pas été enregistrée : vous pouvez recommencer.");
-                }));
+                })) << shownMessage().toStdString();
                 ASSERT_TRUE(waitUntil([&] { return !creation->isCreating(); }));
                 EXPECT_FALSE(creation->isUnconfirmed());
                 EXPECT_EQ(creation->createButton()->text(), QStringLiteral("Créer Package (1)"));

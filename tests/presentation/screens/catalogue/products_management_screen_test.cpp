@@ -312,9 +312,10 @@ TEST_F(ProductsManagementTest, TheEditorSendsTheFormByReferenceAndTheGridReloads
     ASSERT_TRUE(waitUntil([&] { return count("GET", kProducts) > reloads && !page->isLoading(); })) << "a save reloads";
 }
 
-// A page follows its own save only: while the save sent from a page the person left is still
-// running, the page open now sends nothing over it (one write on a product at a time), and the
-// late answer of the first is not taken for its own.
+// While the save sent from a page the person left is still running, the page open now sends
+// nothing over it (one write on a product at a time) and says why. The first save done, the page
+// open now, filled from the product as it was before, closes: saved, it would undo that save. The
+// first save's answer is not told as the open page's own.
 TEST_F(ProductsManagementTest, AnEditorNeverTakesAnotherSavesAnswerForItsOwn)
 {
     const QString address = kUpdate + QStringLiteral("REF-1");
@@ -327,15 +328,18 @@ TEST_F(ProductsManagementTest, AnEditorNeverTakesAnotherSavesAnswerForItsOwn)
     ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page; }));
 
     QPointer<EditProductScreen> editor = openEditor(page);
+    // Held while the other save runs, and it says so.
+    auto* notice = editor->findChild<QLabel*>(QStringLiteral("editProductScreenBeingChecked"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("vérification"))) << notice->text().toStdString();
+    EXPECT_FALSE(editor->saveButton()->button()->isEnabled());
     save(editor);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage().contains(QStringLiteral("vérification")); })) << shownMessage().toStdString();
+    QTest::qWait(50);
     EXPECT_EQ(count("PUT", address), 1) << "nothing sent over the save still running";
     backend->releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().on(QStringLiteral("product:P-1")); }));
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(editor.isNull()) << "the page open now stays";
-    EXPECT_EQ(root->navigator().topRoute(), editor.data());
-    EXPECT_FALSE(editor->saveButton()->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return editor.isNull() || !root->navigator().holdsRoute(editor); })) << "the page open now closes";
+    EXPECT_EQ(count("PUT", address), 1);
     EXPECT_NE(shownMessage(), QStringLiteral("Mise à jour effectuée avec succès"));
 }
 

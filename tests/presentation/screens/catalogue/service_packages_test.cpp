@@ -522,7 +522,7 @@ TEST_F(ServicePackagesTest, EditingThroughTheDialogsSendsOneUpdateAndReloads)
     pressLine(page, QStringLiteral("D"), ServiceLineDelegate::Button::remove);
 
     // A refused update keeps the edits; an accepted one reloads the package.
-    backend->on("PUT", kUpdate).reply(500, "{}");
+    backend->on("PUT", kUpdate).reply(400, "{}");
     press(page, QStringLiteral("servicePackageSave"));
     ASSERT_TRUE(waitUntil([&] { return count("PUT", kUpdate) == 1 && !page->isSaving(); }));
     EXPECT_EQ(shownMessage(), QStringLiteral("Erreur lors de la mise a jour"));

@@ -278,7 +278,7 @@ TEST_F(TpeManagementScreenTest, ASwitchLeftUnknownIsHeldUntilALookUpReadsTheList
     // A press that reaches that switch sends nothing; the list read again settles it.
     failLoads = false;
     emit delegate->switchPressed(unverified);
-    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Le changement de statut du terminal a bien été enregistré."); }, 15000))
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == QStringLiteral("Statut mis à jour"); }, 15000))
         << shownMessage().toStdString();
     ASSERT_TRUE(waitUntil([&] { return page->tpes()[1].isActive && !page->isLoading(); }));
     EXPECT_FALSE(delegate->isChecking(unverified));

@@ -121,7 +121,7 @@ TEST_F(UnitsManagementScreenTest, ANewUnitIsSentTrimmedAndTheListReloads)
     EXPECT_EQ(count("POST", kUnits), 0);
 
     // A refusal keeps the sheet with its name and switch.
-    backend->on("POST", kUnits).reply(500, "{}");
+    backend->on("POST", kUnits).reply(400, "{}");
     form->nameInput()->setText(QStringLiteral("  Litre "));
     form->decimalSwitch()->click();
     submit(form);
@@ -134,8 +134,11 @@ TEST_F(UnitsManagementScreenTest, ANewUnitIsSentTrimmedAndTheListReloads)
     backend->on("POST", kUnits).reply(201, R"({"id":"U-3"})");
     form->decimalSwitch()->click();
     const int loads = count("GET", kUnits);
+    QPointer<UnitFormSheet> formAlive(form);
     submit(form);
-    ASSERT_TRUE(waitUntil([&] { return count("GET", kUnits) == loads + 1 && !page->isLoading(); })) << "the list reloads";
+    // The units of that name are read before the creation is sent, the list once it is done.
+    ASSERT_TRUE(waitUntil([&] { return formAlive.isNull() && count("GET", kUnits) == loads + 2 && !page->isLoading(); }))
+        << "the list reloads";
     EXPECT_EQ(lastSent("POST").json(), rec::Json::parse(R"({"value":"Litre","isDecimal":false})"));
     EXPECT_EQ(shownMessage(), QStringLiteral("Succès !"));
 }

@@ -878,8 +878,18 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     ASSERT_TRUE(waitUntil([&] { return shownMessage().startsWith(openingUnconfirmed) && !count->isSubmitting(); }))
         << shownMessage().toStdString();
     EXPECT_TRUE(count->isUnconfirmed());
+    // Past its settle time (0 s here), a press looks it up again and, still unknown, asks whether
+    // it was recorded: Enter keeps the safe answer, nothing is sent.
+    const auto question = [&]() -> QWidget* {
+        for (QWidget* box : root->findChildren<QWidget*>(QStringLiteral("undecidedWrite")))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
     press(count, QStringLiteral("cashCountValidate"));
-    EXPECT_FALSE(count->isSubmitting());
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+    QTest::keyClick(question(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr && !count->isSubmitting(); }));
     EXPECT_EQ(countTo(kOpenSession), 2);
     // Opened after all: a look-up finds it; the sheet still open closes and the band shows it.
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
@@ -911,7 +921,9 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
         << shownMessage().toStdString();
     EXPECT_TRUE(close->isUnconfirmed());
     press(close, QStringLiteral("closeSessionSheetValidate"));
-    EXPECT_FALSE(close->isSubmitting());
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
+    QTest::keyClick(question(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr && !close->isSubmitting(); }));
     EXPECT_EQ(countTo(kCloseSession), 2);
     QTest::keyClick(close->amountField()->line(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));

@@ -15,7 +15,7 @@
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
-#include "app/presentation/screens/selling/sale_follow_ups.h"
+#include "app/presentation/components/write_follow_ups.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/today_sales_cache.h"
 #include "app/presentation/state/pos_cart_manager.h"

@@ -5,7 +5,7 @@
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
 #include "app/data/writes/late_change_credit.h"
-#include "app/presentation/screens/selling/sale_follow_ups.h"
+#include "app/presentation/components/write_follow_ups.h"
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 

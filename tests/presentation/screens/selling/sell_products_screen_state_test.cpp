@@ -455,13 +455,10 @@ TEST_F(SellProductsScreenStateTest, TheCatalogueHoldsTheProductsOnSaleAndFollows
     ASSERT_TRUE(waitUntil([&] { return readDone; }));
     EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"P-3"}) << "the read sent before the switch does not bring it back";
 
-    // P-3 saved off sale by the product editor, P-1 switched back on meanwhile: the read tells.
-    backend->on("PUT", kApi + "Products/UpdateProduct/P-3").reply(200, "{}");
+    // P-3 saved off sale by the product editor (what it tells once its save is done), P-1 switched
+    // back on meanwhile: the read tells.
     backend->on("GET", kProducts).reply(200, catalogue({{"P-1", true}, {"P-2", false}, {"P-3", false}}));
-    CreateProductModel edited;
-    edited.isSellable = false;
-    ASSERT_EQ(QCoro::waitFor(ApiRequests::sendProductUpdate(QStringLiteral("P-3"), edited)).verdict, SentWrite::Verdict::done);
-    PosCatalogue::instance().productEdited(QStringLiteral("P-3"), edited.isSellable); // what the editor does once saved
+    PosCatalogue::instance().productEdited(QStringLiteral("P-3"), false);
     ASSERT_TRUE(waitUntil([this] { return namesOf(state->catalogueView().filteredProducts()) == QStringList{"P-1"}; }));
     EXPECT_EQ(namesOf(PosCatalogue::instance().products()), QStringList{"P-1"});
 }

@@ -232,8 +232,11 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
         } else {
             EXPECT_TRUE(message().startsWith(QStringLiteral("La validation du ticket est en cours de vérification"))) << message().toStdString();
             EXPECT_EQ(verifications(), sent + 1);
+            // Held: the button is not offered for that ticket, and Enter in the field sends nothing.
+            EXPECT_FALSE(child<QWidget>(screen, "validateReferenceButton")->isEnabled());
             root->navigator().messages().removeCurrentSnackBar();
-            typeAndValidate(reference);
+            field()->setText(reference);
+            QTest::keyClick(field(), Qt::Key_Return);
             ASSERT_TRUE(waitUntil([&] { return !screen->isVerifying() && !message().isEmpty(); }));
             EXPECT_TRUE(message().contains(QStringLiteral("Rien n'a été envoyé à nouveau"))) << message().toStdString();
             EXPECT_EQ(verifications(), sent + 1) << "never sent twice";
@@ -242,7 +245,8 @@ TEST_F(QrCodeScannerScreenTest, ARefusalShowsItsMessageAndAFailureTheFallbackWit
         EXPECT_FALSE(camera->isRunning());
         clock.advance(5s);
         EXPECT_FALSE(camera->isRunning()) << "the camera waits for the person";
-        EXPECT_TRUE(child<QWidget>(screen, "validateReferenceButton")->isEnabled());
+        field()->setText(QStringLiteral("TESSALY-99"));
+        EXPECT_TRUE(child<QWidget>(screen, "validateReferenceButton")->isEnabled()) << "another ticket may be checked in";
         root->navigator().messages().removeCurrentSnackBar();
     }
 

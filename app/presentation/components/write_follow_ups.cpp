@@ -1,18 +1,17 @@
-#include "app/presentation/screens/selling/sale_follow_ups.h"
+#include "app/presentation/components/write_follow_ups.h"
 
-#include "app/data/writes/sale_payment_look_up.h"
 #include "app/utils/app_log.h"
 
 #include <exception>
 
-SaleFollowUps::SaleFollowUps(UnsettledWrites& record, Show sale, Show payment, QObject* parent)
-    : QObject(parent), m_record(record), m_sale(std::move(sale)), m_payment(std::move(payment))
+WriteFollowUps::WriteFollowUps(UnsettledWrites& record, std::map<QString, Show> shows, QObject* parent)
+    : QObject(parent), m_record(record), m_shows(std::move(shows))
 {
     connect(&m_record, &UnsettledWrites::followUpKept, this, [this] { showKept(); });
     showKept();
 }
 
-void SaleFollowUps::showKept()
+void WriteFollowUps::showKept()
 {
     if (m_scheduled)
         return;
@@ -27,7 +26,7 @@ void SaleFollowUps::showKept()
         Qt::QueuedConnection);
 }
 
-void SaleFollowUps::taken(qint64 writeId)
+void WriteFollowUps::taken(qint64 writeId)
 {
     try {
         m_record.followedUp(writeId);
@@ -36,14 +35,13 @@ void SaleFollowUps::taken(qint64 writeId)
     }
 }
 
-void SaleFollowUps::showNow()
+void WriteFollowUps::showNow()
 {
     if (m_held > 0)
         return;
     for (const UnsettledWrites::FollowUp& followUp : m_record.followUps()) {
-        const bool sale = followUp.kind == QLatin1String(UnsettledKind::sale);
-        const bool payment = followUp.kind == QLatin1String(UnsettledKind::salePayment);
-        if (!sale && !payment)
+        const auto show = m_shows.find(followUp.kind);
+        if (show == m_shows.end())
             continue; // another screen's
         // Taken out before it is shown: once, even should the showing fail half-way.
         try {
@@ -52,19 +50,17 @@ void SaleFollowUps::showNow()
             qCWarning(appLog) << "A follow-up could not be taken out of the record; it is not shown:" << error.what();
             continue;
         }
-        if (sale && m_sale)
-            m_sale(followUp);
-        else if (payment && m_payment && SalePaymentSent::fromIdentity(followUp.identity).followUp)
-            m_payment(followUp); // a payment from the sale's page has nothing to follow here
+        if (show->second)
+            show->second(followUp);
     }
 }
 
-SaleFollowUps::Hold::Hold(SaleFollowUps& followUps) : m_followUps(&followUps)
+WriteFollowUps::Hold::Hold(WriteFollowUps& followUps) : m_followUps(&followUps)
 {
     ++followUps.m_held;
 }
 
-SaleFollowUps::Hold::~Hold()
+WriteFollowUps::Hold::~Hold()
 {
     if (!m_followUps)
         return;
