@@ -694,7 +694,7 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsBeingCheckedUntilItSettles)
             ASSERT_TRUE(waitUntil([&] { return part("undecidedWrite") == nullptr && !desk->isBusy(); }));
             EXPECT_EQ(dialog(), nullptr);
             EXPECT_EQ(callsTo(kCashInAddress), before + 1);
-            EXPECT_TRUE(UnsettledWrites::instance().on(target));
+            EXPECT_FALSE(UnsettledWrites::instance().on(target)) << "answered, the target is released";
             break;
         }
         case Past::found:

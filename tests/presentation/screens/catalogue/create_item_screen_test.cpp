@@ -932,10 +932,11 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
                 ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
                 QTest::keyClick(question(), Qt::Key_Return);
                 ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
-                QTest::qWait(50);
+                // Enter keeps the safe default: taken as recorded, nothing sent again, the target
+                // released and the form closed.
+                ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the form closes once taken as recorded";
                 EXPECT_EQ(count("POST", kind.createAddress), sentBefore + 1) << "Enter keeps the safe default";
-                EXPECT_TRUE(UnsettledWrites::instance().on(kind.target));
-                sheet->close();
+                EXPECT_FALSE(UnsettledWrites::instance().on(kind.target));
             }
             setNowSource({});
             backend->on("GET", kind.list).reply(200, kind.before);

@@ -506,7 +506,7 @@ TEST_F(ProductsManagementTest, UnitsArePickedClearedOrCreatedFromTheStandardList
     EXPECT_FALSE(editor->isDecimal());
 
     // No id back: the selection stays.
-    backend->on("POST", kUnits).reply(500, "{}");
+    backend->on("POST", kUnits).reply(400, "{}");
     child<QAbstractButton>(editor, "editProductUnitBox")->click();
     child<QAbstractButton>(top<UnitPickerSheet>(), "unitPickerCreate")->click();
     standard = top<StandardUnitSheet>();

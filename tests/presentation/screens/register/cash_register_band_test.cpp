@@ -888,16 +888,12 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     };
     press(count, QStringLiteral("cashCountValidate"));
     ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
-    QTest::keyClick(question(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return question() == nullptr && !count->isSubmitting(); }));
-    EXPECT_EQ(countTo(kOpenSession), 2);
-    // Opened after all: a look-up finds it; the sheet still open closes and the band shows it.
+    // Enter keeps the safe answer, taken as recorded: nothing sent, the target released, the
+    // sheet closed; the band follows the backend's session.
     backend->on("GET", kCurrentSession).reply(200, sessionReply("Open"));
-    const std::optional<UnsettledWrite> opening = UnsettledWrites::instance().on(QStringLiteral("register"));
-    ASSERT_TRUE(opening);
-    // (The background checker may be looking it up at the same moment: either settles it.)
-    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(opening->id));
-    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(opening->id); }));
+    QTest::keyClick(question(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().on(QStringLiteral("register")); }));
     ASSERT_TRUE(waitUntil([&] { return root->findChild<CashCountSheet*>() == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::open; }));
     EXPECT_EQ(countTo(kOpenSession), 2);
@@ -922,23 +918,11 @@ TEST_F(CashRegisterBandTest, AnOpeningOrAClosingWithoutAnAnswerIsCheckedAgainstT
     EXPECT_TRUE(close->isUnconfirmed());
     press(close, QStringLiteral("closeSessionSheetValidate"));
     ASSERT_TRUE(waitUntil([&] { return question() != nullptr; }));
-    QTest::keyClick(question(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return question() == nullptr && !close->isSubmitting(); }));
-    EXPECT_EQ(countTo(kCloseSession), 2);
-    QTest::keyClick(close->amountField()->line(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
-    // Neither a close nor an open is offered while it is unknown.
-    press(history, QStringLiteral("cashRegisterClose"));
-    EXPECT_TRUE(shownMessage().startsWith(closingUnconfirmed)) << shownMessage().toStdString();
-    EXPECT_EQ(root->findChild<SessionAmountSheet*>(), nullptr);
-
-    // Closed after all (no session now): a look-up finds it; the band shows it closed.
     backend->on("GET", kCurrentSession).reply(404);
-    const std::optional<UnsettledWrite> closing = UnsettledWrites::instance().on(QStringLiteral("register"));
-    ASSERT_TRUE(closing);
-    // (The background checker may be looking it up at the same moment: either settles it.)
-    QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(closing->id));
-    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().find(closing->id); }));
+    QTest::keyClick(question(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return question() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !UnsettledWrites::instance().on(QStringLiteral("register")); }));
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return band->state() == CashRegisterBanner::State::closed; }));
     EXPECT_EQ(countTo(kCloseSession), 2);
     EXPECT_EQ(root->findChild<AlertDialogBox*>(), nullptr);
