@@ -39,11 +39,6 @@ const AppLocalizations*& active()
 
 } // namespace
 
-QString AppLocalizations::choose(const QString& french, const QString& english) const
-{
-    return TextCatalogue::marked(isFrench() ? french : english);
-}
-
 QStringList AppLocalizations::supportedLanguages()
 {
     return {QStringLiteral("en"), QStringLiteral("fr")};

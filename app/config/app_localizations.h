@@ -12,10 +12,6 @@ public:
     // "fr" or "en".
     virtual QString languageCode() const = 0;
     bool isFrench() const { return languageCode() == QLatin1String("fr"); }
-    // The French phrasing in the French set, the English one otherwise (marked in the test
-    // run's pseudo-language, as a catalogue text is). Texts belong in the catalogue: this only
-    // serves until a text is moved there.
-    QString choose(const QString& french, const QString& english) const;
 
     // The active set: the one the root applied last; before that, the system's language when it
     // is supported, else English.

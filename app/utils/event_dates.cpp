@@ -11,10 +11,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english; }
 };
 
 QString dateText(const QString& text, const QString& language)
@@ -57,7 +54,7 @@ QString ticketSaleTimeText(const QString& date, const QDate& today, const QStrin
     if (!moment)
         return date;
     if (moment->date() == today)
-        return texts.pick("Aujourd'hui à", "Today at")
+        return Texts::todayAt(texts.textLanguage())
                + QLatin1Char(' ') + LocaleFormat::date(*moment, QStringLiteral("jm"), language);
     return LocaleFormat::dateTime(*moment, dateSkeleton, QStringLiteral("jm"), language);
 }

@@ -1,6 +1,7 @@
 #include "app/utils/sale_status_label.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 
 namespace {
 
@@ -13,18 +14,17 @@ const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
 
 QString saleStatusLabel(SaleDisplayStatus status)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     switch (status) {
-    case SaleDisplayStatus::notSynced: return l.choose(QStringLiteral("Non synchronisée"), QStringLiteral("Not synced"));
-    case SaleDisplayStatus::canceled: return l.choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
+    case SaleDisplayStatus::notSynced: return Texts::notSynced();
+    case SaleDisplayStatus::canceled: return Texts::canceled();
     case SaleDisplayStatus::pendingCashIn:
-        return l.choose(QStringLiteral("En attente d'encaissement"), QStringLiteral("Awaiting cash-in"));
+        return Texts::awaitingCashIn();
     case SaleDisplayStatus::paymentPending:
-        return l.choose(QStringLiteral("En attente de validation"), QStringLiteral("Awaiting validation"));
+        return Texts::awaitingValidation();
     case SaleDisplayStatus::failed:
-        return l.choose(QStringLiteral("Echec de la transaction"), QStringLiteral("Transaction failed"));
-    case SaleDisplayStatus::credit: return l.choose(QStringLiteral("A crédit"), QStringLiteral("On credit"));
-    case SaleDisplayStatus::validated: return l.choose(QStringLiteral("Validé(e)"), QStringLiteral("Validated"));
+        return Texts::transactionFailed();
+    case SaleDisplayStatus::credit: return Texts::onCredit();
+    case SaleDisplayStatus::validated: return Texts::validated();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "app/utils/typed_amount.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 
 #include <QLocale>
 
@@ -10,11 +11,6 @@
 namespace TypedAmount {
 
 namespace {
-
-QString chooseAmountText(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 Reading refused(Fault fault, const Rules& rules)
 {
@@ -42,29 +38,27 @@ QString Reading::message() const
     case Fault::none:
         return {};
     case Fault::empty:
-        return chooseAmountText("Champ requis", "Required data");
+        return Texts::requiredData();
     case Fault::unreadable:
-        return money ? chooseAmountText("Montant invalide : chiffres seulement (ex. 1 500)", "Invalid amount: digits only (e.g. 1 500)")
-                     : chooseAmountText("Nombre invalide : chiffres seulement", "Invalid number: digits only");
+        return money ? Texts::invalidAmountDigitsOnlyEG()
+                     : Texts::invalidNumberDigitsOnly();
     case Fault::badGrouping:
-        return money ? chooseAmountText("Montant invalide : les chiffres se groupent par trois (ex. 1 500 000)",
-                                        "Invalid amount: digits are grouped by three (e.g. 1 500 000)")
-                     : chooseAmountText("Nombre invalide : les chiffres se groupent par trois",
-                                        "Invalid number: digits are grouped by three");
+        return money ? Texts::invalidAmountDigitsAreGroupedBy()
+                     : Texts::invalidNumberDigitsAreGroupedBy();
     case Fault::decimals:
-        return money ? chooseAmountText("Montant entier attendu : le %1 n'a pas de centimes", "A whole amount is expected: the %1 has no cents")
+        return money ? Texts::aWholeAmountIsExpectedThe()
                            .arg(NumFormat::currencyLabel())
-                     : chooseAmountText("Nombre entier attendu, sans virgule", "A whole number is expected, without decimals");
+                     : Texts::aWholeNumberIsExpectedWithout();
     case Fault::tooLong:
-        return (money ? chooseAmountText("Montant trop long (%1 chiffres au plus)", "Amount too long (%1 digits at most)")
-                      : chooseAmountText("Nombre trop long (%1 chiffres au plus)", "Number too long (%1 digits at most)"))
+        return (money ? Texts::amountTooLongDigitsAtMost()
+                      : Texts::numberTooLongDigitsAtMost())
             .arg(kMaxWholeDigits);
     case Fault::negative:
-        return money ? chooseAmountText("Le montant ne peut pas être négatif", "The amount cannot be negative")
-                     : chooseAmountText("Le nombre ne peut pas être négatif", "The number cannot be negative");
+        return money ? Texts::theAmountCannotBeNegative()
+                     : Texts::theNumberCannotBeNegative();
     case Fault::notPositive:
-        return money ? chooseAmountText("Le montant doit être supérieur à 0", "The amount must be greater than 0")
-                     : chooseAmountText("Le nombre doit être supérieur à 0", "The number must be greater than 0");
+        return money ? Texts::theAmountMustBeGreaterThan()
+                     : Texts::theNumberMustBeGreaterThan();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "app/data/writes/cart_sale_write.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/utils/now_source.h"
@@ -45,7 +46,7 @@ TransactionResponseModel answerOfReportedSale(const SaleHistoryModel& sale)
     TransactionResponseModel answer;
     answer.isSuccess = true;
     answer.status = sale.statusCode;
-    answer.message = AppLocalizations::of().choose(QStringLiteral("Vente enregistrée."), QStringLiteral("Sale recorded."));
+    answer.message = Texts::saleRecorded();
     answer.transactionDate = sale.date;
     answer.reference = sale.reference;
     answer.salesId = sale.saleId;

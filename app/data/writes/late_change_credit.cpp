@@ -1,6 +1,7 @@
 #include "app/data/writes/late_change_credit.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
@@ -19,13 +20,7 @@ constexpr std::chrono::milliseconds kCreditTimeLimit{20000};
 
 QString notCredited(const CartSaleSent::ChangeCredit& change)
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("La monnaie de %1 d'une vente enregistrée plus tard n'a pas été créditée sur la carte %2 : "
-                       "créditez-la ou rendez-la au client.")
-            .arg(NumFormat::money(change.amount), change.cardReference),
-        QStringLiteral("The change of %1 of a sale recorded later was not credited to card %2: credit it or hand "
-                       "it back to the customer.")
-            .arg(NumFormat::money(change.amount), change.cardReference));
+    return Texts::theChangeOfOfASale().arg(NumFormat::money(change.amount), change.cardReference);
 }
 
 std::optional<CartSaleSent::ChangeCredit> changeOf(const UnsettledWrite& sale)
@@ -124,11 +119,7 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
     if (!self)
         co_return;
     if (success) {
-        emit told(AppLocalizations::of().choose(
-                      QStringLiteral("La monnaie de %1 d'une vente enregistrée plus tard a été créditée sur la carte %2.")
-                          .arg(NumFormat::money(change->amount), change->cardReference),
-                      QStringLiteral("The change of %1 of a sale recorded later was credited to card %2.")
-                          .arg(NumFormat::money(change->amount), change->cardReference)),
+        emit told(Texts::theChangeOfOfASale2().arg(NumFormat::money(change->amount), change->cardReference),
                   MessageKind::success);
     } else {
         // Refused: the backend's words first, when it gave some.

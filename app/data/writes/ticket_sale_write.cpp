@@ -1,6 +1,7 @@
 #include "app/data/writes/ticket_sale_write.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
@@ -181,8 +182,7 @@ std::optional<SellResponseModel> answerOfFound(const rec::Json& found)
     }
     SellResponseModel answer;
     answer.success = true;
-    answer.message = AppLocalizations::of().choose(QStringLiteral("La vente a bien été enregistrée."),
-                                                   QStringLiteral("The sale was recorded."));
+    answer.message = Texts::theSaleWasRecorded();
     if (sale->salesEventTickets)
         answer.data = std::vector<TicketOrderDetailItemModel>(sale->salesEventTickets->begin(), sale->salesEventTickets->end());
     return answer;
@@ -190,11 +190,7 @@ std::optional<SellResponseModel> answerOfFound(const rec::Json& found)
 
 QString ambiguousMessage()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Une ou plusieurs ventes identiques sont enregistrées, sans que l'on puisse dire laquelle est celle-ci. "
-                       "Vérifiez l'historique avant de vendre à nouveau."),
-        QStringLiteral("One or more identical sales are recorded and none can be told to be this one. "
-                       "Check the history before selling again."));
+    return Texts::oneOrMoreIdenticalSalesAre();
 }
 
 WriteKind writeKind()

@@ -33,10 +33,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english; }
 };
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
@@ -45,7 +42,7 @@ constexpr int kThumb = 67;
 QString showLabel(const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("Voir", "Show");
+    return Texts::show(texts.textLanguage());
 }
 
 // The ticket's QR code, dots in the icon colour at 90 %, on its own light paper: in the dark
@@ -132,7 +129,7 @@ QString BoughtTicketTile::amountText(const TicketOrderDetailItemModel& ticket)
 QString BoughtTicketTile::soldOnText(const TicketOrderDetailItemModel& ticket, const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("Vendu le", "Sold on") + QStringLiteral(": ")
+    return Texts::soldOn(texts.textLanguage()) + QStringLiteral(": ")
            + eventDateText(ticket.date, QStringLiteral("yMMMEd"), language) + QStringLiteral(" (") + ticket.status + QLatin1Char(')');
 }
 
@@ -247,24 +244,24 @@ QCoro::Task<> showBoughtTicketQrDialog(QWidget* context, TicketOrderDetailItemMo
     column->addWidget(new TicketQrView(ticket.reference), 0, Qt::AlignHCenter);
     column->addWidget(centred(QStringLiteral("qrDialogName"), ticket.name, 26, QFont::Bold));
     column->addWidget(centred(QStringLiteral("qrDialogSoldOn"),
-                              AppLocalizations::of().choose(QStringLiteral("Vendu le"), QStringLiteral("Sold on")) + QStringLiteral(" : ")
+                              Texts::soldOn() + QStringLiteral(" : ")
                                   + eventDateText(ticket.date, QStringLiteral("yMMMEd"), language, QStringLiteral("jms")),
                               14, QFont::Normal));
     QString eventDate = eventDateText(ticket.eventDateStart, QStringLiteral("yMMMEd"), language);
     if (!sameEventDay(ticket.eventDateStart, ticket.eventDateEnd))
         eventDate += QStringLiteral(" - ") + eventDateText(ticket.eventDateEnd, QStringLiteral("yMMMd"), language);
     column->addWidget(centred(QStringLiteral("qrDialogEventDate"),
-                              AppLocalizations::of().choose(QStringLiteral("Date événement"), QStringLiteral("Event date")) + QStringLiteral(" : ") + eventDate,
+                              Texts::eventDate() + QStringLiteral(" : ") + eventDate,
                               14, QFont::Normal));
 
     auto* box = new AlertDialogBox(std::nullopt, body);
     box->setObjectName(QStringLiteral("boughtTicketQrDialog"));
     auto* row = new QHBoxLayout;
-    QToolButton* print = outlinedButton(QStringLiteral("qrDialogPrintButton"), AccountIcon::print, AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")));
+    QToolButton* print = outlinedButton(QStringLiteral("qrDialogPrintButton"), AccountIcon::print, Texts::print());
     auto* close = new CustomTextButton({.width = 130, .onPressed = [navigator, box] { navigator->popRoute(box); },
-                                        .text = AppLocalizations::of().choose(QStringLiteral("Fermer"), QStringLiteral("Close"))});
+                                        .text = Texts::close()});
     close->setObjectName(QStringLiteral("qrDialogCloseButton"));
-    QToolButton* share = outlinedButton(QStringLiteral("qrDialogShareButton"), AccountIcon::share, AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")));
+    QToolButton* share = outlinedButton(QStringLiteral("qrDialogShareButton"), AccountIcon::share, Texts::share());
     row->addStretch(1);
     row->addWidget(print);
     row->addWidget(close);

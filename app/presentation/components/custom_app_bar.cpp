@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/enter_activation.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/navigation/navigator.h"
@@ -26,7 +27,7 @@ BackButton::BackButton(QWidget* parent) : QAbstractButton(parent)
 
 void BackButton::retranslate()
 {
-    setToolTip(AppLocalizations::of().choose(QStringLiteral("Retour"), QStringLiteral("Back")));
+    setToolTip(Texts::back());
     setAccessibleName(toolTip());
 }
 

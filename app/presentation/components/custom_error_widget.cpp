@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -49,9 +50,7 @@ void CustomErrorWidget::retry()
     // The connectivity state as it is now, without following it.
     RootRegistry* registry = RootRegistry::of(this);
     if (registry && registry->get<ConnectivityCubit>().networkUnavailable()) {
-        snackBar(this, AppLocalizations::of().choose(
-                           QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."),
-                           QStringLiteral("We couldn't access the server. Check your network access and retry.")));
+        snackBar(this, Texts::weCouldnTAccessTheServer());
     }
     if (m_onRetry)
         m_onRetry();
@@ -70,21 +69,17 @@ QString CustomErrorWidget::message() const
 
 void CustomErrorWidget::retranslate()
 {
-    const AppLocalizations& l = AppLocalizations::of();
     switch (m_failure) {
     case ReadFailure::noReply:
-        m_message->setText(l.choose(QStringLiteral("Le serveur ne répond pas. Veuillez réessayer s'il vous plaît."),
-                                    QStringLiteral("The server does not answer. Please try again.")));
+        m_message->setText(Texts::theServerDoesNotAnswerPlease());
         return;
     case ReadFailure::refused:
-        m_message->setText(l.choose(QStringLiteral("Le serveur a répondu par une erreur. Veuillez réessayer s'il vous plaît."),
-                                    QStringLiteral("The server answered with an error. Please try again.")));
+        m_message->setText(Texts::theServerAnsweredWithAnError());
         return;
     case ReadFailure::none:
         break;
     }
-    m_message->setText(l.choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                QStringLiteral("Something went wrong. Please try again.")));
+    m_message->setText(Texts::somethingWentWrongPleaseTryAgain());
 }
 
 void CustomErrorWidget::changeEvent(QEvent* event)

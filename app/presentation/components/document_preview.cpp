@@ -1,6 +1,7 @@
 #include "app/presentation/components/document_preview.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/round_button.h"
 #include "app/presentation/custom_painters/account_icons.h"
 #include "app/services/printing/paged_document.h"
@@ -70,7 +71,7 @@ DocumentPreview::DocumentPreview(Options options, QWidget* parent) : QWidget(par
     m_format = new QComboBox;
     m_format->setObjectName(QStringLiteral("previewPageFormat"));
     m_format->addItem(QStringLiteral("A4"), int(QPageSize::A4));
-    m_format->addItem(AppLocalizations::of().choose(QStringLiteral("Lettre"), QStringLiteral("Letter")), int(QPageSize::Letter));
+    m_format->addItem(Texts::letter(), int(QPageSize::Letter));
     connect(m_format, &QComboBox::currentIndexChanged, this, &DocumentPreview::refresh);
     m_orientation = roundGlyphButton(QStringLiteral("previewOrientationButton"), QStringLiteral("\u21BB"), Qt::transparent, kBrand, 38);
     m_orientation->setCheckable(true);
@@ -146,9 +147,8 @@ void DocumentPreview::changeEvent(QEvent* event)
 
 void DocumentPreview::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_print->setToolTip(texts.choose(QStringLiteral("Imprimer"), QStringLiteral("Print")));
-    m_share->setToolTip(texts.choose(QStringLiteral("Partager"), QStringLiteral("Share")));
-    m_format->setToolTip(texts.choose(QStringLiteral("Format de page"), QStringLiteral("Page format")));
-    m_orientation->setToolTip(texts.choose(QStringLiteral("Orientation"), QStringLiteral("Orientation")));
+    m_print->setToolTip(Texts::print());
+    m_share->setToolTip(Texts::share());
+    m_format->setToolTip(Texts::pageFormat());
+    m_orientation->setToolTip(Texts::orientation());
 }

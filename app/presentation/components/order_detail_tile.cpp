@@ -22,10 +22,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language != QLatin1String("en") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language != QLatin1String("en") ? TextLanguage::french : TextLanguage::english; }
 };
 
 } // namespace
@@ -50,13 +47,13 @@ std::optional<QString> OrderDetailTile::variantText(const OrderProductModel& lin
     const LanguageTexts texts{language};
     if (!line.variant || line.variant->isEmpty())
         return std::nullopt;
-    return texts.pick("Variante(s)", "Variant(s)") + QStringLiteral(": ") + *line.variant;
+    return Texts::variantS(texts.textLanguage()) + QStringLiteral(": ") + *line.variant;
 }
 
 QString OrderDetailTile::supplementsTitle(const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("Supplément(s)", "Supplement(s)") + QStringLiteral(":");
+    return Texts::supplementS(texts.textLanguage()) + QStringLiteral(":");
 }
 
 QStringList OrderDetailTile::supplementChips(const OrderProductModel& line)
@@ -73,13 +70,13 @@ std::optional<QString> OrderDetailTile::commentTitle(const OrderProductModel& li
     // No comment box for a line without one.
     if (line.productComment.trimmed().isEmpty() || line.productComment == QLatin1String("Pas de commentaire"))
         return std::nullopt;
-    return texts.pick("Commentaire", "Comment") + QStringLiteral(":");
+    return Texts::comment(texts.textLanguage()) + QStringLiteral(":");
 }
 
 QString OrderDetailTile::totalText(const OrderProductModel& line, const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("Prix total", "Total price") + QStringLiteral(": ")
+    return Texts::totalPrice(texts.textLanguage()) + QStringLiteral(": ")
          + NumFormat::money(double(rounded(line.productAmount.toDouble())));
 }
 

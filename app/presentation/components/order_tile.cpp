@@ -18,10 +18,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language != QLatin1String("en") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language != QLatin1String("en") ? TextLanguage::french : TextLanguage::english; }
 };
 
 bool french(const QString& language)
@@ -65,7 +62,7 @@ QString OrderTile::timeText(const OrderModel& order, const QDate& today, const Q
         return order.date;
     }
     if (moment.date() == today)
-        return texts.pick("Aujourd'hui à", "Today at") + QStringLiteral(": ")
+        return Texts::todayAt(texts.textLanguage()) + QStringLiteral(": ")
              + LocaleFormat::date(moment, QStringLiteral("jm"), language);
     return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"), language);
 }
@@ -83,35 +80,35 @@ QString OrderTile::statusText(const OrderModel& order, const QString& language)
     const LanguageTexts texts{language};
     const QString state = order.status.trimmed().toLower();
     if (state == QStringLiteral("en attente"))
-        return texts.pick("En attente", "Pending");
+        return Texts::pending(texts.textLanguage());
     if (state == QStringLiteral("nouvelle"))
-        return texts.pick("Nouvelle", "New");
+        return Texts::newText(texts.textLanguage());
     if (state == QStringLiteral("acceptée"))
-        return texts.pick("Acceptée", "Accepted");
+        return Texts::accepted(texts.textLanguage());
     if (state == QStringLiteral("réservée"))
-        return texts.pick("Réservée", "Reserved");
+        return Texts::reserved(texts.textLanguage());
     if (state == QStringLiteral("en cours"))
-        return texts.pick("En cours", "In progress");
+        return Texts::inProgress(texts.textLanguage());
     if (state == QStringLiteral("en préparation"))
-        return texts.pick("En préparation", "Being prepared");
+        return Texts::beingPrepared(texts.textLanguage());
     if (state == QStringLiteral("prête"))
-        return texts.pick("Prête", "Ready");
+        return Texts::ready(texts.textLanguage());
     if (state == QStringLiteral("prêt"))
-        return texts.pick("Prêt", "Ready");
+        return Texts::ready2(texts.textLanguage());
     if (state == QStringLiteral("en livraison"))
-        return texts.pick("En livraison", "Out for delivery");
+        return Texts::outForDelivery(texts.textLanguage());
     if (state == QStringLiteral("livrée"))
-        return texts.pick("Livrée", "Delivered");
+        return Texts::delivered(texts.textLanguage());
     if (state == QStringLiteral("récupérée"))
-        return texts.pick("Récupérée", "Collected");
+        return Texts::collected(texts.textLanguage());
     if (state == QStringLiteral("terminée"))
-        return texts.pick("Terminée", "Completed");
+        return Texts::completed(texts.textLanguage());
     if (state == QStringLiteral("annulée"))
-        return texts.pick("Annulée", "Canceled");
+        return Texts::canceled(texts.textLanguage());
     if (state == QStringLiteral("refusée"))
-        return texts.pick("Refusée", "Refused");
+        return Texts::refused(texts.textLanguage());
     if (state == QStringLiteral("rejetée"))
-        return texts.pick("Rejetée", "Rejected");
+        return Texts::rejected(texts.textLanguage());
     return order.status;
 }
 
@@ -141,7 +138,7 @@ std::vector<OrderTile::ProductItem> OrderTile::productItems(const OrderModel& or
 QString OrderTile::moreText(const OrderModel& order)
 {
     const size_t count = order.salesProducts.size();
-    return count > 3 ? AppLocalizations::of().choose(QStringLiteral("+%1 autres articles"), QStringLiteral("+%1 more items")).arg(count - 3) : QString();
+    return count > 3 ? Texts::moreItems().arg(count - 3) : QString();
 }
 
 QString OrderTile::productsText(const OrderModel& order)
@@ -155,7 +152,7 @@ QString OrderTile::productsText(const OrderModel& order)
 QString OrderTile::collectorText(const OrderModel& order, const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("À récuperer par", "Collect by") + QStringLiteral(": ")
+    return Texts::collectBy(texts.textLanguage()) + QStringLiteral(": ")
          + order.orderCollectsBy;
 }
 
@@ -164,7 +161,7 @@ std::optional<QString> OrderTile::reservedText(const OrderModel& order, const QS
     const LanguageTexts texts{language};
     if (!order.isForLater)
         return std::nullopt;
-    return texts.pick("Réservée", "Reserved");
+    return Texts::reserved(texts.textLanguage());
 }
 
 std::optional<QString> OrderTile::driverText(const OrderModel& order)

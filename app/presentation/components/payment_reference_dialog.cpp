@@ -1,6 +1,7 @@
 #include "app/presentation/components/payment_reference_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/sheet_header.h"
 #include "app/presentation/components/spacers.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 const QString kMethodKey = QStringLiteral("method");
 const QString kReferenceKey = QStringLiteral("reference");
 
@@ -37,7 +33,7 @@ PaymentReferenceDialog::PaymentReferenceDialog(const QString& methodKey, const Q
     , m_onFieldTap(std::move(onFieldTap))
     , m_reference(new RegisterFormField(QStringLiteral("paymentReferenceField"), [](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
-            return choose("Champ requis", "Required data");
+            return Texts::requiredData();
         return std::nullopt;
     }))
 {
@@ -57,17 +53,17 @@ PaymentReferenceDialog::PaymentReferenceDialog(const QString& methodKey, const Q
 
     if (askLabel) {
         m_label = new RegisterFormField(QStringLiteral("paymentMethodLabelField"), [](const QString&) { return std::nullopt; });
-        m_label->setLabel(choose("Moyen de paiement", "Payment method"));
+        m_label->setLabel(Texts::paymentMethod());
         m_label->line()->installEventFilter(this);
         connect(m_label->line(), &QLineEdit::returnPressed, m_reference->line(), qOverload<>(&QWidget::setFocus));
         column->addWidget(m_label);
     }
-    m_reference->setLabel(choose("Référence du paiement", "Payment reference"));
+    m_reference->setLabel(Texts::paymentReference());
     m_reference->line()->installEventFilter(this);
     connect(m_reference->line(), &QLineEdit::returnPressed, this, &PaymentReferenceDialog::_submit);
     column->addWidget(m_reference);
 
-    auto* validate = new CustomTextButton({.width = 200, .onPressed = [this] { _submit(); }, .text = choose("Valider", "Validate")});
+    auto* validate = new CustomTextButton({.width = 200, .onPressed = [this] { _submit(); }, .text = Texts::validate()});
     validate->setObjectName(QStringLiteral("paymentReferenceValidate"));
     column->addWidget(validate, 0, Qt::AlignHCenter);
 }
@@ -84,8 +80,8 @@ bool PaymentReferenceDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress && m_onFieldTap) {
         const bool isLabel = m_label && watched == m_label->line();
         QLineEdit* field = isLabel ? m_label->line() : m_reference->line();
-        const QString fieldLabel = isLabel ? choose("Moyen de paiement", "Payment method")
-                                           : choose("Référence du paiement", "Payment reference");
+        const QString fieldLabel = isLabel ? Texts::paymentMethod()
+                                           : Texts::paymentReference();
         unawaited(m_onFieldTap(this, field, fieldLabel));
     }
     return AlertDialogBox::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "app/presentation/components/pos_package_mini_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/loader.h"
@@ -90,8 +91,8 @@ void showLinesDialog(QWidget* context, const QString& title, const QString& pric
     column->addWidget(table);
     auto* box = new AlertDialogBox(title, body);
     box->setObjectName(QStringLiteral("packageDialog"));
-    QPushButton* close = box->addAction(AppLocalizations::of().choose(QStringLiteral("Fermer"), QStringLiteral("Close")), QStringLiteral("packageDialogClose"));
-    QPushButton* addButton = box->addAction(AppLocalizations::of().choose(QStringLiteral("Ajouter au panier"), QStringLiteral("Add to cart")), QStringLiteral("packageDialogAdd"));
+    QPushButton* close = box->addAction(Texts::close(), QStringLiteral("packageDialogClose"));
+    QPushButton* addButton = box->addAction(Texts::addToCart(), QStringLiteral("packageDialogAdd"));
     QObject::connect(close, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
     QObject::connect(addButton, &QPushButton::clicked, box, [navigator, box, add] {
         if (add)
@@ -402,7 +403,7 @@ void PosServicePackageMiniTile::_showServicePackageDialog(const ServicePackageDe
 {
     std::vector<QStringList> rows;
     for (const ServicePackageProductView& line : details.contents)
-        rows.push_back({line.name, QString::number(line.totalConsumptions) + AppLocalizations::of().choose(QStringLiteral(" consommations"), QStringLiteral(" uses")), priceOf(line.sellingPrice)});
+        rows.push_back({line.name, QString::number(line.totalConsumptions) + Texts::uses(), priceOf(line.sellingPrice)});
     const OnAddToCart onAdd = m_onAddToCart;
     const ServicePackageSummary summary = m_summary;
     showLinesDialog(this, details.label, priceOf(details.totalPrice()), QString(), rows, {}, [onAdd, summary, details] {

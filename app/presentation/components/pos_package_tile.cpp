@@ -1,6 +1,7 @@
 #include "app/presentation/components/pos_package_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/tile_painting.h"
 
 #include <QPainter>
@@ -9,7 +10,7 @@ using namespace TilePainting;
 
 QString PosPackageTile::countText(const PackageSummary& summary)
 {
-    return AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")) + QStringLiteral(": ")
+    return Texts::products() + QStringLiteral(": ")
            + QString::number(summary.productCount);
 }
 

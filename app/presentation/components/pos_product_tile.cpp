@@ -1,6 +1,7 @@
 #include "app/presentation/components/pos_product_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/tile_painting.h"
@@ -58,7 +59,7 @@ std::vector<PosProductTile::PricePart> PosProductTile::priceParts(const ProductM
 
 QString PosProductTile::priceLabel()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
+    return Texts::price() + QStringLiteral(" : ");
 }
 
 QRect PosProductTile::editBadge(const QRect& card)

@@ -1,6 +1,7 @@
 #include "app/presentation/components/pos_sell_product_tile.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/fill_on_this_thread.h"
 #include "app/presentation/components/network_image.h"
@@ -260,7 +261,7 @@ std::vector<TilePricePart> PosSellProductTileDelegate::priceParts(const ProductM
 {
     // A record whose amounts are not real is shown as not for sale, never at its price.
     if (!PosCartNotifier::isSellable(product))
-        return {{AppLocalizations::of().choose(QStringLiteral("Invendable"), QStringLiteral("Not for sale")), false}};
+        return {{Texts::notForSale(), false}};
     const QString regular = NumFormat::money(product.sellingPrice.toDouble());
     if (product.discountPrice.toDouble() <= 0)
         return {{regular, false}};
@@ -521,7 +522,7 @@ QPixmap PosSellProductTileDelegate::largeTileTexts(const ProductModel& product, 
                                                          qreal dpr) const
 {
     const ProductTileColors colors = ProductTileColors::of(activeTheme());
-    const QString label = AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")) + QStringLiteral(" : ");
+    const QString label = Texts::price() + QStringLiteral(" : ");
     const std::vector<TilePricePart> prices = priceParts(product, Kind::large);
     // Everything the painting reads: a product renamed or repriced, another theme or language,
     // another size or screen is painted anew.

@@ -1,6 +1,7 @@
 #include "app/presentation/components/scanner_controls.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/scanner_icons.h"
 #include "app/services/scanner/camera_scanner.h"
 #include "app/utils/unawaited.h"
@@ -9,11 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 constexpr int kIconSide = 32;
 
@@ -61,7 +57,7 @@ void StartStopMobileScannerButton::refresh()
 {
     const bool running = isActive();
     setIcon(scannerIcon(running ? ScannerGlyph::stop : ScannerGlyph::start, Qt::white, kIconSide));
-    setToolTip(running ? tr2("Arrêter", "Stop") : tr2("Démarrer", "Start"));
+    setToolTip(running ? Texts::stop() : Texts::start());
 }
 
 SwitchCameraButton::SwitchCameraButton(CameraScanner& scanner, QWidget* parent)
@@ -80,7 +76,7 @@ void SwitchCameraButton::refresh()
     setVisible(isActive() && (cameras < 0 || cameras > 1));
     const bool front = m_scanner && m_scanner->source().isFrontFacing();
     setIcon(scannerIcon(front ? ScannerGlyph::cameraFront : ScannerGlyph::cameraRear, Qt::white, kIconSide));
-    setToolTip(tr2("Changer de caméra", "Switch camera"));
+    setToolTip(Texts::switchCamera());
 }
 
 ToggleFlashlightButton::ToggleFlashlightButton(CameraScanner& scanner, QWidget* parent)
@@ -112,7 +108,7 @@ void ToggleFlashlightButton::refresh()
         break;
     }
     setEnabled(torch != CameraFrameSource::Torch::unavailable);
-    setToolTip(tr2("Lampe", "Torch"));
+    setToolTip(Texts::torch());
 }
 
 ScannedBarcodeLabel::ScannedBarcodeLabel(CameraScanner* scanner, QWidget* parent) : QLabel(parent), m_scanner(scanner)
@@ -130,10 +126,10 @@ ScannedBarcodeLabel::ScannedBarcodeLabel(CameraScanner* scanner, QWidget* parent
 
 void ScannedBarcodeLabel::refresh()
 {
-    QString text = tr2("Scannez quelque chose !", "Scan something !");
+    QString text = Texts::scanSomething();
     if (m_scanner && !m_scanner->lastCapture().isEmpty()) {
         const QString shown = m_scanner->lastCapture().first().displayValue;
-        text = shown.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value.")) : shown;
+        text = shown.isEmpty() ? Texts::noDisplayValue() : shown;
     }
     // At most two lines, the second cut with an ellipsis.
     const QFontMetrics metrics(font());
@@ -196,13 +192,13 @@ QString ScannerErrorWidget::title(CameraFrameSource::Failure failure)
 {
     switch (failure) {
     case CameraFrameSource::Failure::notReady:
-        return tr2("Controlleur pas prêt", "Controller not ready");
+        return Texts::controllerNotReady();
     case CameraFrameSource::Failure::permissionDenied:
-        return tr2("Permission refusée", "Permission denied");
+        return Texts::permissionDenied();
     case CameraFrameSource::Failure::unsupported:
-        return tr2("Le scan n'est pas supporté par ce appareil", "Scanning is unsupported on this device");
+        return Texts::scanningIsUnsupportedOnThisDevice();
     case CameraFrameSource::Failure::generic:
         break;
     }
-    return tr2("Erreur générale", "Generic Error");
+    return Texts::genericError();
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/components/selected_product_package.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -180,7 +181,7 @@ QString SelectedProductPackageDelegate::priceLine(const SelectedProductPackage& 
 
 QString SelectedProductPackageDelegate::quantityLine(const SelectedProductPackage& row)
 {
-    return AppLocalizations::of().choose(QStringLiteral("Qté: "), QStringLiteral("Qty: ")) + (row.quantity ? realText(*row.quantity) : QStringLiteral("1"));
+    return Texts::qty() + (row.quantity ? realText(*row.quantity) : QStringLiteral("1"));
 }
 
 bool SelectedProductPackageDelegate::showsChangedPrice(const SelectedProductPackage& row)
@@ -311,8 +312,8 @@ void SelectedProductPackageDelegate::paint(QPainter* painter, const QStyleOption
         int x = line.left() + QFontMetrics(priceFont).horizontalAdvance(price) + 8;
         const QFont chipFont = TilePainting::font(option.font, 11, QFont::DemiBold);
         if (showsChangedPrice(*row)) {
-            const QSize chip = pill(nullptr, {}, AppLocalizations::of().choose(QStringLiteral("Prix modifié"), QStringLiteral("Price changed")), chipFont, {}, {});
-            x += pill(&p, QPoint(x, line.center().y() - chip.height() / 2), AppLocalizations::of().choose(QStringLiteral("Prix modifié"), QStringLiteral("Price changed")), chipFont, Qt::white, kAccent)
+            const QSize chip = pill(nullptr, {}, Texts::priceChanged(), chipFont, {}, {});
+            x += pill(&p, QPoint(x, line.center().y() - chip.height() / 2), Texts::priceChanged(), chipFont, Qt::white, kAccent)
                      .width()
                  + 8;
         }
@@ -379,14 +380,14 @@ QWidget* SelectedProductPackageDelegate::createEditor(QWidget* parent, const QSt
     auto* layout = new QHBoxLayout(editor);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kFieldGap);
-    QLineEdit* price = field(QStringLiteral("packageRowPrice"), AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), kPriceWidth, TypedAmount::Rules{});
+    QLineEdit* price = field(QStringLiteral("packageRowPrice"), Texts::price(), kPriceWidth, TypedAmount::Rules{});
     price->setText(state.priceText);
     auto* suffix = new QLabel(QStringLiteral("FCFA"), price);
     suffix->setStyleSheet(QStringLiteral("QLabel { color: gray; font-size: 10px; border: none; background: transparent; }"));
     suffix->adjustSize();
     suffix->move(kPriceWidth - suffix->width() - 5, (kFieldHeight - suffix->height()) / 2);
     price->setTextMargins(0, 0, suffix->width() + 2, 0);
-    QLineEdit* quantity = field(QStringLiteral("packageRowQuantity"), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), kQuantityWidth,
+    QLineEdit* quantity = field(QStringLiteral("packageRowQuantity"), Texts::qty2(), kQuantityWidth,
                                 quantityRules(product));
     quantity->setText(state.quantityText);
     quantity->setInputMethodHints(product.isDecimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);

@@ -1,6 +1,7 @@
 #include "app/presentation/components/sheet_header.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/styled_label.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ QWidget* sheetHeader(const QIcon& icon, const QString& titleName, const QString&
     close->setObjectName(closeName);
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
-    close->setToolTip(AppLocalizations::of().choose(QStringLiteral("Fermer"), QStringLiteral("Close")));
+    close->setToolTip(Texts::close());
     close->setIcon(iconFromPainter(20, [color = QColor(128, 128, 128)](QPainter& p, const QRectF& b) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));

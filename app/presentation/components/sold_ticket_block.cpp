@@ -14,10 +14,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english; }
 };
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
@@ -27,7 +24,7 @@ const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 QString SoldTicketBlock::eventDateText(const TicketOrderDetailItemModel& ticket, const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("Date événement", "Event date")
+    return Texts::eventDate(texts.textLanguage())
            + QStringLiteral(": ") + eventDatesText(ticket.eventDateStart, ticket.eventDateEnd, language);
 }
 

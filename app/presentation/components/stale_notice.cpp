@@ -1,6 +1,7 @@
 #include "app/presentation/components/stale_notice.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/state/kept_list.h"
 
 #include <QEvent>
@@ -16,18 +17,15 @@ StaleNotice::StaleNotice(const QString& objectName, QWidget* parent) : QLabel(pa
 
 QString StaleNotice::causeText(Cause cause)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     switch (cause) {
     case Cause::noReply:
-        return l.choose(QStringLiteral("Non actualisé : le serveur ne répond pas."),
-                        QStringLiteral("Not refreshed: the server does not answer."));
+        return Texts::notRefreshedTheServerDoesNot();
     case Cause::serverError:
-        return l.choose(QStringLiteral("Non actualisé : le serveur a répondu par une erreur."),
-                        QStringLiteral("Not refreshed: the server answered with an error."));
+        return Texts::notRefreshedTheServerAnsweredWith();
     case Cause::failed:
         break;
     }
-    return l.choose(QStringLiteral("Non actualisé : la lecture a échoué."), QStringLiteral("Not refreshed: the read failed."));
+    return Texts::notRefreshedTheReadFailed();
 }
 
 StaleNotice::Cause StaleNotice::causeOf(ReadFailure failure)

@@ -12,10 +12,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english; }
 };
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
@@ -33,7 +30,7 @@ QFont pillFont(const QFont& font)
 QString showText(const QString& language)
 {
     const LanguageTexts texts{language};
-    return texts.pick("Voir", "Show");
+    return Texts::show(texts.textLanguage());
 }
 
 } // namespace
@@ -41,14 +38,14 @@ QString showText(const QString& language)
 QString StatsTicketTile::soldText(const StatisticsTicketModel& ticket, const QString& language)
 {
     const LanguageTexts texts{language};
-    return labelled(texts.pick("Quantité vendue", "Sold quantity"),
+    return labelled(Texts::soldQuantity(texts.textLanguage()),
                     ticket.totalQuantity);
 }
 
 QString StatsTicketTile::remainingText(const StatisticsTicketModel& ticket, const QString& language)
 {
     const LanguageTexts texts{language};
-    return labelled(texts.pick("Quantité restante", "Remaining quantity"),
+    return labelled(Texts::remainingQuantity(texts.textLanguage()),
                     ticket.remainingQuantity);
 }
 

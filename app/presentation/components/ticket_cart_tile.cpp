@@ -20,10 +20,7 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english; }
 };
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
@@ -55,7 +52,7 @@ QString TicketCartTile::priceText(const TicketModel& ticket)
 QString TicketCartTile::remainingText(const TicketModel& ticket, const QString& language)
 {
     const LanguageTexts texts{language};
-    const QString label = texts.pick("Quantité restante", "Remaining quantity");
+    const QString label = Texts::remainingQuantity(texts.textLanguage());
     return label + QStringLiteral(" : ") + QString::number(ticket.remainingQuantity);
 }
 

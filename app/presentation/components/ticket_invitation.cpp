@@ -42,11 +42,9 @@ QString ticketMapLink(const TicketOrderDetailItemModel& ticket)
 
 QString ticketInvitationLead(const QString& language)
 {
-    const auto pick = [&language](const char* french, const char* english) {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    };
-    return pick("Salut, utilises ce code QR pour participer à l'événement.", "Hi, use this QR code to participate in the event.")
-           + QLatin1Char('\n') + pick("Adresse", "Address") + QStringLiteral(" (") + pick("Localisation", "Location")
+    const TextLanguage textLanguage = language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english;
+    return Texts::hiUseThisQrCodeTo(textLanguage)
+           + QLatin1Char('\n') + Texts::address(textLanguage) + QStringLiteral(" (") + Texts::location(textLanguage)
            + QStringLiteral("): ");
 }
 

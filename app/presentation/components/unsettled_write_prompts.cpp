@@ -1,6 +1,7 @@
 #include "app/presentation/components/unsettled_write_prompts.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/config/app_themes.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
@@ -31,7 +32,7 @@ QCoro::Task<bool> askSendingAgain(QWidget* context, QString objectName, QString 
         co_return false;
     auto* box = new AlertDialogBox(title, text);
     box->setObjectName(objectName);
-    QPushButton* no = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
+    QPushButton* no = box->addAction(Texts::cancel(),
                                      objectName + QStringLiteral("No"));
     QPushButton* yes = box->addAction(yesText, objectName + QStringLiteral("Yes"));
     box->setDefaultAction(no); // the safe choice
@@ -103,13 +104,12 @@ QCoro::Task<bool> askAboutUndecidedWrite(QWidget* context, UnsettledWrite write)
         co_return false; // nowhere to ask: nothing is decided
     auto* question = new UndecidedQuestion;
     questions.open.insert(key, question);
-    const AppLocalizations& l = AppLocalizations::of();
     const QString name = QStringLiteral("undecidedWrite");
     auto* box = new AlertDialogBox(undecidedWriteTitle(write), undecidedWriteText(write));
     box->setObjectName(name);
-    QPushButton* recorded = box->addAction(l.choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), name + QStringLiteral("No"));
+    QPushButton* recorded = box->addAction(Texts::cancel(), name + QStringLiteral("No"));
     QPushButton* notRecordedButton = box->addAction(
-        l.choose(QStringLiteral("Pas enregistré : je peux recommencer"), QStringLiteral("Not recorded: I may do it again")),
+        Texts::notRecordedIMayDoIt(),
         name + QStringLiteral("Yes"));
     box->setDefaultAction(recorded); // the safe choice
     QPointer<AlertDialogBox> dialog(box);

@@ -1,6 +1,7 @@
 #include "app/presentation/components/variant_picker_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -129,7 +130,7 @@ VariantPickerSheet::VariantPickerSheet(const ProductModel& product, Choice choic
     m_body = new QStackedWidget;
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
-    QLabel* empty = styledLabel(QStringLiteral("variantSheetEmpty"), 14, QFont::Normal, {}, AppLocalizations::of().choose(QString::fromUtf8(kEmptyText), QStringLiteral("No variant is available for this product.")));
+    QLabel* empty = styledLabel(QStringLiteral("variantSheetEmpty"), 14, QFont::Normal, {}, Texts::noVariantIsAvailableForThis());
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 255);"));
     m_model = new RecordListModel<ProductModel>([](const ProductModel& p) { return p.name; }, this);

@@ -1,6 +1,7 @@
 #include "app/presentation/components/yes_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/navigation/navigator.h"
 
@@ -21,7 +22,7 @@ QCoro::Task<> yesDialog(QWidget* context, QString message, std::optional<QString
     auto* box = new AlertDialogBox(title, message);
     box->setObjectName(QStringLiteral("yesDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("yesDialogOk"));
-    QPushButton* no = box->addAction(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")),
+    QPushButton* no = box->addAction(Texts::no(),
                                      QStringLiteral("yesDialogNo"), kRed);
     box->setDefaultAction(ok); // "OK" stands first here
     QObject::connect(ok, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box, true); });

@@ -1,6 +1,7 @@
 #include "app/services/display/customer_display_service.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
@@ -29,7 +30,7 @@ constexpr int kWriteLimitPerByteMs = 10;
 // The display speaks French in both languages.
 QString welcomeText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Bienvenue !"), QStringLiteral("Bienvenue !"));
+    return Texts::bienvenue();
 }
 
 } // namespace
@@ -54,7 +55,7 @@ QCoro::Task<bool> CustomerDisplayService::showWelcome()
 
 QCoro::Task<bool> CustomerDisplayService::showWelcomeWithCustomer(QString customerName)
 {
-    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("Bonjour %1"), QStringLiteral("Bonjour %1")).arg(customerName).left(kLineWidth),
+    co_return co_await send(frame(Texts::bonjour().arg(customerName).left(kLineWidth),
                                   welcomeText()));
 }
 
@@ -78,17 +79,17 @@ QCoro::Task<bool> CustomerDisplayService::showAddedItemDetails(QString productNa
 
 QCoro::Task<bool> CustomerDisplayService::showCartTotal(double total)
 {
-    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("TOTAL"), QStringLiteral("TOTAL")), NumFormat::printable(total) + QStringLiteral(" FCFA")));
+    co_return co_await send(frame(Texts::total3(), NumFormat::printable(total) + QStringLiteral(" FCFA")));
 }
 
 QCoro::Task<bool> CustomerDisplayService::showThankYou()
 {
-    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("Merci !"), QStringLiteral("Merci !")), merchantName()));
+    co_return co_await send(frame(Texts::merci(), merchantName()));
 }
 
 QCoro::Task<bool> CustomerDisplayService::sendRawText()
 {
-    co_return co_await send(frame(AppLocalizations::of().choose(QStringLiteral("TEST AFFICHEUR"), QStringLiteral("TEST AFFICHEUR")), QStringLiteral("Brivo Dezidu")));
+    co_return co_await send(frame(Texts::testAfficheur(), QStringLiteral("Brivo Dezidu")));
 }
 
 QCoro::Task<bool> CustomerDisplayService::clear()

@@ -1,5 +1,6 @@
 #include "app/services/printing/a4_receipt_document.h"
 
+#include "app/config/app_texts.h"
 #include "app/services/printing/document_blocks.h"
 #include "app/services/printing/receipt_text_encoder.h"
 #include "app/utils/num_format.h"
@@ -86,23 +87,23 @@ public:
         if (receipt.isProforma)
             markBox(QStringLiteral("PROFORMA"));
         else if (receipt.isCopy)
-            markBox(tr("COPIE", "COPY"));
+            markBox(Texts::copy2(textLanguage()));
         else if (receipt.isGift)
-            markBox(tr("OFFERT (GIFT)", "GIFT"));
+            markBox(Texts::gift2(textLanguage()));
         if (receipt.notCashedIn)
-            markBox(tr("NON ENCAISSÉ", "NOT CASHED IN"));
+            markBox(Texts::notCashedIn(textLanguage()));
     }
 
     void information(const ReceiptTicketData& receipt)
     {
         QStringList lines;
         if (receipt.saleReference)
-            lines << tr("No Ticket", "Ticket no") + QStringLiteral(" : ") + *receipt.saleReference;
-        lines << tr("Vendeur", "Seller") + QStringLiteral(" : ") + receipt.sellerName;
+            lines << Texts::ticketNo(textLanguage()) + QStringLiteral(" : ") + *receipt.saleReference;
+        lines << Texts::seller(textLanguage()) + QStringLiteral(" : ") + receipt.sellerName;
         if (receipt.cashierName && !receipt.cashierName->trimmed().isEmpty())
             lines << QStringLiteral("Caissier : ") + *receipt.cashierName;
         if (receipt.customerName)
-            lines << tr("Client", "Customer") + QStringLiteral(" : ") + *receipt.customerName;
+            lines << Texts::customer(textLanguage()) + QStringLiteral(" : ") + *receipt.customerName;
         const QString date = QStringLiteral("Date: ") + receipt_text::dateText(receipt.date, m_language);
 
         const TextStyle info{g.infoLine};
@@ -139,10 +140,10 @@ public:
     void lineTable(const ReceiptTicketData& receipt)
     {
         const TextStyle heading{g.tableHeading, true};
-        tableRow({{tr("PRODUITS", "PRODUCTS"), heading, Qt::AlignLeft, {}},
-                  {tr("QTE", "QTY"), heading, Qt::AlignHCenter, {}},
-                  {tr("PU", "UP"), heading, Qt::AlignRight, {}},
-                  {tr("MONTANT", "AMOUNT"), heading, Qt::AlignRight, {}}},
+        tableRow({{Texts::products3(textLanguage()), heading, Qt::AlignLeft, {}},
+                  {Texts::qty4(textLanguage()), heading, Qt::AlignHCenter, {}},
+                  {Texts::up(textLanguage()), heading, Qt::AlignRight, {}},
+                  {Texts::amount2(textLanguage()), heading, Qt::AlignRight, {}}},
                  true);
         const TextStyle plain{g.tableLine};
         for (const ReceiptLineItem& item : receipt.lines) {
@@ -164,10 +165,10 @@ public:
             totalLine(QStringLiteral("Total :"), receipt.proformaTotal, true);
             return;
         }
-        totalLine(tr("Total HT", "Total w/o VAT") + QStringLiteral(" :"), receipt.subtotal, true);
+        totalLine(Texts::totalWOVat(textLanguage()) + QStringLiteral(" :"), receipt.subtotal, true);
         if (receipt.taxes > 0)
             totalLine(QStringLiteral("Taxes :"), receipt.taxes);
-        totalLine(tr("Total TTC", "Total w/ VAT") + QStringLiteral(" :"), receipt.total);
+        totalLine(Texts::totalWVat(textLanguage()) + QStringLiteral(" :"), receipt.total);
         totalLine(QStringLiteral("Montant Remis :"), receipt.amountReceived);
         if (receipt.remainingAmount > 0 || receipt.showRemainingLine)
             totalLine(QStringLiteral("Reste à Payer : "), receipt.remainingAmount);
@@ -193,7 +194,7 @@ private:
         QStringList contents; // package contents, under the text
     };
 
-    QString tr(const char* french, const char* english) const { return QString::fromUtf8(m_language == ReceiptLanguage::french ? french : english); }
+    TextLanguage textLanguage() const { return m_language == ReceiptLanguage::french ? TextLanguage::french : TextLanguage::english; }
 
     void centredLine(const QString& text, const TextStyle& style)
     {

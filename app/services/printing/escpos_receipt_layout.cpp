@@ -1,5 +1,6 @@
 #include "app/services/printing/escpos_receipt_layout.h"
 
+#include "app/config/app_texts.h"
 #include "app/data/models/auth/result_model.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/escpos_generator.h"
@@ -46,22 +47,22 @@ public:
         if (receipt.isProforma)
             mark(QStringLiteral("Proforma"), 1);
         if (receipt.isCopy)
-            mark(text("Copie", "Copy"), 2);
+            mark(Texts::copy3(textLanguage()), 2);
         if (receipt.isGift)
-            mark(text("Offert (gift)", "Gift"), 1);
+            mark(Texts::gift(textLanguage()), 1);
         if (receipt.notCashedIn)
-            mark(text("NON ENCAISSÉ", "NOT CASHED IN"), 1);
+            mark(Texts::notCashedIn(textLanguage()), 1);
     }
 
     void saleLines(const ReceiptTicketData& receipt, ReceiptLanguage language)
     {
         if (receipt.saleReference)
-            labelled(text("No Ticket", "Ticket no") + QStringLiteral(" : "), *receipt.saleReference);
-        labelled(text("Vendeur", "Seller") + QStringLiteral(" : "), receipt.sellerName);
+            labelled(Texts::ticketNo(textLanguage()) + QStringLiteral(" : "), *receipt.saleReference);
+        labelled(Texts::seller(textLanguage()) + QStringLiteral(" : "), receipt.sellerName);
         if (receipt.cashierName && !receipt.cashierName->trimmed().isEmpty())
             labelled(QStringLiteral("Caissier : "), *receipt.cashierName);
         if (receipt.customerName)
-            labelled(text("Client", "Customer") + QStringLiteral(" : "), *receipt.customerName);
+            labelled(Texts::customer(textLanguage()) + QStringLiteral(" : "), *receipt.customerName);
         m_out.line(QStringLiteral("Date: ") + dateText(receipt.date, language), kPlain, 1);
     }
 
@@ -69,10 +70,10 @@ public:
     {
         const EscPosStyles boldLeft{EscPosAlign::left, true, 1, 1};
         const EscPosStyles boldRight{EscPosAlign::right, true, 1, 1};
-        m_out.row({{label(text("PRODUITS", "PRODUCTS")), 5, boldLeft},
-                   {label(text("QTE", "QTY")), 1, boldRight},
-                   {label(text("PU", "UP")), 3, boldRight},
-                   {label(text("MONTANT", "AMOUNT")), 3, boldRight}});
+        m_out.row({{label(Texts::products3(textLanguage())), 5, boldLeft},
+                   {label(Texts::qty4(textLanguage())), 1, boldRight},
+                   {label(Texts::up(textLanguage())), 3, boldRight},
+                   {label(Texts::amount2(textLanguage())), 3, boldRight}});
         for (const ReceiptLineItem& item : receipt.lines) {
             const bool package = !item.children.empty();
             const QByteArray name = package ? value(item.name) : value(item.name, 12);
@@ -96,10 +97,10 @@ public:
             total(label(QStringLiteral("Total :")), receipt.proformaTotal);
             return;
         }
-        total(label(text("Total HT", "Total w/o VAT") + QStringLiteral(" :")), receipt.subtotal);
+        total(label(Texts::totalWOVat(textLanguage()) + QStringLiteral(" :")), receipt.subtotal);
         if (receipt.taxes > 0)
             total(label(QStringLiteral("Taxes :")), receipt.taxes);
-        total(label(text("Total TTC", "Total w/ VAT") + QStringLiteral(" :")), receipt.total);
+        total(label(Texts::totalWVat(textLanguage()) + QStringLiteral(" :")), receipt.total);
         total(label(QStringLiteral("Montant Remis :")), receipt.amountReceived);
         m_out.feed();
         if (receipt.remainingAmount > 0 || receipt.showRemainingLine) {
@@ -129,10 +130,7 @@ public:
     }
 
 private:
-    QString text(const char* french, const char* english) const
-    {
-        return QString::fromUtf8(m_french ? french : english);
-    }
+    TextLanguage textLanguage() const { return m_french ? TextLanguage::french : TextLanguage::english; }
     // A fixed label, sent as text.
     QByteArray label(const QString& text) const { return m_out.encodeText(text); }
     // A variable text, prepared for the code table.

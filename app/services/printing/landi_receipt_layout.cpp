@@ -1,5 +1,6 @@
 #include "app/services/printing/landi_receipt_layout.h"
 
+#include "app/config/app_texts.h"
 #include "app/services/printing/receipt_text_encoder.h"
 
 #include <cmath>
@@ -73,26 +74,26 @@ public:
         if (receipt.isProforma)
             mark(QStringLiteral("PROFORMA"), 1);
         if (receipt.isCopy)
-            mark(tr("COPIE", "COPY"), 2);
+            mark(Texts::copy2(textLanguage()), 2);
         if (receipt.isGift)
-            mark(tr("OFFERT (GIFT)", "GIFT"), 1);
+            mark(Texts::gift2(textLanguage()), 1);
         if (receipt.notCashedIn)
-            mark(tr("NON ENCAISSÉ", "NOT CASHED IN"), 1);
+            mark(Texts::notCashedIn(textLanguage()), 1);
     }
 
     void saleLines(const ReceiptTicketData& receipt)
     {
         if (receipt.saleReference)
-            add(text(tr("No Ticket", "Ticket no") + QStringLiteral(" : ") + *receipt.saleReference, kHeaderSize));
+            add(text(Texts::ticketNo(textLanguage()) + QStringLiteral(" : ") + *receipt.saleReference, kHeaderSize));
         breakUnlessZcs();
-        add(text(tr("Vendeur", "Seller") + QStringLiteral(" : ") + receipt.sellerName, kHeaderSize));
+        add(text(Texts::seller(textLanguage()) + QStringLiteral(" : ") + receipt.sellerName, kHeaderSize));
         breakUnlessZcs();
         if (receipt.cashierName && !receipt.cashierName->trimmed().isEmpty()) {
             add(text(QStringLiteral("Caissier : ") + *receipt.cashierName, kHeaderSize));
             breakUnlessZcs();
         }
         if (receipt.customerName) {
-            add(text(tr("Client", "Customer") + QStringLiteral(" : ") + *receipt.customerName, kHeaderSize));
+            add(text(Texts::customer(textLanguage()) + QStringLiteral(" : ") + *receipt.customerName, kHeaderSize));
             breakUnlessZcs();
         }
         add(text(QStringLiteral("Date: ") + receipt_text::dateText(receipt.date, m_language), kHeaderSize));
@@ -101,7 +102,7 @@ public:
 
     void lineTable(const ReceiptTicketData& receipt)
     {
-        add(row(tableColumns({tr("PRODUITS", "PRODUCTS"), tr("QTE", "QTY"), tr("PU", "UP"), tr("MONTANT", "AMOUNT")}),
+        add(row(tableColumns({Texts::products3(textLanguage()), Texts::qty4(textLanguage()), Texts::up(textLanguage()), Texts::amount2(textLanguage())}),
                 m_rowSize, true));
         const int nameWidth = m_columns * 3 / 10;
         const int packageNameWidth = m_columns / 2;
@@ -129,10 +130,10 @@ public:
             total(QStringLiteral("Total :"), receipt.proformaTotal);
             return;
         }
-        total(tr("Total HT", "Total w/o VAT") + QStringLiteral(" :"), receipt.subtotal);
+        total(Texts::totalWOVat(textLanguage()) + QStringLiteral(" :"), receipt.subtotal);
         if (receipt.taxes > 0)
             total(QStringLiteral("Taxes :"), receipt.taxes);
-        total(tr("Total TTC", "Total w/ VAT") + QStringLiteral(" :"), receipt.total);
+        total(Texts::totalWVat(textLanguage()) + QStringLiteral(" :"), receipt.total);
         total(QStringLiteral("Montant Remis :"), receipt.amountReceived);
         add(text(QStringLiteral(" "), m_rowSize, LineTextAlign::center));
         if (receipt.remainingAmount > 0 || receipt.showRemainingLine) {
@@ -173,7 +174,7 @@ public:
     }
 
 private:
-    QString tr(const char* french, const char* english) const { return QString::fromUtf8(m_language == ReceiptLanguage::french ? french : english); }
+    TextLanguage textLanguage() const { return m_language == ReceiptLanguage::french ? TextLanguage::french : TextLanguage::english; }
     void add(LandiLineText line) { lines.push_back(std::move(line)); }
     void breakUnlessZcs()
     {

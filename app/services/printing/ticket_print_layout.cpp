@@ -1,5 +1,6 @@
 #include "app/services/printing/ticket_print_layout.h"
 
+#include "app/config/app_texts.h"
 #include "app/services/printing/code_table.h"
 #include "app/services/printing/escpos_generator.h"
 #include "app/services/printing/escpos_receipt_layout.h"
@@ -98,7 +99,7 @@ public:
 
     void saleDate(const TicketOrderDetailItemModel& ticket, int linesAfter = 0)
     {
-        const QString label = tr("Vendu le", "Sold on");
+        const QString label = Texts::soldOn(textLanguage());
         if (!m_formatted.contains(ticket.date))
             m_formatted.insert(ticket.date, LocaleFormat::dateTime(parseDateTimeText(ticket.date), QStringLiteral("yMMMEd"),
                                                                    QStringLiteral("jms"), m_language));
@@ -108,9 +109,9 @@ public:
 
     QByteArray closing()
     {
-        text(tr("Vendeur", "Seller") + QStringLiteral(": ") + m_settings.login, kLarge);
+        text(Texts::seller(textLanguage()) + QStringLiteral(": ") + m_settings.login, kLarge);
         if (!m_settings.beneficiaryName.isEmpty())
-            text(tr("PdV", "PoS") + QStringLiteral(": ") + m_settings.beneficiaryName, kLarge);
+            text(Texts::pos(textLanguage()) + QStringLiteral(": ") + m_settings.beneficiaryName, kLarge);
         text(QStringLiteral("Powered by: Tessaly"), kLarge);
         m_out.feed(m_settings.bottomFeedLines);
         m_out.cut(true);
@@ -118,10 +119,7 @@ public:
     }
 
 private:
-    QString tr(const char* french, const char* english) const
-    {
-        return QString::fromUtf8(m_language == QLatin1String("fr") ? french : english);
-    }
+    TextLanguage textLanguage() const { return m_language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english; }
 
     // The text in as many lines as its size needs on this paper, the feeds after the last.
     void text(const QString& value, const EscPosStyles& styles, int linesAfter = 0)

@@ -1,6 +1,7 @@
 #include "app/services/printing/ticket_printer.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/services/printing/bluetooth_printer_service.h"
 #include "app/services/printing/capability_profile.h"
 #include "app/services/printing/escpos_receipt_layout.h"
@@ -43,9 +44,7 @@ QCoro::Task<bool> TicketPrinter::print(std::vector<TicketOrderDetailItemModel> t
                     [](const TicketOrderDetailItemModel& ticket) { return ticket.reference.trimmed().isEmpty(); })) {
         qWarning().noquote() << "[TICKET-WIN] A ticket without a reference is not printed";
         if (!silent)
-            print_notice::show(context, AppLocalizations::of().choose(
-                                            QStringLiteral("Impression impossible : un ticket n'a pas de référence."),
-                                            QStringLiteral("Cannot print: a ticket has no reference.")));
+            print_notice::show(context, Texts::cannotPrintATicketHasNo());
         co_return false;
     }
     QByteArray stream;

@@ -3,6 +3,7 @@
 #include "app/presentation/screens/account/account_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/settings_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -32,7 +33,7 @@ constexpr int kBottomFeedBeforeRead = 6;
 
 QString linesText(int lines)
 {
-    return QString::number(lines) + AppLocalizations::of().choose(QStringLiteral(" lignes"), QStringLiteral(" lines"));
+    return QString::number(lines) + Texts::lines();
 }
 
 } // namespace
@@ -48,33 +49,27 @@ QCoro::Task<> AccountScreen::fillBluetoothPrinterSection(QPointer<ExpansionEntry
         co_return;
     QVBoxLayout* body = entry->body();
     if (name)
-        body->addWidget(configuredBox(QStringLiteral("bluetoothConfigured"), AppLocalizations::of().choose(QStringLiteral("Imprimante configurée:"), QStringLiteral("Configured printer:")), *name));
+        body->addWidget(configuredBox(QStringLiteral("bluetoothConfigured"), Texts::configuredPrinter(), *name));
     body->addWidget(helpText(
         QStringLiteral("bluetoothHelp"),
-        AppLocalizations::of().choose(
-            QStringLiteral("Jumelez d'abord l'imprimante via Paramètres > Bluetooth de %1. Elle apparaîtra comme un port COM.\n\n"
-                           "⚠️ Note: %1 ne renvoie pas les noms amicaux des imprimantes Bluetooth. Vous devez tester chaque port "
-                           "pour identifier votre imprimante. Cliquez sur un port et essayez l'impression de test."),
-            QStringLiteral("First pair the printer in %1 Settings > Bluetooth. It will show as a COM port.\n\n"
-                           "⚠️ Note: %1 does not give the friendly names of Bluetooth printers. Try each port "
-                           "to find your printer: click a port and print a test."))
+        Texts::firstPairThePrinterInSettings()
             .arg(platformName())));
     body->addWidget(actionButton(QStringLiteral("bluetoothPortChooser"),
-                                 name ? AppLocalizations::of().choose(QStringLiteral("Changer d'imprimante"), QStringLiteral("Change printer")) : AppLocalizations::of().choose(QStringLiteral("Rechercher une imprimante"), QStringLiteral("Find a printer")),
+                                 name ? Texts::changePrinter() : Texts::findAPrinter(),
                                  [this] { unawaited(chooseBluetoothPort()); }));
     if (!name)
         co_return;
 
-    body->addWidget(listTile(QStringLiteral("bluetoothPrinterTypeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante"), QStringLiteral("Printer type")),
-                             AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm ou Imprimante A4"), QStringLiteral("58/80mm receipt or A4 printer")),
+    body->addWidget(listTile(QStringLiteral("bluetoothPrinterTypeTile"), QStringLiteral("T"), Texts::printerType(),
+                             Texts::n5880mmReceiptOrA4Printer(),
                              choiceBox(QStringLiteral("bluetoothPrinterType"),
-                                       {{AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm"), QStringLiteral("58/80mm receipt")), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
+                                       {{Texts::n5880mmReceipt(), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
                                        type, [this](const QVariant& value) {
                                            unawaited(rebuildAfter(BluetoothPrinterService::setPreferredPrinterType(value.toString())));
                                        })));
     if (type == QStringLiteral("a4")) {
-        body->addWidget(listTile(QStringLiteral("bluetoothPaperSizeTile"), QStringLiteral("A4"), AppLocalizations::of().choose(QStringLiteral("Format papier"), QStringLiteral("Paper size")),
-                                 AppLocalizations::of().choose(QStringLiteral("Imprimer en A4 ou A5"), QStringLiteral("Print on A4 or A5")),
+        body->addWidget(listTile(QStringLiteral("bluetoothPaperSizeTile"), QStringLiteral("A4"), Texts::paperSize(),
+                                 Texts::printOnA4OrA5(),
                                  choiceBox(QStringLiteral("bluetoothPaperSize"),
                                            {{QStringLiteral("A4"), QStringLiteral("a4")}, {QStringLiteral("A5"), QStringLiteral("a5")}}, paper,
                                            [this](const QVariant& value) {
@@ -86,23 +81,23 @@ QCoro::Task<> AccountScreen::fillBluetoothPrinterSection(QPointer<ExpansionEntry
             lines << Choice{linesText(n), n};
         QPointer<QComboBox> margin = choiceBox(QStringLiteral("bluetoothBottomFeed"), lines, kBottomFeedBeforeRead,
                                       [this](const QVariant& value) { unawaited(changeBluetoothBottomFeed(value.toInt())); });
-        body->addWidget(listTile(QStringLiteral("bluetoothBottomFeedTile"), QStringLiteral("12"), AppLocalizations::of().choose(QStringLiteral("Espaces bas du ticket"), QStringLiteral("Receipt bottom spacing")),
-                                 AppLocalizations::of().choose(QStringLiteral("Ajuste la marge en bas selon le modele d'imprimante"), QStringLiteral("Adjusts the bottom margin to the printer model")), margin));
+        body->addWidget(listTile(QStringLiteral("bluetoothBottomFeedTile"), QStringLiteral("12"), Texts::receiptBottomSpacing(),
+                                 Texts::adjustsTheBottomMarginToThe(), margin));
         const int stored = co_await BluetoothPrinterService::getPreferredTicketBottomFeedLines();
         if (!entry || !margin)
             co_return;
         margin->setCurrentIndex(margin->findData(stored));
     }
-    body->addWidget(switchTile(QStringLiteral("bluetoothAutoCut"), QStringLiteral("X"), AppLocalizations::of().choose(QStringLiteral("Decoupe automatique"), QStringLiteral("Automatic cut")),
-                               AppLocalizations::of().choose(QStringLiteral("Activez seulement si votre imprimante coupe le papier automatiquement"), QStringLiteral("Turn on only if your printer cuts the paper automatically")), autoCut,
+    body->addWidget(switchTile(QStringLiteral("bluetoothAutoCut"), QStringLiteral("X"), Texts::automaticCut(),
+                               Texts::turnOnOnlyIfYourPrinter(), autoCut,
                                [this](bool on) { unawaited(rebuildAfter(WindowsRawPrinterService::setBtAutoCutEnabled(on))); }));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    QAbstractButton* test = actionButton(QStringLiteral("bluetoothTestPrint"), AppLocalizations::of().choose(QStringLiteral("Imprimer test"), QStringLiteral("Print a test")),
+    QAbstractButton* test = actionButton(QStringLiteral("bluetoothTestPrint"), Texts::printATest(),
                                      [this] { unawaited(printBluetoothTest()); });
     test->setEnabled(address.has_value());
     buttons->addWidget(test);
-    buttons->addWidget(actionButton(QStringLiteral("bluetoothPrinterRemove"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
+    buttons->addWidget(actionButton(QStringLiteral("bluetoothPrinterRemove"), Texts::removeTheConfiguration(),
                                     [this] { unawaited(removeBluetoothPrinter()); }, kRed));
     body->addLayout(buttons);
 }
@@ -112,9 +107,7 @@ QCoro::Task<> AccountScreen::chooseBluetoothPort()
     QPointer<AccountScreen> self(this);
     const QList<ComPortEntry> ports = m_devices.windows->listComPorts();
     if (ports.isEmpty()) {
-        snackBar(this, AppLocalizations::of()
-                                 .choose(QStringLiteral("Aucun port COM détecté. Jumelez d'abord l'imprimante via les Paramètres Bluetooth de %1."),
-                                         QStringLiteral("No COM port found. First pair the printer in the %1 Bluetooth settings."))
+        snackBar(this, Texts::noComPortFoundFirstPair()
                                  .arg(platformName()));
         co_return;
     }
@@ -122,7 +115,7 @@ QCoro::Task<> AccountScreen::chooseBluetoothPort()
     for (const ComPortEntry& port : ports)
         entries << PickEntry{port.port, port.description, port.port};
     const std::optional<QString> picked =
-        co_await pickFromList(this, QStringLiteral("bluetoothPortDialog"), AppLocalizations::of().choose(QStringLiteral("Ports COM (Bluetooth)"), QStringLiteral("COM ports (Bluetooth)")), entries);
+        co_await pickFromList(this, QStringLiteral("bluetoothPortDialog"), Texts::comPortsBluetooth(), entries);
     if (!self || !picked || picked->isEmpty())
         co_return;
     // The printer is a serial port whatever the OS calls it (COM7, ttyUSB0): the port is stored
@@ -132,7 +125,7 @@ QCoro::Task<> AccountScreen::chooseBluetoothPort()
     if (!self)
         co_return;
     scheduleBuild();
-    showSuccess(AppLocalizations::of().choose(QStringLiteral("Imprimante Bluetooth configurée sur "), QStringLiteral("Bluetooth printer set up on ")) + *picked);
+    showSuccess(Texts::bluetoothPrinterSetUpOn() + *picked);
 }
 
 QCoro::Task<> AccountScreen::changeBluetoothBottomFeed(int lines)
@@ -142,7 +135,7 @@ QCoro::Task<> AccountScreen::changeBluetoothBottomFeed(int lines)
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Marge bas ticket: "), QStringLiteral("Receipt bottom margin: ")) + linesText(lines));
+    snackBar(this, Texts::receiptBottomMargin() + linesText(lines));
 }
 
 QCoro::Task<> AccountScreen::printBluetoothTest()
@@ -160,15 +153,15 @@ QCoro::Task<> AccountScreen::printBluetoothTest()
         result = co_await windows->printEscPosToComPort(test_tickets::bluetoothTicket(*name, test_tickets::loadProfile()), *address);
     } catch (const std::exception& error) {
         if (self)
-            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur test impression: "), QStringLiteral("Test print error: ")) + QString::fromUtf8(error.what()));
+            snackBar(this, Texts::testPrintError() + QString::fromUtf8(error.what()));
         co_return;
     }
     if (!self)
         co_return;
     if (result.ok)
-        showSuccess(AppLocalizations::of().choose(QStringLiteral("Test envoyé à l'imprimante"), QStringLiteral("Test sent to the printer")));
+        showSuccess(Texts::testSentToThePrinter());
     else
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Erreur COM port: "), QStringLiteral("COM port error: ")) + QString::number(result.code));
+        snackBar(this, Texts::comPortError() + QString::number(result.code));
 }
 
 QCoro::Task<> AccountScreen::removeBluetoothPrinter()
@@ -187,5 +180,5 @@ QCoro::Task<> AccountScreen::removeBluetoothPrinter()
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Configuration supprimée"), QStringLiteral("Configuration removed")));
+    snackBar(this, Texts::configurationRemoved());
 }

@@ -3,6 +3,7 @@
 #include "app/presentation/screens/account/account_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/custom_painters/account_icons.h"
@@ -29,8 +30,8 @@ QCoro::Task<> AccountScreen::fillCustomerDisplaySection(QPointer<ExpansionEntry>
         co_return;
     QVBoxLayout* body = entry->body();
     if (port)
-        body->addWidget(configuredBox(QStringLiteral("displayConfigured"), AppLocalizations::of().choose(QStringLiteral("Port configuré:"), QStringLiteral("Configured port:")), *port));
-    QAbstractButton* chooser = actionButton(QStringLiteral("displayPortChooser"), port.value_or(AppLocalizations::of().choose(QStringLiteral("Choisir un port COM"), QStringLiteral("Choose a COM port"))),
+        body->addWidget(configuredBox(QStringLiteral("displayConfigured"), Texts::configuredPort(), *port));
+    QAbstractButton* chooser = actionButton(QStringLiteral("displayPortChooser"), port.value_or(Texts::chooseAComPort()),
                                         [this] { unawaited(chooseDisplayPort()); }, std::nullopt,
                                         accountIcon(AccountIcon::devices, Qt::white, 18));
     body->addWidget(chooser);
@@ -38,9 +39,9 @@ QCoro::Task<> AccountScreen::fillCustomerDisplaySection(QPointer<ExpansionEntry>
         co_return;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    buttons->addWidget(actionButton(QStringLiteral("displayTest"), AppLocalizations::of().choose(QStringLiteral("Tester l'afficheur"), QStringLiteral("Test the display")),
+    buttons->addWidget(actionButton(QStringLiteral("displayTest"), Texts::testTheDisplay(),
                                     [this] { unawaited(testDisplay()); }));
-    buttons->addWidget(actionButton(QStringLiteral("displayRemove"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
+    buttons->addWidget(actionButton(QStringLiteral("displayRemove"), Texts::removeTheConfiguration(),
                                     [this] { unawaited(removeDisplay()); }, kRed));
     body->addLayout(buttons);
 }
@@ -51,14 +52,14 @@ QCoro::Task<> AccountScreen::chooseDisplayPort()
     CustomerDisplayService* display = m_devices.display;
     const QStringList ports = display->listComPorts();
     if (ports.isEmpty()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucun port COM détecté"), QStringLiteral("No COM port found")));
+        snackBar(this, Texts::noComPortFound());
         co_return;
     }
     QList<PickEntry> entries;
     for (const QString& port : ports)
         entries << PickEntry{port, QString(), port};
     const std::optional<QString> picked =
-        co_await pickFromList(this, QStringLiteral("displayPortDialog"), AppLocalizations::of().choose(QStringLiteral("Sélectionner le port COM"), QStringLiteral("Select the COM port")), entries);
+        co_await pickFromList(this, QStringLiteral("displayPortDialog"), Texts::selectTheComPort(), entries);
     if (!self || !picked)
         co_return;
     co_await display->setPort(*picked);
@@ -69,9 +70,9 @@ QCoro::Task<> AccountScreen::chooseDisplayPort()
     if (!self)
         co_return;
     if (answered)
-        showSuccess(AppLocalizations::of().choose(QStringLiteral("Afficheur configuré sur "), QStringLiteral("Display set up on ")) + *picked);
+        showSuccess(Texts::displaySetUpOn() + *picked);
     else
-        showFailure(AppLocalizations::of().choose(QStringLiteral("Erreur de communication avec "), QStringLiteral("Communication error with ")) + *picked);
+        showFailure(Texts::communicationErrorWith() + *picked);
 }
 
 QCoro::Task<> AccountScreen::testDisplay()
@@ -81,9 +82,9 @@ QCoro::Task<> AccountScreen::testDisplay()
     if (!self)
         co_return;
     if (sent)
-        showSuccess(AppLocalizations::of().choose(QStringLiteral("Test envoyé"), QStringLiteral("Test sent")));
+        showSuccess(Texts::testSent());
     else
-        showFailure(AppLocalizations::of().choose(QStringLiteral("Erreur de communication"), QStringLiteral("Communication error")));
+        showFailure(Texts::communicationError());
 }
 
 QCoro::Task<> AccountScreen::removeDisplay()
@@ -95,5 +96,5 @@ QCoro::Task<> AccountScreen::removeDisplay()
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Configuration supprimée"), QStringLiteral("Configuration removed")));
+    snackBar(this, Texts::configurationRemoved());
 }

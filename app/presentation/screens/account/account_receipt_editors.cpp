@@ -3,6 +3,7 @@
 #include "app/presentation/screens/account/account_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
@@ -59,14 +60,14 @@ QCoro::Task<> AccountScreen::_editReceiptFooterMessage()
     // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
     const auto typedText = [field] { return QVariant(field->toPlainText()); };
     const QVariant typed = co_await editorDialog(navigator, QStringLiteral("receiptFooterDialog"),
-                                                 AppLocalizations::of().choose(QStringLiteral("Message bas de ticket"), QStringLiteral("Receipt footer message")), field,
+                                                 Texts::receiptFooterMessage(), field,
                                                  typedText);
     if (!typed.isValid())
         co_return;
     const QString text = typed.toString();
     co_await LocalStorage(StorageKeys::receiptFooter).setData(text.isEmpty() ? kDefaultFooter : text);
     if (self)
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Message mis à jour"), QStringLiteral("Message updated")));
+        snackBar(this, Texts::messageUpdated());
 }
 
 QCoro::Task<> AccountScreen::editBottomMargin()
@@ -80,18 +81,18 @@ QCoro::Task<> AccountScreen::editBottomMargin()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     QLabel* text = styledLabel(QStringLiteral("bottomMarginText"), 13, QFont::Normal, std::nullopt,
-                               AppLocalizations::of().choose(QStringLiteral("Valeur appliquee a toutes les impressions ticket (Bluetooth, Windows, Landi/WPOS)."), QStringLiteral("Applies to every receipt print (Bluetooth, Windows, Landi/WPOS).")));
+                               Texts::appliesToEveryReceiptPrintBluetooth());
     text->setWordWrap(true);
     QList<settings_controls::Choice> lines;
     for (int n = 0; n <= BluetoothPrinterService::kMaxBottomFeedLines; ++n)
-        lines << settings_controls::Choice{QString::number(n) + AppLocalizations::of().choose(QStringLiteral(" lignes"), QStringLiteral(" lines")), n};
+        lines << settings_controls::Choice{QString::number(n) + Texts::lines(), n};
     QComboBox* list = settings_controls::choiceBox(QStringLiteral("bottomMarginList"), lines,
                                                    configured.value_or(kDefaultBottomFeed), [](const QVariant&) {});
     column->addWidget(text);
     column->addWidget(list);
     const auto chosenLines = [list] { return list->currentData(); };
     const QVariant chosen = co_await editorDialog(navigator, QStringLiteral("bottomMarginDialog"),
-                                                  AppLocalizations::of().choose(QStringLiteral("Espaces bas du ticket"), QStringLiteral("Receipt bottom spacing")), body,
+                                                  Texts::receiptBottomSpacing(), body,
                                                   chosenLines);
     if (!chosen.isValid())
         co_return;
@@ -99,7 +100,7 @@ QCoro::Task<> AccountScreen::editBottomMargin()
     co_await BluetoothPrinterService::setPreferredTicketBottomFeedLines(value);
     if (!self)
         co_return;
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Espaces bas ticket: %1 lignes"), QStringLiteral("Receipt bottom spacing: %1 lines")).arg(value));
+    snackBar(this, Texts::receiptBottomSpacingLines().arg(value));
     scheduleBuild();
 }
 
@@ -109,6 +110,6 @@ QCoro::Task<> AccountScreen::resetBottomMargin()
     co_await BluetoothPrinterService::clearPreferredTicketBottomFeedLines();
     if (!self)
         co_return;
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Espaces bas reinitialises (valeurs par defaut du code)"), QStringLiteral("Bottom spacing reset (built-in defaults)")));
+    snackBar(this, Texts::bottomSpacingResetBuiltInDefaults());
     scheduleBuild();
 }

@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/register_requests.h"
 #include "app/data/signed_in_session.h"
@@ -76,11 +77,6 @@ constexpr int kAvatarRadius = 28;
 constexpr int kPosButtonRadius = 18;
 constexpr int kContactIconSize = 15;
 constexpr int kEntryIconSize = 17;
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QFrame* card(const QString& objectName)
 {
@@ -181,7 +177,7 @@ AccountScreen::AccountScreen(const AppOwners& owners, std::optional<BeneficiaryT
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    auto* title = styledLabel(QStringLiteral("accountTitle"), 18, QFont::DemiBold, std::nullopt, Texts::brivoDezidu());
     title->setObjectName(QStringLiteral("appBarTitle"));
     column->addWidget(customAppBar(this, {.title = title, .showBackBtn = false}));
     m_scroll = new QScrollArea;
@@ -312,7 +308,7 @@ void AccountScreen::build()
     column->addWidget(buildProfileCard());
     column->addWidget(buildActionsCard());
     column->addWidget(styledLabel(QStringLiteral("settingsHeading"), 15, QFont::DemiBold, std::nullopt,
-                                  choose("Paramètres", "Settings")));
+                                  Texts::settings()));
     column->addWidget(buildSettingsCard());
     column->addWidget(buildReceiptCard());
     column->addWidget(buildSignOutCard());
@@ -363,11 +359,11 @@ QFrame* AccountScreen::buildProfileCard()
     m_phoneLine = contactLine(QStringLiteral("profileTelephone"), AccountIcon::phone);
     m_locationLine = contactLine(QStringLiteral("profileLocation"), AccountIcon::place);
 
-    auto* switchButton = new CustomButton({.onPressed = [this] { openMenuChoice(); }, .text = choose("Menu principal", "Menu switch")});
+    auto* switchButton = new CustomButton({.onPressed = [this] { openMenuChoice(); }, .text = Texts::menuSwitch()});
     switchButton->setObjectName(QStringLiteral("menuSwitchButton"));
     SettingsTile* moduleSwitch = tile(QStringLiteral("moduleSwitchTile"),
                                       {.icon = shellIcon(ShellIcon::store, Qt::black, kEntryIconSize),
-                                       .title = choose("Changer de menu", "Change menu"),
+                                       .title = Texts::changeMenu(),
                                        .trailing = switchButton,
                                        .horizontalPadding = 0});
 
@@ -390,10 +386,10 @@ QFrame* AccountScreen::buildActionsCard()
     QVBoxLayout* column = columnOf(frame);
     column->addWidget(tile(QStringLiteral("changePasswordTile"),
                            {.icon = entryIcon(AccountIcon::lock),
-                            .title = choose("Changer le mot de passe", "Change password"),
+                            .title = Texts::changePassword(),
                             .onTap = [this] { _updatePassword(); }}));
     m_reversalTile = tile(QStringLiteral("reversalTile"), {.icon = entryIcon(AccountIcon::payments),
-                                                           .title = choose("Reversement", "Resversal"),
+                                                           .title = Texts::resversal(),
                                                            .onTap = [this] { openReversals(); }});
     column->addWidget(m_reversalTile);
 
@@ -409,7 +405,7 @@ QFrame* AccountScreen::buildActionsCard()
                                    .arg(QColor(appColor.red(), appColor.green(), appColor.blue(), 110).name(QColor::HexArgb)));
     connect(m_posButton, &QToolButton::clicked, this, &AccountScreen::onPosButton);
     m_posStateTile = tile(QStringLiteral("posStateTile"), {.icon = shellIcon(ShellIcon::store, Qt::black, kEntryIconSize),
-                                                           .title = choose("Etat du point de vente", "Point of sale state"),
+                                                           .title = Texts::pointOfSaleState(),
                                                            .trailing = m_posButton});
     column->addWidget(m_posStateTile);
 
@@ -418,12 +414,12 @@ QFrame* AccountScreen::buildActionsCard()
             [this](bool value) { unawaited(changeDoubleImpression(value, false)); });
     m_doublePrintTrailing = switchWithLoader(m_doublePrintSwitch);
     m_doublePrintTile = tile(QStringLiteral("doublePrintTile"), {.icon = entryIcon(AccountIcon::print),
-                                                                 .title = choose("Double impression", "Double printing"),
+                                                                 .title = Texts::doublePrinting(),
                                                                  .trailing = m_doublePrintTrailing});
     column->addWidget(m_doublePrintTile);
 
     m_tpeTile = tile(QStringLiteral("tpeManagementTile"), {.icon = entryIcon(AccountIcon::devices),
-                                                           .title = choose("Gestion des TPE", "Terminal management"),
+                                                           .title = Texts::terminalManagement(),
                                                            .onTap = [this] { openTpeManagement(); }});
     column->addWidget(m_tpeTile);
 
@@ -431,7 +427,7 @@ QFrame* AccountScreen::buildActionsCard()
     connect(m_cashRegisterSwitch, &ToggleSwitch::clicked, this, [this](bool value) { unawaited(changeAutomaticCashRegister(value)); });
     m_cashRegisterTile = tile(QStringLiteral("automaticCashRegisterTile"),
                               {.icon = shellIcon(ShellIcon::pointOfSale, Qt::black, kEntryIconSize),
-                               .title = choose("Caisse automatique", "Automatic cash register"),
+                               .title = Texts::automaticCashRegister(),
                                .trailing = m_cashRegisterSwitch,
                                .subtitlePixelSize = 11});
     column->addWidget(m_cashRegisterTile);
@@ -441,13 +437,13 @@ QFrame* AccountScreen::buildActionsCard()
 ExpansionEntry* AccountScreen::buildLanguageEntry()
 {
     auto* entry = new ExpansionEntry(QStringLiteral("languageEntry"),
-                                     {.icon = entryIcon(AccountIcon::language), .title = choose("Langue", "Language")});
+                                     {.icon = entryIcon(AccountIcon::language), .title = Texts::language()});
     entry->body()->addWidget(tile(QStringLiteral("languageFrenchTile"), {.iconText = QStringLiteral("Fr"),
-                                                                        .title = choose("Français", "French"),
+                                                                        .title = Texts::french(),
                                                                         .onTap = [this] { changeLanguage(QStringLiteral("fr")); },
                                                                         .noTrailing = true}));
     entry->body()->addWidget(tile(QStringLiteral("languageEnglishTile"), {.iconText = QStringLiteral("En"),
-                                                                         .title = choose("Anglais", "English"),
+                                                                         .title = Texts::english(),
                                                                          .onTap = [this] { changeLanguage(QStringLiteral("en")); },
                                                                          .noTrailing = true}));
     return entry;
@@ -455,16 +451,16 @@ ExpansionEntry* AccountScreen::buildLanguageEntry()
 
 ExpansionEntry* AccountScreen::buildThemeEntry()
 {
-    auto* entry = new ExpansionEntry(QStringLiteral("themeEntry"), {.icon = entryIcon(AccountIcon::palette), .title = choose("Thème", "Theme")});
+    auto* entry = new ExpansionEntry(QStringLiteral("themeEntry"), {.icon = entryIcon(AccountIcon::palette), .title = Texts::theme()});
     const struct {
         const char* name;
         AccountIcon icon;
         QString title;
         ThemeMode mode;
     } choices[] = {
-        {"themeLightTile", AccountIcon::lightMode, choose("Clair", "Light"), ThemeMode::light},
-        {"themeDarkTile", AccountIcon::darkMode, choose("Sombre", "Dark"), ThemeMode::dark},
-        {"themeSystemTile", AccountIcon::devices, choose("Defaut", "System default"), ThemeMode::system},
+        {"themeLightTile", AccountIcon::lightMode, Texts::light(), ThemeMode::light},
+        {"themeDarkTile", AccountIcon::darkMode, Texts::dark(), ThemeMode::dark},
+        {"themeSystemTile", AccountIcon::devices, Texts::systemDefault(), ThemeMode::system},
     };
     for (const auto& choice : choices) {
         const int mode = int(choice.mode);
@@ -507,7 +503,7 @@ QFrame* AccountScreen::buildSettingsCard()
 QWidget* AccountScreen::windowsPrinterSection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("windowsPrinterEntry"), entryIcon(AccountIcon::print),
-                                         choose("Imprimante %1", "%1 printer").arg(platformName()), choose("USB, Réseau", "USB, Network"));
+                                         Texts::printer().arg(platformName()), Texts::usbNetwork());
     unawaited(fillWindowsPrinterSection(entry));
     return entry;
 }
@@ -516,7 +512,7 @@ QWidget* AccountScreen::windowsPrinterSection()
 QWidget* AccountScreen::customerDisplaySection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("customerDisplayEntry"), entryIcon(AccountIcon::devices),
-                                         choose("Afficheur Client (VFD)", "Customer display (VFD)"), choose("PO-DU220U / Port COM", "PO-DU220U / COM port"));
+                                         Texts::customerDisplayVfd(), Texts::poDu220uComPort());
     unawaited(fillCustomerDisplaySection(entry));
     return entry;
 }
@@ -525,7 +521,7 @@ QWidget* AccountScreen::customerDisplaySection()
 QWidget* AccountScreen::bluetoothPrinterSection()
 {
     ExpansionEntry* entry = sectionEntry(QStringLiteral("bluetoothPrinterEntry"), entryIcon(AccountIcon::print),
-                                         choose("Imprimante Bluetooth", "Bluetooth printer"), QString());
+                                         Texts::bluetoothPrinter(), QString());
     unawaited(fillBluetoothPrinterSection(entry));
     return entry;
 }
@@ -540,13 +536,13 @@ QWidget* AccountScreen::receiptEditorsSection()
     column->setSpacing(2);
     const QIcon icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize);
     column->addWidget(tile(QStringLiteral("receiptFooterTile"), {.icon = icon,
-                                                                 .title = choose("Modifier message pied de ticket", "Edit the receipt footer message"),
+                                                                 .title = Texts::editTheReceiptFooterMessage(),
                                                                  .onTap = [this] { unawaited(_editReceiptFooterMessage()); }}));
     column->addWidget(tile(QStringLiteral("bottomMarginTile"), {.icon = icon,
-                                                                .title = choose("Regler espaces bas du ticket", "Set the receipt bottom spacing"),
+                                                                .title = Texts::setTheReceiptBottomSpacing(),
                                                                 .onTap = [this] { unawaited(editBottomMargin()); }}));
     column->addWidget(tile(QStringLiteral("bottomMarginResetTile"), {.icon = icon,
-                                                                     .title = choose("Réinitialiser espaces bas", "Reset the bottom spacing"),
+                                                                     .title = Texts::resetTheBottomSpacing(),
                                                                      .onTap = [this] { unawaited(resetBottomMargin()); }}));
     return editors;
 }
@@ -594,7 +590,7 @@ ExpansionEntry* AccountScreen::buildSocialEntry()
 {
     auto* entry = new ExpansionEntry(QStringLiteral("socialEntry"),
                                      {.icon = entryIcon(AccountIcon::share),
-                                      .title = choose("Rejoignez-nous sur les réseaux sociaux", "Join us on social networks")});
+                                      .title = Texts::joinUsOnSocialNetworks()});
     const AppSettings::SocialLinks& links = AppSettings::current().socialLinks;
     const struct {
         const char* name;
@@ -632,8 +628,8 @@ QFrame* AccountScreen::buildReceiptCard()
     connect(m_autoDoublePrintSwitch, &ToggleSwitch::clicked, this, [this](bool value) { unawaited(changeDoubleImpression(value, true)); });
     column->addWidget(tile(QStringLiteral("autoDoublePrintTile"),
                            {.icon = shellIcon(ShellIcon::receipt, Qt::black, kEntryIconSize),
-                            .title = choose("Double impression automatique", "Automatic double printing"),
-                            .subtitle = choose("Imprime une copie supplémentaire du ticket", "Prints an extra copy of the receipt"),
+                            .title = Texts::automaticDoublePrinting(),
+                            .subtitle = Texts::printsAnExtraCopyOfThe(),
                             .trailing = m_autoDoublePrintSwitch}));
     if (QWidget* editors = receiptEditorsSection())
         column->addWidget(editors);
@@ -647,7 +643,7 @@ QFrame* AccountScreen::buildSignOutCard()
 {
     QFrame* frame = card(QStringLiteral("signOutCard"));
     columnOf(frame)->addWidget(tile(QStringLiteral("logoutTile"), {.icon = entryIcon(AccountIcon::logout),
-                                                                   .title = choose("Déconnecter", "Logout"),
+                                                                   .title = Texts::logout(),
                                                                    .onTap = [this] { unawaited(confirmLogout()); },
                                                                    .containerColor = QColor(0xD3, 0x2F, 0x2F),
                                                                    .iconColor = Qt::white}));
@@ -672,7 +668,7 @@ void AccountScreen::refresh()
         // The last figure read, said to be so when the last read failed.
         QString text = AccountProfile::balanceText(*figure);
         if (AccountBalanceHolder::instance().isUnchecked())
-            text += choose(" (non actualisé)", " (not refreshed)");
+            text += Texts::notRefreshed();
         m_balance->setText(text);
     }
     setContact(m_emailLine, session.email.value_or(QString()));
@@ -683,9 +679,9 @@ void AccountScreen::refresh()
 
     // A switch whose outcome is not known yet: neither state is shown as the backend's.
     if (m_posSwitch->isUnverified())
-        m_posStateTile->setSubtitle(choose("Vérification en cours…", "Being checked…"));
+        m_posStateTile->setSubtitle(Texts::beingChecked());
     else
-        m_posStateTile->setSubtitle(_isPosActive ? choose("Actif", "Active") : choose("Inactif", "Inactive"));
+        m_posStateTile->setSubtitle(_isPosActive ? Texts::active() : Texts::inactive());
     m_posButton->setIcon(accountIcon(_isPosActive ? AccountIcon::pause : AccountIcon::play, Qt::white, 18));
     m_posButton->setEnabled(!m_posSwitch->isBusy());
 
@@ -705,11 +701,10 @@ void AccountScreen::refresh()
     m_cashRegisterSwitch->setChecked(automatic);
     m_cashRegisterSwitch->setEnabled(cashRegisterRight && m_automaticCashRegister);
     if (automatic)
-        m_cashRegisterTile->setSubtitle(cashRegisterRight ? QString() : choose("Mode automatique actif", "Automatic mode on"));
+        m_cashRegisterTile->setSubtitle(cashRegisterRight ? QString() : Texts::automaticModeOn());
     else
-        m_cashRegisterTile->setSubtitle(cashRegisterRight ? choose("Ouverture et fermeture manuelles de la session",
-                                                                   "Sessions opened and closed by hand")
-                                                          : choose("Mode manuel actif", "Manual mode on"));
+        m_cashRegisterTile->setSubtitle(cashRegisterRight ? Texts::sessionsOpenedAndClosedByHand()
+                                                          : Texts::manualModeOn());
     m_versionTile->setTitle(installedVersion);
 }
 
@@ -749,7 +744,7 @@ QCoro::Task<> AccountScreen::changeDoubleImpression(bool value, bool tellOutcome
         co_return;
     // The outcome as the provider took it: a refused change is no change.
     if (provider->doubleImpression() == value)
-        snackBar(this, value ? choose("Double impression activée", "Double printing on") : choose("Double impression désactivée", "Double printing off"));
+        snackBar(this, value ? Texts::doublePrintingOn() : Texts::doublePrintingOff());
     else
         snackBar(this, AuthMessages::genericError());
 }
@@ -766,7 +761,7 @@ QCoro::Task<> AccountScreen::changeAutomaticCashRegister(bool value)
         co_return;
     refresh();
     if (accepted)
-        snackBar(this, choose("Succès !", "Success !"), {.bgColor = kSuccessGreen, .textColor = Qt::white});
+        snackBar(this, Texts::success(), {.bgColor = kSuccessGreen, .textColor = Qt::white});
     else
         snackBar(this, AuthMessages::genericError());
 }
@@ -831,10 +826,10 @@ QCoro::Task<> AccountScreen::confirmLogout()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    auto* dialog = new AlertDialogBox(std::nullopt, choose("Etes-vous sûr(e) de vouloir vous déconnecter ?", "Are you sure you want to logout ?"));
+    auto* dialog = new AlertDialogBox(std::nullopt, Texts::areYouSureYouWantTo2());
     dialog->setObjectName(QStringLiteral("logoutDialog"));
-    QPushButton* no = dialog->addAction(choose("Non", "No"), QStringLiteral("logoutNoButton"));
-    QPushButton* yes = dialog->addAction(choose("Oui", "Yes"), QStringLiteral("logoutYesButton"));
+    QPushButton* no = dialog->addAction(Texts::no(), QStringLiteral("logoutNoButton"));
+    QPushButton* yes = dialog->addAction(Texts::yes(), QStringLiteral("logoutYesButton"));
     QPointer<AlertDialogBox> shown(dialog);
     connect(no, &QPushButton::clicked, dialog, [navigator, dialog] { navigator->popRoute(dialog); });
     connect(yes, &QPushButton::clicked, dialog, [this, yes] {

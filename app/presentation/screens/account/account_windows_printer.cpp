@@ -3,6 +3,7 @@
 #include "app/presentation/screens/account/account_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/preference_values.h"
 #include "app/data/storage_keys.h"
@@ -57,7 +58,7 @@ QWidget* infoLine()
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; }").arg(kInfoBlue.name()));
     QLabel* text = styledLabel(QStringLiteral("windowsPrinterInfo"), 13, QFont::Normal, std::nullopt,
-                               AppLocalizations::of().choose(QStringLiteral("Configurez votre imprimante USB, Réseau ou Bluetooth (jumelée avec %1) ici"), QStringLiteral("Set up your USB, network or Bluetooth (paired with %1) printer here")).arg(platformName()));
+                               Texts::setUpYourUsbNetworkOr().arg(platformName()));
     text->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
@@ -84,23 +85,23 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
 
     QVBoxLayout* body = entry->body();
     body->addWidget(infoLine());
-    body->addWidget(switchTile(QStringLiteral("winPrintDirect"), QStringLiteral("W"), AppLocalizations::of().choose(QStringLiteral("Imprimer sans dialogue"), QStringLiteral("Print without a dialog")),
-                               AppLocalizations::of().choose(QStringLiteral("Envoie directement au pilote %1 (si supporté)"), QStringLiteral("Sends straight to the %1 driver (when supported)")).arg(platformName()), printDirect,
+    body->addWidget(switchTile(QStringLiteral("winPrintDirect"), QStringLiteral("W"), Texts::printWithoutADialog(),
+                               Texts::sendsStraightToTheDriverWhen().arg(platformName()), printDirect,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::winPrintDirect, on)); }));
-    body->addWidget(switchTile(QStringLiteral("pdfUseUnicode"), QStringLiteral("Aa"), AppLocalizations::of().choose(QStringLiteral("Police Unicode (Noto Sans)"), QStringLiteral("Unicode font (Noto Sans)")),
-                               AppLocalizations::of().choose(QStringLiteral("Meilleur rendu des accents et caractères spéciaux"), QStringLiteral("Better rendering of accents and special characters")), unicode,
+    body->addWidget(switchTile(QStringLiteral("pdfUseUnicode"), QStringLiteral("Aa"), Texts::unicodeFontNotoSans(),
+                               Texts::betterRenderingOfAccentsAndSpecial(), unicode,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::pdfUseUnicode, on)); }));
-    body->addWidget(switchTile(QStringLiteral("a4RasterPrint"), QStringLiteral("R"), AppLocalizations::of().choose(QStringLiteral("Mode raster (A4)"), QStringLiteral("Mode raster (A4)")),
-                               AppLocalizations::of().choose(QStringLiteral("Compatibilité maximale – convertit en image avant impression"), QStringLiteral("Widest compatibility – turns the page into an image before printing")), raster,
+    body->addWidget(switchTile(QStringLiteral("a4RasterPrint"), QStringLiteral("R"), Texts::modeRasterA4(),
+                               Texts::widestCompatibilityTurnsThePageInto(), raster,
                                [this](bool on) { unawaited(storeSetting(StorageKeys::a4RasterPrint, on)); }));
-    body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), AppLocalizations::of().choose(QStringLiteral("Type d'imprimante %1"), QStringLiteral("%1 printer type")).arg(platformName()),
-                             AppLocalizations::of().choose(QStringLiteral("Choisissez A4 ou Ticket 58/80mm"), QStringLiteral("Choose A4 or 58/80mm receipt")),
+    body->addWidget(listTile(QStringLiteral("winPrinterModeTile"), QStringLiteral("T"), Texts::printerType2().arg(platformName()),
+                             Texts::chooseA4Or5880mmReceipt(),
                              choiceBox(QStringLiteral("winPrinterMode"),
-                                       {{AppLocalizations::of().choose(QStringLiteral("Ticket 58/80mm"), QStringLiteral("58/80mm receipt")), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
+                                       {{Texts::n5880mmReceipt(), QStringLiteral("ticket")}, {QStringLiteral("A4"), QStringLiteral("a4")}},
                                        mode, [this](const QVariant& value) { unawaited(rebuildAfter(WindowsRawPrinterService::setPrinterMode(value.toString()))); })));
     if (mode == QStringLiteral("a4")) {
-        body->addWidget(listTile(QStringLiteral("winA4PaperSizeTile"), QStringLiteral("A4"), AppLocalizations::of().choose(QStringLiteral("Format papier pour imprimante A4"), QStringLiteral("Paper size for the A4 printer")),
-                                 AppLocalizations::of().choose(QStringLiteral("Imprimer en format A4 ou A5"), QStringLiteral("Print on A4 or A5")),
+        body->addWidget(listTile(QStringLiteral("winA4PaperSizeTile"), QStringLiteral("A4"), Texts::paperSizeForTheA4Printer(),
+                                 Texts::printOnA4OrA52(),
                                  choiceBox(QStringLiteral("winA4PaperSize"),
                                            {{QStringLiteral("A4"), QStringLiteral("a4")}, {QStringLiteral("A5"), QStringLiteral("a5")}}, paper,
                                            [this](const QVariant& value) {
@@ -108,16 +109,16 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
                                            })));
         if (paper == QStringLiteral("a5")) {
             body->addWidget(switchTile(QStringLiteral("winA5Autofit"), QStringLiteral("A5"), QStringLiteral("A5 auto\u2011fit (1 page)"),
-                                       AppLocalizations::of().choose(QStringLiteral("Force l'ajustement sur une seule page A5"), QStringLiteral("Fits the print on a single A5 page")), autofit,
+                                       Texts::fitsThePrintOnASingle(), autofit,
                                        [this](bool on) { unawaited(storeSetting(StorageKeys::winA5Autofit, on)); }));
             const double margin = storedMargin && *storedMargin > 0 ? *storedMargin : kMarginDefault;
             const double scale = std::clamp(storedScale.value_or(kScaleDefault), double(kScaleMin), double(kScaleMax));
             // A move is stored at once; the slider stays under the pointer (no rebuild while dragging).
-            body->addWidget(sliderRow(QStringLiteral("winA5Margin"), AppLocalizations::of().choose(QStringLiteral("Marge A5 (mm)"), QStringLiteral("A5 margin (mm)")), kMarginMin, kMarginMax,
+            body->addWidget(sliderRow(QStringLiteral("winA5Margin"), Texts::a5MarginMm(), kMarginMin, kMarginMax,
                                       int(std::lround(margin)), QStringLiteral("mm"), [](int value) {
                                           unawaited(LocalStorage(StorageKeys::winA5MarginMm).setData(double(value)));
                                       }));
-            body->addWidget(sliderRow(QStringLiteral("winA5Scale"), AppLocalizations::of().choose(QStringLiteral("Réduction A5 (%)"), QStringLiteral("A5 scaling (%)")), kScaleMin, kScaleMax,
+            body->addWidget(sliderRow(QStringLiteral("winA5Scale"), Texts::a5Scaling(), kScaleMin, kScaleMax,
                                       int(std::lround(scale)), QStringLiteral("%"), [](int value) {
                                           unawaited(LocalStorage(StorageKeys::winA5ScalePct).setData(double(value)));
                                       }));
@@ -130,7 +131,7 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     QAbstractButton* chooser = actionButton(QStringLiteral("windowsPrinterChooser"),
-                                        printer ? printer->trimmed() : AppLocalizations::of().choose(QStringLiteral("Choisir"), QStringLiteral("Choose")),
+                                        printer ? printer->trimmed() : Texts::chooseText(),
                                         [this] { unawaited(chooseWindowsPrinter()); }, std::nullopt,
                                         accountIcon(AccountIcon::print, Qt::white, 18));
     const QString shownTable = kCodeTables.contains(reported) ? reported : QStringLiteral("CP1252");
@@ -142,19 +143,19 @@ QCoro::Task<> AccountScreen::fillWindowsPrinterSection(QPointer<ExpansionEntry> 
     codeTable->setPlaceholderText(QStringLiteral("Codepage"));
     grid->addWidget(chooser, 0, 0);
     grid->addWidget(codeTable, 0, 1);
-    grid->addWidget(actionButton(QStringLiteral("windowsTestPrint"), AppLocalizations::of().choose(QStringLiteral("Imprimer test"), QStringLiteral("Print a test")),
+    grid->addWidget(actionButton(QStringLiteral("windowsTestPrint"), Texts::printATest(),
                                  [this] { unawaited(printWindowsTestTicket()); }),
                     1, 0);
-    grid->addWidget(actionButton(QStringLiteral("windowsRawTestPrint"), AppLocalizations::of().choose(QStringLiteral("Imprimer test simple (RAW)"), QStringLiteral("Print a simple test (RAW)")),
+    grid->addWidget(actionButton(QStringLiteral("windowsRawTestPrint"), Texts::printASimpleTestRaw(),
                                  [this] {
-                                     unawaited(printOnWindowsPrinter(test_tickets::rawTicket(), AppLocalizations::of().choose(QStringLiteral("Test RAW envoyé"), QStringLiteral("RAW test sent")),
-                                                                     AppLocalizations::of().choose(QStringLiteral("Erreur RAW (code %1)"), QStringLiteral("RAW error (code %1)"))));
+                                     unawaited(printOnWindowsPrinter(test_tickets::rawTicket(), Texts::rawTestSent(),
+                                                                     Texts::rawErrorCode()));
                                  }),
                     1, 1);
-    grid->addWidget(actionButton(QStringLiteral("windowsFooterButton"), AppLocalizations::of().choose(QStringLiteral("Modifier message pied de ticket"), QStringLiteral("Edit the receipt footer message")),
+    grid->addWidget(actionButton(QStringLiteral("windowsFooterButton"), Texts::editTheReceiptFooterMessage(),
                                  [this] { unawaited(_editReceiptFooterMessage()); }),
                     2, 0);
-    grid->addWidget(actionButton(QStringLiteral("windowsPrinterRemove"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
+    grid->addWidget(actionButton(QStringLiteral("windowsPrinterRemove"), Texts::removeTheConfiguration(),
                                  [this] { unawaited(removeWindowsPrinter()); }, kRed),
                     2, 1);
     body->addWidget(controls);
@@ -168,7 +169,7 @@ QCoro::Task<> AccountScreen::chooseWindowsPrinter()
     if (!self)
         co_return;
     if (printers.isEmpty()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante détectée"), QStringLiteral("No printer found")));
+        snackBar(this, Texts::noPrinterFound());
         co_return;
     }
     QList<PickEntry> entries;
@@ -176,7 +177,7 @@ QCoro::Task<> AccountScreen::chooseWindowsPrinter()
         if (!name.trimmed().isEmpty())
             entries << PickEntry{name, QString(), name};
     const std::optional<QString> picked =
-        co_await pickFromList(this, QStringLiteral("windowsPrinterDialog"), AppLocalizations::of().choose(QStringLiteral("Sélectionner une imprimante"), QStringLiteral("Select a printer")), entries);
+        co_await pickFromList(this, QStringLiteral("windowsPrinterDialog"), Texts::selectAPrinter(), entries);
     if (!self || !picked || picked->trimmed().isEmpty())
         co_return;
     co_await WindowsRawPrinterService::setPreferredPrinter(*picked);
@@ -184,8 +185,8 @@ QCoro::Task<> AccountScreen::chooseWindowsPrinter()
         co_return;
     scheduleBuild();
     snackBar(this,
-             AppLocalizations::of().choose(QStringLiteral("Imprimante configurée: "), QStringLiteral("Configured printer: ")) + *picked + QLatin1Char('\n')
-                 + AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner le type d'imprimante (Ticket/A4) ci-dessus"), QStringLiteral("Please select the printer type (receipt/A4) above")),
+             Texts::configuredPrinter2() + *picked + QLatin1Char('\n')
+                 + Texts::pleaseSelectThePrinterTypeReceipt(),
              messageOptions(MessageKind::success, std::chrono::seconds(4)));
 }
 
@@ -207,9 +208,8 @@ QCoro::Task<> AccountScreen::printWindowsTestTicket()
         co_return;
     }
     const PaperSize paper = co_await WindowsRawPrinterService::getConfiguredPaperSize();
-    co_await printOnWindowsPrinter(test_tickets::windowsTicket(*profile, paper), AppLocalizations::of().choose(QStringLiteral("Ticket envoyé à l'imprimante"), QStringLiteral("Receipt sent to the printer")),
-                                   AppLocalizations::of()
-                                       .choose(QStringLiteral("Erreur impression %1 (code %2)"), QStringLiteral("%1 printing error (code %2)"))
+    co_await printOnWindowsPrinter(test_tickets::windowsTicket(*profile, paper), Texts::receiptSentToThePrinter(),
+                                   Texts::printingErrorCode()
                                        .arg(platformName()));
 }
 
@@ -226,14 +226,14 @@ QCoro::Task<> AccountScreen::removeWindowsPrinter()
 {
     QPointer<AccountScreen> self(this);
     const bool confirmed = co_await confirm(
-        this, QStringLiteral("windowsRemoveDialog"), AppLocalizations::of().choose(QStringLiteral("Supprimer la configuration"), QStringLiteral("Remove the configuration")),
-        AppLocalizations::of().choose(QStringLiteral("Cette action supprime l'imprimante %1 configurée et les options associées. Continuer ?"), QStringLiteral("This removes the configured %1 printer and its options. Continue?")).arg(platformName()),
-        AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Remove")));
+        this, QStringLiteral("windowsRemoveDialog"), Texts::removeTheConfiguration(),
+        Texts::thisRemovesTheConfiguredPrinterAnd().arg(platformName()),
+        Texts::remove());
     if (!self || !confirmed)
         co_return;
     co_await WindowsRawPrinterService::clearConfiguration();
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, AppLocalizations::of().choose(QStringLiteral("Configuration imprimante supprimée"), QStringLiteral("Printer configuration removed")));
+    snackBar(this, Texts::printerConfigurationRemoved());
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/account/password_change_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/components/busy_button.h"
@@ -102,9 +103,8 @@ void PasswordChangeSheet::changeEvent(QEvent* event)
 
 void PasswordChangeSheet::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_label->setText(texts.choose(QStringLiteral("Nouveau mot de passe"), QStringLiteral("New password")));
-    m_validate->setText(texts.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_label->setText(Texts::newPassword());
+    m_validate->setText(Texts::validate());
     const QColor iconColor = palette().color(QPalette::WindowText);
     m_eye->setIcon(accountIcon(_obscurePassword ? AccountIcon::visibilityOff : AccountIcon::visibility, iconColor, kEyeSize));
 }
@@ -140,15 +140,12 @@ void PasswordChangeSheet::onEnded(const MerchantStatePtr& last)
 {
     if (m_closed)
         return;
-    const AppLocalizations& texts = AppLocalizations::of();
     if (const auto* answered = stateAs<ChangePasswordSuccessState>(last)) {
         if (answered->data)
-            snackBar(this, texts.choose(QStringLiteral("Succès !"), QStringLiteral("Success !")),
+            snackBar(this, Texts::success(),
                      {.bgColor = kSuccessGreen, .textColor = Qt::white});
         else
-            snackBar(this, texts.choose(QStringLiteral("Vous ne pouvez plus modifier votre mot de passe sur ce "
-                                                       "téléphone pour le moment."),
-                                        QStringLiteral("You can't update password anymore on this phone.")));
+            snackBar(this, Texts::youCanTUpdatePasswordAnymore());
         close();
     } else {
         // Refused by the backend, or ended before any answer.

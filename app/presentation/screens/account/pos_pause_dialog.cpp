@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/account/pos_switch.h"
@@ -14,9 +15,7 @@ constexpr int kLoaderSize = 20;
 
 QString question()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Si vous mettez en pause le point de vente, vous n'allez plus recevoir de commandes. Voulez-vous continuer ?"),
-        QStringLiteral("If you pause the point of sale, you will not get orders anymore. Do you want to continue ?"));
+    return Texts::ifYouPauseThePointOf();
 }
 
 } // namespace
@@ -26,9 +25,8 @@ PosPauseDialog::PosPauseDialog(PosSwitch& posSwitch, QWidget* parent)
     , m_switch(&posSwitch)
 {
     setObjectName(QStringLiteral("posPauseDialog"));
-    const AppLocalizations& texts = AppLocalizations::of();
-    QPushButton* no = addAction(texts.choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("posPauseNoButton"));
-    m_yes = addAction(texts.choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("posPauseYesButton"));
+    QPushButton* no = addAction(Texts::no(), QStringLiteral("posPauseNoButton"));
+    m_yes = addAction(Texts::yes(), QStringLiteral("posPauseYesButton"));
     m_yes->setMinimumWidth(m_yes->sizeHint().width());
     m_loader = loader(appColor, kLoaderSize);
     m_loader->setParent(m_yes);
@@ -64,7 +62,7 @@ void PosPauseDialog::setBusy(bool busy)
 {
     m_busy = busy;
     m_yes->setEnabled(!busy);
-    m_yes->setText(busy ? QString() : AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")));
+    m_yes->setText(busy ? QString() : Texts::yes());
     m_loader->setVisible(busy);
     m_loader->move((m_yes->width() - kLoaderSize) / 2, (m_yes->height() - kLoaderSize) / 2);
 }

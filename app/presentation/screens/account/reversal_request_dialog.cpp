@@ -1,6 +1,7 @@
 #include "app/presentation/screens/account/reversal_request_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -48,11 +49,10 @@ ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList num
     , m_send(std::move(send))
 {
     setObjectName(QStringLiteral("reversalRequestDialog"));
-    const AppLocalizations& texts = AppLocalizations::of();
     auto* column = static_cast<QVBoxLayout*>(findChild<QWidget*>(QStringLiteral("reversalRequestBody"))->layout());
 
     column->addWidget(styledLabel(QStringLiteral("reversalAmountLabel"), 13, QFont::Normal, std::nullopt,
-                                  texts.choose(QStringLiteral("Montant"), QStringLiteral("Amount"))));
+                                  Texts::amount()));
     m_amount = new QLineEdit;
     m_amount->setObjectName(QStringLiteral("reversalAmountField"));
     m_amount->setMinimumHeight(40);
@@ -74,8 +74,7 @@ ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList num
 
     if (m_numbers.size() > 1)
         column->addWidget(styledLabel(QStringLiteral("reversalNumberHeading"), 13, QFont::DemiBold, std::nullopt,
-                                      texts.choose(QStringLiteral("Choisissez un numéro de reversement"),
-                                                   QStringLiteral("Choose a reversal phone no"))));
+                                      Texts::chooseAReversalPhoneNo()));
     m_choices = new QButtonGroup(this);
     for (int i = 0; i < m_numbers.size(); ++i) {
         auto* choice = new QRadioButton(m_numbers.at(i));
@@ -91,11 +90,11 @@ ReversalRequestDialog::ReversalRequestDialog(OwnRequest& payout, QStringList num
     });
 
     m_validate = new BusyButton(QStringLiteral("reversalValidateButton"), [this] { submit(); }, 42);
-    m_validate->setText(texts.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_validate->setText(Texts::validate());
     column->addSpacing(6);
     column->addWidget(m_validate);
 
-    QPushButton* close = addAction(texts.choose(QStringLiteral("Fermer"), QStringLiteral("Close")),
+    QPushButton* close = addAction(Texts::close(),
                                    QStringLiteral("reversalCloseButton"));
     connect(close, &QPushButton::clicked, this, &ReversalRequestDialog::closeDialog);
 
@@ -124,9 +123,7 @@ std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text
     const double ceiling = std::round(balance ? balance->toDouble() : 0.0);
     if (double(amount) > ceiling) {
         const QString rounded = NumFormat::fmtPrice(ceiling);
-        return AppLocalizations::of().choose(
-                   QStringLiteral("Le montant doit être inférieur ou égal au montant total de votre portefeuille ("),
-                   QStringLiteral("Reverval amount must be lower or equal to your wallet total amount ("))
+        return Texts::revervalAmountMustBeLowerOr()
              + rounded + QStringLiteral("\u00A0FCFA).");
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -29,11 +30,6 @@ namespace {
 
 const QColor kPayoutFiledGreen = QColor::fromRgba(0xFF4CAF50);
 constexpr std::chrono::milliseconds kPayoutFiledDuration{7000};
-
-QString payoutText(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QStringList sessionPayoutNumbers()
 {
@@ -200,8 +196,7 @@ void ReversalsHistoryScreen::onPayoutSettled(const UnsettledWrite&, WriteOutcome
             return;
         const QString refusal = heldText("refusal");
         snackBar(this, !refusal.isEmpty() ? refusal
-                                          : payoutText("La demande de reversement n'a pas été enregistrée. Vous pouvez la refaire.",
-                                                       "The payout request was not filed. You may make it again."));
+                                          : Texts::thePayoutRequestWasNotFiled());
         return;
     }
     // Filed: the "En cours" tab lists it.
@@ -210,18 +205,16 @@ void ReversalsHistoryScreen::onPayoutSettled(const UnsettledWrite&, WriteOutcome
     const QString found = heldText("found");
     if (found == QLatin1String("ambiguous")) {
         // Shown what is pending, the merchant decides.
-        snackBar(this, payoutText("Un reversement de ce montant est en cours. Vérifiez la liste « En cours » avant d'en demander un autre.",
-                                  "A payout of this amount is in progress. Check the \"In progess\" list before asking for another."));
+        snackBar(this, Texts::aPayoutOfThisAmountIs());
         return;
     }
     if (found == QLatin1String("amongFinished")) {
         // Paid out already, or an earlier one of the same amount: the merchant decides.
-        snackBar(this, payoutText("Un reversement de ce montant figure parmi les reversements terminés. Vérifiez la liste « Terminé(s) » avant d'en demander un autre.",
-                                  "A payout of this amount is among the finished ones. Check the \"Finished\" list before asking for another."));
+        snackBar(this, Texts::aPayoutOfThisAmountIs2());
         return;
     }
     const QString message = heldText("message");
-    snackBar(this, found.isEmpty() ? message : payoutText("Votre demande de reversement a bien été enregistrée.", "Your payout request was filed."),
+    snackBar(this, found.isEmpty() ? message : Texts::yourPayoutRequestWasFiled(),
              {.bgColor = kPayoutFiledGreen, .textColor = Qt::white, .duration = kPayoutFiledDuration});
 }
 
@@ -235,11 +228,10 @@ void ReversalsHistoryScreen::tellUnknown(const UnsettledWrite& write, const QStr
 
 void ReversalsHistoryScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_title->setText(texts.choose(QStringLiteral("Reversement"), QStringLiteral("Resversal")));
-    m_newRequest->setText(texts.choose(QStringLiteral("Nouvelle demande"), QStringLiteral("New request")));
-    _tabCtrl->setTabText(0, texts.choose(QStringLiteral("En cours"), QStringLiteral("In progess")));
-    _tabCtrl->setTabText(1, texts.choose(QStringLiteral("Terminé(s)"), QStringLiteral("Finished")));
+    m_title->setText(Texts::resversal());
+    m_newRequest->setText(Texts::newRequest());
+    _tabCtrl->setTabText(0, Texts::inProgess());
+    _tabCtrl->setTabText(1, Texts::finished());
 }
 
 void ReversalsHistoryScreen::changeEvent(QEvent* event)

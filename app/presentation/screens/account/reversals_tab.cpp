@@ -1,6 +1,7 @@
 #include "app/presentation/screens/account/reversals_tab.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/reversal_tile.h"
 #include "app/presentation/state/merchant_bloc.h"
@@ -29,8 +30,8 @@ ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRe
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_page = new KeptListPage(QStringLiteral("reversals"), m_list, [this] { _getReversals(); },
-                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")); },
-                               [] { return AppLocalizations::of().choose(QStringLiteral("Les reversements n'ont pas pu être lus."), QStringLiteral("The payouts could not be read.")); }});
+                              {[] { return Texts::noOrdersFound(); },
+                               [] { return Texts::thePayoutsCouldNotBeRead(); }});
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/settings_tile.h"
@@ -198,7 +199,7 @@ QCoro::Task<std::optional<QString>> pickFromList(QWidget* context, const QString
     list->setFixedHeight(std::min(int(entries.size()), 6) * kEntryHeight + 4);
     auto* dialog = new AlertDialogBox(title, list);
     dialog->setObjectName(objectName);
-    QPushButton* cancel = dialog->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), objectName + QStringLiteral("Cancel"));
+    QPushButton* cancel = dialog->addAction(Texts::cancel(), objectName + QStringLiteral("Cancel"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, [navigator, dialog] { navigator->popRoute(dialog); });
     QObject::connect(list, &QListView::clicked, dialog, [navigator, dialog](const QModelIndex& index) {
         navigator->popRoute(dialog, index.data(kValueRole));
@@ -217,7 +218,7 @@ QCoro::Task<bool> confirm(QWidget* context, const QString& objectName, const QSt
         co_return false;
     auto* dialog = new AlertDialogBox(title, message);
     dialog->setObjectName(objectName);
-    QPushButton* cancel = dialog->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), objectName + QStringLiteral("Cancel"));
+    QPushButton* cancel = dialog->addAction(Texts::cancel(), objectName + QStringLiteral("Cancel"));
     QPushButton* yes = dialog->addAction(confirmText, objectName + QStringLiteral("Confirm"), kRed);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [navigator, dialog] { navigator->popRoute(dialog); });
     QObject::connect(yes, &QPushButton::clicked, dialog, [navigator, dialog] { navigator->popRoute(dialog, true); });

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/first_password_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
@@ -57,9 +58,8 @@ void FirstPasswordSheet::showEvent(QShowEvent* event)
 
 void FirstPasswordSheet::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_password->setPlaceholderText(texts.choose(QStringLiteral("Nouveau mot de passe"), QStringLiteral("New password")));
-    m_validate->setText(texts.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_password->setPlaceholderText(Texts::newPassword());
+    m_validate->setText(Texts::validate());
     m_eye->setText(_obscureNewPassword ? QStringLiteral("👁") : QStringLiteral("🙈"));
 }
 
@@ -82,20 +82,16 @@ void FirstPasswordSheet::onEnded(const MerchantStatePtr& state)
 {
     if (m_closed)
         return;
-    const AppLocalizations& texts = AppLocalizations::of();
     if (const auto* answered = stateAs<ChangePasswordSuccessState>(state)) {
         if (answered->data) {
             snackBar(this,
-                     texts.choose(QStringLiteral("Mot de passe modifié ! Réesayez de vous connecter maintenant."),
-                                  QStringLiteral("Password updated ! Now try signing in again.")),
+                     Texts::passwordUpdatedNowTrySigningIn(),
                      messageOptions(MessageKind::success));
             if (m_onPasswordChanged)
                 m_onPasswordChanged(m_password->text());
             closeWith(true);
         } else {
-            snackBar(this, texts.choose(QStringLiteral("Vous ne pouvez plus modifier votre mot de passe sur ce "
-                                                       "téléphone pour le moment."),
-                                        QStringLiteral("You can't update password anymore on this phone.")));
+            snackBar(this, Texts::youCanTUpdatePasswordAnymore());
             closeWith(false);
         }
     } else {

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/storage_keys.h"
@@ -58,19 +59,18 @@ HomeDecider::HomeDecider(const AppOwners& owners, QWidget* parent)
     error->setObjectName(QStringLiteral("homeDeciderError"));
     auto* icon = new QLabel;
     icon->setPixmap(shellIcon(ShellIcon::error, kErrorIconColor, kErrorIconSide).pixmap(kErrorIconSide, kErrorIconSide));
-    const AppLocalizations& texts = AppLocalizations::of();
     QLabel* title = styledLabel(QStringLiteral("homeDeciderErrorTitle"), 22, QFont::Bold, std::nullopt,
-                                texts.choose(QStringLiteral("Erreur de connexion"), QStringLiteral("Connection error")));
+                                Texts::connectionError());
     m_message->setObjectName(QStringLiteral("homeDeciderErrorMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     QPalette grey = m_message->palette();
     grey.setColor(QPalette::WindowText, QColor(Qt::gray));
     m_message->setPalette(grey);
-    QPushButton* retryButton = filledButton(QStringLiteral("retryButton"), texts.choose(QStringLiteral("Réessayer"), QStringLiteral("Retry")),
+    QPushButton* retryButton = filledButton(QStringLiteral("retryButton"), Texts::retry(),
                                             paintedIcon(PaintedIcon::refresh, Qt::white, 18), kRetryColor);
     QPushButton* reconnectButton =
-        filledButton(QStringLiteral("reconnectButton"), texts.choose(QStringLiteral("Se reconnecter"), QStringLiteral("Sign in again")),
+        filledButton(QStringLiteral("reconnectButton"), Texts::signInAgain(),
                      shellIcon(ShellIcon::login, Qt::white, 18), appColor);
     connect(retryButton, &QPushButton::clicked, this, &HomeDecider::retry);
     connect(reconnectButton, &QPushButton::clicked, this, &HomeDecider::_returnToLogin);
@@ -155,7 +155,7 @@ void HomeDecider::showError()
     if (left)
         return;
     errorShown = true;
-    m_errorMessage = AppLocalizations::of().choose(kAuthenticationError, QStringLiteral("Authentication error. Please sign in again."));
+    m_errorMessage = Texts::authenticationErrorPleaseSignInAgain();
     build();
 }
 

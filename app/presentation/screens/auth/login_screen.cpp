@@ -3,6 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_settings.h"
+#include "app/config/app_texts.h"
 #include "app/data/local_storage.h"
 #include "app/data/requests/account_requests.h"
 #include "app/data/requests/country_resolution.h"
@@ -69,26 +70,18 @@ QString boolText(bool value)
 
 QString loginErrorText()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Une erreur est survenue. Veuillez vérifier vos identifiants et réessayer s'il vous plaît."),
-        QStringLiteral("Something went wrong. Please check your credentials and try again."));
+    return Texts::somethingWentWrongPleaseCheckYour();
 }
 
 QString expiryText()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Votre session hors ligne a expiré après 7 jours. Veuillez vous reconnecter."),
-        QStringLiteral("Your offline session has expired after 7 days. Please log in again."));
+    return Texts::yourOfflineSessionHasExpiredAfter();
 }
 
 QString notAvailableText()
 {
     const QString support = AppSettings::current().supportEmailAddress;
-    return AppLocalizations::of().choose(
-        QStringLiteral("Le service n'est pas disponible actuellement dans votre pays. Veuiller contacter le support sur ")
-            + support + QStringLiteral(" pour plus d'informations."),
-        QStringLiteral("The service is not currently available in your country. Reach out to us on ") + support
-            + QStringLiteral(" for more information."));
+    return Texts::theServiceIsNotCurrentlyAvailable().arg(support);
 }
 
 // "v", the version, " (", the build number, ")": the application version is "1.2.3" or, with a
@@ -181,7 +174,7 @@ void LoginScreen::build()
 {
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("loginTitle"));
-    m_title->setText(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    m_title->setText(Texts::brivoDezidu());
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(24);
@@ -306,24 +299,23 @@ void LoginScreen::build()
 
 void LoginScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_heading->setText(_firstName ? texts.choose(QStringLiteral("Bienvenue"), QStringLiteral("Welcome back !"))
+    m_heading->setText(_firstName ? Texts::welcomeBack()
                                         + QLatin1Char(' ') + *_firstName
-                                  : texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")));
-    m_usernameField->setLabel(texts.choose(QStringLiteral("Identifiant"), QStringLiteral("User ID")));
-    m_passwordField->setLabel(texts.choose(QStringLiteral("Mot de passe"), QStringLiteral("Password")));
+                                  : Texts::signIn());
+    m_usernameField->setLabel(Texts::userId());
+    m_passwordField->setLabel(Texts::password());
     const QColor iconColor = palette().color(QPalette::PlaceholderText);
     m_lock->setIcon(paintedIcon(PaintedIcon::lock, iconColor, 18));
     m_eye->setIcon(paintedIcon(_obscurePassword ? PaintedIcon::visibility : PaintedIcon::visibilityOff, iconColor, 20));
-    m_eye->setToolTip(_obscurePassword ? texts.choose(QStringLiteral("Afficher le mot de passe"), QStringLiteral("Show password"))
-                                       : texts.choose(QStringLiteral("Masquer le mot de passe"), QStringLiteral("Hide password")));
-    m_signIn->setText(texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")).toUpper());
-    m_or->setText(texts.choose(QStringLiteral("ou"), QStringLiteral("or")));
+    m_eye->setToolTip(_obscurePassword ? Texts::showPassword()
+                                       : Texts::hidePassword());
+    m_signIn->setText(Texts::signIn().toUpper());
+    m_or->setText(Texts::orText());
     m_configure->setText(
-        texts.choose(QStringLiteral("Configurer mon point de vente"), QStringLiteral("Configure my point of sale")));
+        Texts::configureMyPointOfSale());
     m_signUpQuestion->setText(
-        texts.choose(QStringLiteral("Vous n'avez pas de compte ?"), QStringLiteral("Don't have an account ?")));
-    m_signUp->setText(texts.choose(QStringLiteral("S'inscrire"), QStringLiteral("Sign up")));
+        Texts::donTHaveAnAccount());
+    m_signUp->setText(Texts::signUp());
     m_version->setText(_versionLabel);
     m_version->setVisible(!_versionLabel.isEmpty());
     m_signUpArea->setVisible(isCountryDeployed);

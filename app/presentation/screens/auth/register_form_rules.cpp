@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/register_form_rules.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 
 #include <QMap>
@@ -28,7 +29,7 @@ std::optional<QString> atLeast(const QString& text, int length, const std::funct
 
 std::optional<QString> companyName(const QString& text)
 {
-    return atLeast(text, 3, [] { return AppLocalizations::of().choose(QStringLiteral("Au moins 3"), QStringLiteral("At least 3")); });
+    return atLeast(text, 3, [] { return Texts::atLeast3(); });
 }
 
 std::optional<QString> email(const QString& text)
@@ -52,16 +53,15 @@ std::optional<QString> mobilePhone(const QString& text, const DialLengths& lengt
     const qsizetype longest = lengths.maximum > 0 ? lengths.maximum : std::numeric_limits<qsizetype>::max();
     if (value.size() >= shortest && value.size() <= longest)
         return std::nullopt;
-    const AppLocalizations& texts = AppLocalizations::of();
     if (lengths.minimum > 0 && lengths.minimum == lengths.maximum)
-        return texts.choose(QStringLiteral("%1 chiffres attendus"), QStringLiteral("%1 digits expected")).arg(lengths.minimum);
+        return Texts::digitsExpected().arg(lengths.minimum);
     if (lengths.minimum > 0 && lengths.maximum > 0)
-        return texts.choose(QStringLiteral("Entre %1 et %2 chiffres"), QStringLiteral("Between %1 and %2 digits"))
+        return Texts::betweenAndDigits()
             .arg(lengths.minimum)
             .arg(lengths.maximum);
     if (lengths.minimum > 0)
-        return texts.choose(QStringLiteral("Au moins %1 chiffres"), QStringLiteral("At least %1 digits")).arg(lengths.minimum);
-    return texts.choose(QStringLiteral("Au plus %1 chiffres"), QStringLiteral("At most %1 digits")).arg(lengths.maximum);
+        return Texts::atLeastDigits().arg(lengths.minimum);
+    return Texts::atMostDigits().arg(lengths.maximum);
 }
 
 DialLengths dialLengths(const std::vector<CountryModel>& countries, const QString& code)
@@ -76,7 +76,7 @@ DialLengths dialLengths(const std::vector<CountryModel>& countries, const QStrin
 
 std::optional<QString> address(const QString& text)
 {
-    return atLeast(text, 5, [] { return AppLocalizations::of().choose(QStringLiteral("Au moins 5"), QStringLiteral("At least 5")); });
+    return atLeast(text, 5, [] { return Texts::atLeast5(); });
 }
 
 std::optional<QString> country(const QString& code)

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/models/auth/register_model.h"
 #include "app/data/requests/account_requests.h"
 #include "app/data/requests/country_resolution.h"
@@ -51,11 +52,6 @@ namespace {
 constexpr int kFormWidth = 520;
 constexpr int kNextButtonHeight = 52;
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // A scrolling column, centred and at most kFormWidth wide.
 QWidget* scrollingColumn(const QString& objectName, QVBoxLayout*& column)
 {
@@ -90,8 +86,7 @@ QString categoryText(const rec::Json& category, const char* key)
 // Shown when the country that picks the backend host cannot be found before a request.
 QString countryNotFoundText()
 {
-    return choose("Le pays de votre activité n'a pas pu être déterminé. Veuillez réessayer s'il vous plaît.",
-                  "The country of your business could not be determined. Please try again.");
+    return Texts::theCountryOfYourBusinessCould();
 }
 
 std::optional<QString> nonEmpty(const QString& text)
@@ -295,27 +290,27 @@ QWidget* RegisterScreen::_buildStep2()
 
 void RegisterScreen::retranslate()
 {
-    const QString signUp = choose("S'inscrire", "Sign up");
-    const QString activity = choose("Activité", "Activity");
+    const QString signUp = Texts::signUp();
+    const QString activity = Texts::activity();
     m_steps->setLabels({signUp, activity});
     m_closeOrBack->setIcon(_currentStep == 0 ? shellIcon(ShellIcon::close, palette().color(QPalette::WindowText), 22)
                                              : paintedIcon(PaintedIcon::back, palette().color(QPalette::WindowText), 22));
     m_step1Title->setText(signUp);
-    m_step1Subtitle->setText(choose("Vous n'avez pas de compte ?", "Don't have an account ?"));
-    m_companyName->setLabel(choose("Nom de l'entreprise", "Company name") + QStringLiteral(" *"));
-    m_email->setLabel(choose("Email *", "Email *"));
-    m_mobile->setLabel(choose("Téléphone mobile", "Mobile phone number") + QStringLiteral(" *"));
-    m_address->setLabel(choose("Adresse", "Address") + QStringLiteral(" *"));
-    m_country->setLabel(choose("Pays de votre activité", "Country of your business") + QStringLiteral(" *"));
-    const QString next = choose("Suivant", "Next");
+    m_step1Subtitle->setText(Texts::donTHaveAnAccount());
+    m_companyName->setLabel(Texts::companyName() + QStringLiteral(" *"));
+    m_email->setLabel(Texts::email());
+    m_mobile->setLabel(Texts::mobilePhoneNumber() + QStringLiteral(" *"));
+    m_address->setLabel(Texts::address() + QStringLiteral(" *"));
+    m_country->setLabel(Texts::countryOfYourBusiness() + QStringLiteral(" *"));
+    const QString next = Texts::next();
     m_step1Next->setText(next);
     m_step2Next->setText(next);
-    m_haveAccount->setText(choose("Vous-avez déjà un compte ?", "Already have an account ?"));
-    m_signInLink->setText(choose("Connexion", "Sign in"));
+    m_haveAccount->setText(Texts::alreadyHaveAnAccount());
+    m_signInLink->setText(Texts::signIn());
     m_step2Title->setText(activity);
-    m_step2Subtitle->setText(choose("Choisir ma position", "Choose my location"));
+    m_step2Subtitle->setText(Texts::chooseMyLocation());
     m_categoriesEmptyText->setText(AuthMessages::serverUnreachable());
-    m_categoriesRetry->setText(choose("Réessayer", "Retry"));
+    m_categoriesRetry->setText(Texts::retry());
 }
 
 void RegisterScreen::changeEvent(QEvent* event)
@@ -484,14 +479,13 @@ QCoro::Task<> RegisterScreen::_goNext()
     const bool registered = co_await _register();
     if (!self || !registered)
         co_return;
-    snackBar(this, choose("Succès !", "Success !"), messageOptions(MessageKind::success));
+    snackBar(this, Texts::success(), messageOptions(MessageKind::success));
     // The login screen alone, telling where the credentials went.
     if (Navigator* navigator = Navigator::of(this); navigator && !m_leaving) {
         m_leaving = true;
         navigator->pushAndRemoveAll(ScreenRoutes::loginScreenWithMessage()(
             m_owners,
-            choose("Vos identifiants d'accès vous ont été envoyés par email. Vérifiez votre boîte de réception pour vous connecter.",
-                   "Your access credentials have been sent to you by email. Check your inbox to sign in.")));
+            Texts::yourAccessCredentialsHaveBeenSent()));
     }
 }
 
@@ -547,10 +541,10 @@ void RegisterScreen::_showAccountExistsDialog()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* box = new AlertDialogBox(choose("S'inscrire", "Sign up"), choose("Vous-avez déjà un compte ?", "Already have an account ?"));
+    auto* box = new AlertDialogBox(Texts::signUp(), Texts::alreadyHaveAnAccount());
     box->setObjectName(QStringLiteral("accountExistsDialog"));
-    QPushButton* cancel = box->addAction(choose("Annuler", "Cancel"), QStringLiteral("accountExistsCancel"));
-    QPushButton* signIn = box->addAction(choose("Connexion", "Sign in"), QStringLiteral("accountExistsSignIn"));
+    QPushButton* cancel = box->addAction(Texts::cancel(), QStringLiteral("accountExistsCancel"));
+    QPushButton* signIn = box->addAction(Texts::signIn(), QStringLiteral("accountExistsSignIn"));
     connect(cancel, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
     connect(signIn, &QPushButton::clicked, this, &RegisterScreen::openLogin);
     navigator->showModal(box, RouteKind::dialog);

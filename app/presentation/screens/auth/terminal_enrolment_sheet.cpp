@@ -1,6 +1,7 @@
 #include "app/presentation/screens/auth/terminal_enrolment_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/navigator.h"
@@ -77,10 +78,9 @@ std::optional<QString> TerminalEnrolmentSheet::emailError(const QString& email)
 
 void TerminalEnrolmentSheet::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_email->setPlaceholderText(texts.choose(QStringLiteral("Email marchand"), QStringLiteral("Merchant email")));
-    m_positionList->setPlaceholderText(texts.choose(QStringLiteral("Choisir ma position"), QStringLiteral("Choose my location")));
-    m_validate->setText(texts.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_email->setPlaceholderText(Texts::merchantEmail());
+    m_positionList->setPlaceholderText(Texts::chooseMyLocation());
+    m_validate->setText(Texts::validate());
 }
 
 void TerminalEnrolmentSheet::showPositions()
@@ -161,10 +161,9 @@ void TerminalEnrolmentSheet::onEnded(const MerchantStatePtr& state)
         if (_selectedPosition)
             enrol();
     } else if (const auto* enrolled = stateAs<AddPhoneSuccessState>(state)) {
-        const AppLocalizations& texts = AppLocalizations::of();
         snackBar(this,
-                 enrolled->data ? texts.choose(QStringLiteral("Le téléphone existe déjà !"), QStringLiteral("The phone exists already !"))
-                                : texts.choose(QStringLiteral("Succès !"), QStringLiteral("Success !")),
+                 enrolled->data ? Texts::thePhoneExistsAlready()
+                                : Texts::success(),
                  messageOptions(MessageKind::success));
         m_closed = true;
         if (Navigator* navigator = Navigator::of(this))

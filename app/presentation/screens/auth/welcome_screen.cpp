@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/raised_button.h"
 #include "app/presentation/components/styled_label.h"
@@ -141,7 +142,7 @@ void WelcomeScreen::build()
     m_logo = logo;
 
     auto* title = styledLabel(QStringLiteral("brandTitle"), 22, QFont::Bold, QColor(Qt::white));
-    title->setText(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")).toUpper());
+    title->setText(Texts::brivoDezidu().toUpper());
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(10);
     brandRow->addStretch();
@@ -193,11 +194,10 @@ QString WelcomeScreen::getTagline() const
 
 void WelcomeScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     m_chip->setLanguage(welcomeLanguageFor(getCurrentLangCode()));
     m_tagline->setText(getTagline());
-    m_signIn->setText(texts.choose(QStringLiteral("Connexion"), QStringLiteral("Sign in")));
-    m_signUp->setText(texts.choose(QStringLiteral("S'inscrire"), QStringLiteral("Sign up")));
+    m_signIn->setText(Texts::signIn());
+    m_signUp->setText(Texts::signUp());
 }
 
 void WelcomeScreen::changeEvent(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/expansion_entry.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/styled_label.h"
@@ -26,17 +27,12 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // "Détail de la vente", closed at first: one row per line, name " x" quantity, and its amount.
 QWidget* saleLinesSection(const std::vector<SoldProductModel>& lines)
 {
     auto* section = new ExpansionEntry(QStringLiteral("cashierPaymentLines"),
                                        SettingsTile::Options{.icon = shellIcon(ShellIcon::receipt, appColor, 20),
-                                                             .title = AppLocalizations::of().choose(QStringLiteral("Détail de la vente"), QStringLiteral("Sale details"))});
+                                                             .title = Texts::saleDetails()});
     for (const SoldProductModel& line : lines) {
         const double quantity = saleAsDouble(line.quantity);
         auto* row = new QHBoxLayout;
@@ -81,8 +77,8 @@ std::optional<MethodReference> referenceFor(PosPaymentMethod method)
 {
     switch (method) {
     case PosPaymentMethod::mobileMoney: return MethodReference{QStringLiteral("MobileMoney"), QStringLiteral("Mobile money")};
-    case PosPaymentMethod::card: return MethodReference{QStringLiteral("Cheque"), choose("Chèque", "Cheque")};
-    case PosPaymentMethod::other: return MethodReference{QStringLiteral("Other"), choose("Autre", "Other"), true};
+    case PosPaymentMethod::card: return MethodReference{QStringLiteral("Cheque"), Texts::cheque()};
+    case PosPaymentMethod::other: return MethodReference{QStringLiteral("Other"), Texts::other(), true};
     default: return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_delegate.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/custom_painters/shell_icons.h"
@@ -46,11 +47,11 @@ CashierSaleListModel::CashierSaleListModel(QObject* parent) : RecordListModel<Ca
 
 std::vector<std::pair<QString, QString>> CashierSaleDelegate::infoRows(const CashierSaleItem& sale)
 {
-    std::vector<std::pair<QString, QString>> rows{{AppLocalizations::of().choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), sale.sellerName.value_or(QStringLiteral("-"))}};
+    std::vector<std::pair<QString, QString>> rows{{Texts::seller(), sale.sellerName.value_or(QStringLiteral("-"))}};
     if (sale.isCashedIn && sale.cashierName)
-        rows.emplace_back(AppLocalizations::of().choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), *sale.cashierName);
+        rows.emplace_back(Texts::cashier(), *sale.cashierName);
     if (sale.isCashedIn && sale.cashedInDate)
-        rows.emplace_back(AppLocalizations::of().choose(QStringLiteral("Encaissé le"), QStringLiteral("Cashed in on")), _date(sale.cashedInDate));
+        rows.emplace_back(Texts::cashedInOn(), _date(sale.cashedInDate));
     return rows;
 }
 
@@ -73,7 +74,7 @@ QRect CashierSaleDelegate::buttonRect(const QRect& card)
 QString CashierSaleDelegate::beingCheckedText(const QDateTime& until)
 {
     const QString time = settleMomentText(until);
-    return AppLocalizations::of().choose(QStringLiteral("En vérification\njusqu'à %1"), QStringLiteral("Being checked\nuntil %1")).arg(time);
+    return Texts::beingCheckedUntil().arg(time);
 }
 
 void CashierSaleDelegate::setCashInState(bool busy, std::optional<QString> processingSaleId)
@@ -124,7 +125,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->drawEllipse(icon);
     paintShellIcon(*p, ShellIcon::receipt, QRectF(icon).adjusted(9, 9, -9, -9), accent);
 
-    const QString badge = sale->isCashedIn ? AppLocalizations::of().choose(QStringLiteral("Encaissé"), QStringLiteral("Cashed in")) : AppLocalizations::of().choose(QStringLiteral("En attente"), QStringLiteral("Pending"));
+    const QString badge = sale->isCashedIn ? Texts::cashedIn() : Texts::pending();
     const QFont badgeFont = sized(option.font, 12, QFont::DemiBold);
     const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(badge) + 20;
     const QRect pill(card.right() - kPad - badgeWidth, card.top() + kPad + 10, badgeWidth, 26);
@@ -167,7 +168,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const QRect button = buttonRect(card);
     p->setFont(sized(option.font, 12, QFont::Normal));
     p->setPen(faded);
-    p->drawText(QRect(card.left() + kPad, button.top() - 2, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")));
+    p->drawText(QRect(card.left() + kPad, button.top() - 2, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, Texts::total());
     p->setFont(sized(option.font, 17, QFont::Bold));
     p->setPen(text);
     p->drawText(QRect(card.left() + kPad, button.top() + 16, button.left() - card.left() - 2 * kPad, 24),
@@ -178,7 +179,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setPen(QPen(accent, 1.4));
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p->drawText(button, Qt::AlignCenter, AppLocalizations::of().choose(QStringLiteral("Détails"), QStringLiteral("Details")));
+        p->drawText(button, Qt::AlignCenter, Texts::details());
     } else {
         const bool enabled = cashInEnabled(*sale);
         QColor fill = accent;
@@ -201,7 +202,7 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                 paintShellIcon(*p, ShellIcon::pointOfSale, mark, Qt::white);
             }
             p->setPen(Qt::white);
-            p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, AppLocalizations::of().choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")));
+            p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, Texts::cashIn());
         }
     }
     p->restore();

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/sale_requests.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/components/loader.h"
@@ -57,7 +58,7 @@ void clear(QLayout* layout)
 } // namespace
 
 CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions actions, QWidget* parent)
-    : TitledSheet(QStringLiteral("cashierSaleSheet"), sale.saleReference.value_or(AppLocalizations::of().choose(QStringLiteral("Détails de la vente"), QStringLiteral("Sale details"))), parent)
+    : TitledSheet(QStringLiteral("cashierSaleSheet"), sale.saleReference.value_or(Texts::saleDetails2()), parent)
     , m_sale(std::move(sale))
     , m_actions(std::move(actions))
 {
@@ -65,21 +66,21 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     bold.setBold(true);
     titleLabel()->setFont(bold);
     QVBoxLayout* column = content();
-    column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
+    column->addWidget(row(Texts::seller(), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
     column->addWidget(row(QStringLiteral("Date"), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
-    column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")), NumFormat::money(m_sale.totalAmount.toDouble()),
+    column->addWidget(row(Texts::total(), NumFormat::money(m_sale.totalAmount.toDouble()),
                           QStringLiteral("cashierSheetTotal")));
-    column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Statut"), QStringLiteral("Status")), m_sale.isCashedIn ? AppLocalizations::of().choose(QStringLiteral("Encaissé"), QStringLiteral("Cashed in")) : AppLocalizations::of().choose(QStringLiteral("En attente"), QStringLiteral("Pending")),
+    column->addWidget(row(Texts::status(), m_sale.isCashedIn ? Texts::cashedIn() : Texts::pending(),
                           QStringLiteral("cashierSheetStatus")));
     if (m_sale.isCashedIn && m_sale.cashierName)
-        column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), *m_sale.cashierName, QStringLiteral("cashierSheetCashier")));
+        column->addWidget(row(Texts::cashier(), *m_sale.cashierName, QStringLiteral("cashierSheetCashier")));
     if (m_sale.isCashedIn && m_sale.cashedInDate)
-        column->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Encaissé le"), QStringLiteral("Cashed in on")), _date(m_sale.cashedInDate), QStringLiteral("cashierSheetCashedInDate")));
+        column->addWidget(row(Texts::cashedInOn(), _date(m_sale.cashedInDate), QStringLiteral("cashierSheetCashedInDate")));
     m_details = new QVBoxLayout;
     column->addLayout(m_details);
     if (!m_sale.isCashedIn) {
         QLabel* note = styledLabel(QStringLiteral("cashierSheetNote"), 12, QFont::Normal, std::nullopt,
-                                   AppLocalizations::of().choose(QStringLiteral("Le ticket sera imprimé automatiquement après l'encaissement."), QStringLiteral("The receipt will print by itself after the cash-in.")));
+                                   Texts::theReceiptWillPrintByItself());
         note->setWordWrap(true);
         column->addWidget(note);
     }
@@ -88,7 +89,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     auto* buttons = new QHBoxLayout;
     const QColor accent = m_sale.isCashedIn ? CashierSaleDelegate::kCashedIn : CashierSaleDelegate::kPending;
     if (!m_sale.isCashedIn) {
-        connect(actionButton(AppLocalizations::of().choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in")), QStringLiteral("cashierSheetCashIn"), accent), &QPushButton::clicked, this, [this] {
+        connect(actionButton(Texts::cashIn(), QStringLiteral("cashierSheetCashIn"), accent), &QPushButton::clicked, this, [this] {
             const std::optional<SaleHistoryModel> details = _details;
             const auto action = m_actions.onCashIn;
             close();
@@ -96,12 +97,12 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
                 action(details);
         });
     } else {
-        connect(actionButton(AppLocalizations::of().choose(QStringLiteral("Réimprimer"), QStringLiteral("Reprint")), QStringLiteral("cashierSheetPrint"), accent), &QPushButton::clicked, this, [this] {
+        connect(actionButton(Texts::reprint(), QStringLiteral("cashierSheetPrint"), accent), &QPushButton::clicked, this, [this] {
             if (m_actions.onPrint)
                 m_actions.onPrint();
         });
     }
-    connect(actionButton(AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")), QStringLiteral("cashierSheetShare"), appColor), &QPushButton::clicked, this, [this] {
+    connect(actionButton(Texts::share(), QStringLiteral("cashierSheetShare"), appColor), &QPushButton::clicked, this, [this] {
         if (m_actions.onShare)
             m_actions.onShare();
     });
@@ -110,7 +111,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     column->addLayout(buttons);
     if (!m_sale.isCashedIn) {
         auto* second = new QHBoxLayout;
-        m_edit = actionButton(AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), QStringLiteral("cashierSheetEdit"), appColor);
+        m_edit = actionButton(Texts::edit(), QStringLiteral("cashierSheetEdit"), appColor);
         m_edit->setEnabled(false);
         connect(m_edit, &QPushButton::clicked, this, [this] {
             const std::optional<SaleHistoryModel> details = _details;
@@ -119,7 +120,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
             if (action)
                 action(details);
         });
-        QPushButton* cancel = actionButton(AppLocalizations::of().choose(QStringLiteral("Annuler la vente"), QStringLiteral("Cancel the sale")), QStringLiteral("cashierSheetCancel"), kCancelRed);
+        QPushButton* cancel = actionButton(Texts::cancelTheSale(), QStringLiteral("cashierSheetCancel"), kCancelRed);
         connect(cancel, &QPushButton::clicked, this, [this] {
             const auto action = m_actions.onCancel;
             close();
@@ -156,15 +157,15 @@ void CashierSaleDetailSheet::rebuildDetails()
         m_details->addWidget(new WaveLoader(appColor, 24), 0, Qt::AlignLeft);
         return;
     }
-    m_details->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Moyen de paiement"), QStringLiteral("Payment method")), _paymentMethodLabel(m_sale.isCashedIn, _details),
+    m_details->addWidget(row(Texts::paymentMethod(), _paymentMethodLabel(m_sale.isCashedIn, _details),
                              QStringLiteral("cashierSheetMethod")));
     if (!_details)
         return;
     if (_details->customer)
-        m_details->addWidget(row(AppLocalizations::of().choose(QStringLiteral("Client"), QStringLiteral("Customer")), customerName(*_details->customer), QStringLiteral("cashierSheetCustomer")));
+        m_details->addWidget(row(Texts::customer(), customerName(*_details->customer), QStringLiteral("cashierSheetCustomer")));
     if (_details->salesProducts.empty())
         return;
-    m_details->addWidget(styledLabel(QStringLiteral("cashierSheetProducts"), 15, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products"))));
+    m_details->addWidget(styledLabel(QStringLiteral("cashierSheetProducts"), 15, QFont::Bold, std::nullopt, Texts::products()));
     for (const SoldProductModel& line : _details->salesProducts) {
         const double quantity = saleAsDouble(line.quantity);
         auto* product = new QWidget;

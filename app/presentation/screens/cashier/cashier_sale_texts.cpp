@@ -1,6 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_sale_texts.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/utils/num_format.h"
 
 #include <cmath>
@@ -25,12 +26,12 @@ QString _date(const std::optional<QDateTime>& date)
 
 QString cardTitle(const CashierSaleItem& sale)
 {
-    return AppLocalizations::of().choose(QStringLiteral("Réf. "), QStringLiteral("Ref. ")) + sale.saleReference.value_or(QStringLiteral("—"));
+    return Texts::ref() + sale.saleReference.value_or(QStringLiteral("—"));
 }
 
 QString _shareText(const CashierSaleItem& sale)
 {
-    return QStringList{AppLocalizations::of().choose(QStringLiteral("Vente "), QStringLiteral("Sale ")) + sale.saleReference.value_or(QString()),
+    return QStringList{Texts::sale() + sale.saleReference.value_or(QString()),
                        QStringLiteral("Date: ") + _date(sale.date),
                        QStringLiteral("Vendeur: ") + sale.sellerName.value_or(QStringLiteral("-")),
                        QStringLiteral("Total: ") + _money(sale.totalAmount.toDouble())}
@@ -40,7 +41,7 @@ QString _shareText(const CashierSaleItem& sale)
 QString _paymentMethodLabel(bool isCashedIn, const std::optional<SaleHistoryModel>& details)
 {
     if (!isCashedIn)
-        return AppLocalizations::of().choose(QStringLiteral("À définir à l'encaissement"), QStringLiteral("Set at cash-in"));
+        return Texts::setAtCashIn();
     if (!details)
         return QStringLiteral("-");
     for (const TransactionModel& payment : details->beneficiaryTransactions) {
@@ -49,7 +50,7 @@ QString _paymentMethodLabel(bool isCashedIn, const std::optional<SaleHistoryMode
             continue;
         const QString lower = method.toLower();
         if (lower == QLatin1String("bankcard") || lower == QLatin1String("cheque"))
-            return AppLocalizations::of().choose(QStringLiteral("Chèque"), QStringLiteral("Cheque"));
+            return Texts::cheque();
         return method;
     }
     return QStringLiteral("-");

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/cashier/cashier_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/sale_cancellation_write.h"
@@ -81,7 +82,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(customAppBar(this, {.title = styledLabel(QStringLiteral("cashierTitle"), 18, QFont::Bold, std::nullopt,
-                                                               AppLocalizations::of().choose(QStringLiteral("Encaissement"), QStringLiteral("Cash-in"))),
+                                                               Texts::cashIn2()),
                                           .showBackBtn = false,
                                           .isTransparent = true}));
     m_stack = new QStackedLayout;
@@ -94,11 +95,11 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     auto* retryBox = new QWidget;
     auto* retryColumn = new QVBoxLayout(retryBox);
     m_loadError = styledLabel(QStringLiteral("cashierLoadError"), 15, QFont::Medium, std::nullopt,
-                              AppLocalizations::of().choose(QStringLiteral("Erreur de chargement."), QStringLiteral("Loading error.")));
+                              Texts::loadingError());
     m_loadError->setWordWrap(true);
     m_loadError->setAlignment(Qt::AlignCenter);
     retryColumn->addWidget(m_loadError, 0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Réessayer"), QStringLiteral("Retry")));
+    auto* retry = new QPushButton(Texts::retry());
     retry->setObjectName(QStringLiteral("cashierRetry"));
     retry->setCursor(Qt::PointingHandCursor);
     connect(retry, &QPushButton::clicked, this, &CashierScreen::_load);
@@ -111,7 +112,7 @@ CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m
     listColumn->setContentsMargins(0, 0, 0, 0);
     m_notice = new StaleNotice(QStringLiteral("cashierNotice"));
     listColumn->addWidget(m_notice);
-    m_empty = styledLabel(QStringLiteral("cashierEmpty"), 15, QFont::Normal, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Aucune vente à encaisser."), QStringLiteral("No sale to cash in.")));
+    m_empty = styledLabel(QStringLiteral("cashierEmpty"), 15, QFont::Normal, std::nullopt, Texts::noSaleToCashIn());
     m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_empty->setContentsMargins(0, 200, 0, 0);
     listColumn->addWidget(m_empty, 1);
@@ -188,12 +189,9 @@ ReadFailure failureOf(const MerchantStatePtr& last)
 // The retry page's words: the server did not answer, or answered with an error.
 QString loadErrorText(ReadFailure failure)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     return failure == ReadFailure::noReply
-               ? l.choose(QStringLiteral("Erreur de chargement : le serveur ne répond pas."),
-                          QStringLiteral("Loading error: the server does not answer."))
-               : l.choose(QStringLiteral("Erreur de chargement : le serveur a répondu par une erreur."),
-                          QStringLiteral("Loading error: the server answered with an error."));
+               ? Texts::loadingErrorTheServerDoesNot()
+               : Texts::loadingErrorTheServerAnsweredWith();
 }
 
 } // namespace
@@ -216,8 +214,7 @@ void CashierScreen::onListEnded(const MerchantStatePtr& last, quint64 startedAt)
             // server does not answer, or answered with an error): an empty list read before is not
             // "no sale to cash in" now. The next tick reads it again.
             m_notice->setStale(StaleNotice::causeOf(failureOf(last)), [] {
-                return AppLocalizations::of().choose(QStringLiteral("Liste de la dernière lecture réussie ; nouvel essai automatique."),
-                                                     QStringLiteral("List of the last successful read; retrying automatically."));
+                return Texts::listOfTheLastSuccessfulRead();
             });
             updateBody();
         }
@@ -251,9 +248,8 @@ void CashierScreen::updateBody()
     }
     m_stack->setCurrentWidget(m_listPage);
     m_empty->setText(m_notice->isStale()
-                         ? AppLocalizations::of().choose(QStringLiteral("Les ventes à encaisser n'ont pas pu être lues."),
-                                                         QStringLiteral("The sales to cash in could not be read."))
-                         : AppLocalizations::of().choose(QStringLiteral("Aucune vente à encaisser."), QStringLiteral("No sale to cash in.")));
+                         ? Texts::theSalesToCashInCould()
+                         : Texts::noSaleToCashIn());
     m_empty->setVisible(_sales->empty());
     m_list->setVisible(!_sales->empty());
 }
@@ -293,7 +289,7 @@ void CashierScreen::onState(const MerchantStatePtr& state)
             m_pendingCredits.remove(*_processingSaleId);
         _processingSaleId.reset();
         updateCashInState();
-        tell(refused->data.value_or(AppLocalizations::of().choose(QStringLiteral("Encaissement échoué."), QStringLiteral("Cash-in failed."))));
+        tell(refused->data.value_or(Texts::cashInFailed()));
         if (stillChecked)
             listChanged();
     }
@@ -316,7 +312,7 @@ void CashierScreen::_onSalesUpdated(std::vector<CashierSaleItem> incoming)
     updateBody();
     if (hasNew && !wasFirstLoad) {
         CustomAudioHandler::instance().play();
-        tell(AppLocalizations::of().choose(QStringLiteral("Nouvelle vente à encaisser."), QStringLiteral("New sale to cash in.")));
+        tell(Texts::newSaleToCashIn());
     }
 }
 
@@ -352,7 +348,7 @@ QCoro::Task<> CashierScreen::onCashedIn(CashInSaleResult result)
     if (!saleId || _processingSaleId == saleId)
         _processingSaleId.reset();
     updateCashInState();
-    tell(AppLocalizations::of().choose(QStringLiteral("Vente encaissée."), QStringLiteral("Sale cashed in.")));
+    tell(Texts::saleCashedIn());
     _load();
 }
 
@@ -369,21 +365,19 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
     if (result.isDone()) {
         QString message = result.record.is_object() ? QString::fromStdString(result.record.value("message", std::string())) : QString();
         if (message.trimmed().isEmpty())
-            message = AppLocalizations::of().choose(QStringLiteral("Effectue avec succes"), QStringLiteral("Done successfully"));
+            message = Texts::doneSuccessfully();
         tell(message, kSuccessGreen);
         co_return;
     }
     if (result.outcome == WriteResult::Outcome::unknown || result.outcome == WriteResult::Outcome::held) {
         // It may have landed: the cash is handed back only once the card says it did not.
         tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
-                 + AppLocalizations::of().choose(QStringLiteral("Vérifiez le solde de la carte avant de rendre la monnaie en espèces."),
-                                                 QStringLiteral("Check the card's balance before giving the change in cash.")),
+                 + Texts::checkTheCardSBalanceBefore(),
              kFailureRed);
         co_return;
     }
     tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
-             + AppLocalizations::of().choose(QStringLiteral("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces."),
-                                             QStringLiteral("The change was not credited to the card: hand it back in cash.")),
+             + Texts::theChangeWasNotCreditedTo(),
          kFailureRed);
 }
 
@@ -391,8 +385,7 @@ namespace {
 
 QString cashInCheckingText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification de l'encaissement…"),
-                                         QStringLiteral("No answer from the server: checking the cash-in…"));
+    return Texts::noAnswerFromTheServerChecking2();
 }
 
 // The record's notice of the write, red: said each time something is not sent because of it.
@@ -558,10 +551,8 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Annuler la vente ?"), QStringLiteral("Cancel the sale?")),
-                                   AppLocalizations::of()
-                                       .choose(QStringLiteral("La vente %1 en attente sera annulée. Cette action est irréversible."),
-                                               QStringLiteral("The pending sale %1 will be canceled. This cannot be undone."))
+    auto* box = new AlertDialogBox(Texts::cancelTheSale2(),
+                                   Texts::thePendingSaleWillBeCanceled()
                                        .arg(sale.saleReference.value_or(QString())));
     box->setObjectName(QStringLiteral("cashierCancelDialog"));
     QPointer<AlertDialogBox> dialog(box);
@@ -572,8 +563,8 @@ QCoro::Task<bool> CashierScreen::confirmCancel(const CashierSaleItem& sale)
                 navigator->popRoute(dialog, value);
         });
     };
-    answer(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("cashierCancelNo"), false);
-    answer(AppLocalizations::of().choose(QStringLiteral("Oui, annuler"), QStringLiteral("Yes, cancel")), QStringLiteral("cashierCancelYes"), true);
+    answer(Texts::no(), QStringLiteral("cashierCancelNo"), false);
+    answer(Texts::yesCancel(), QStringLiteral("cashierCancelYes"), true);
     const QVariant chosen = co_await navigator->showModal(box, RouteKind::dialog);
     co_return chosen.toBool();
 }
@@ -586,8 +577,7 @@ bool CashierScreen::cancelHolds(const QString& saleId)
 QCoro::Task<bool> CashierScreen::mayChangeSale(QString saleId)
 {
     if (_processingSaleId == saleId) {
-        tell(AppLocalizations::of().choose(QStringLiteral("Encaissement en cours : attendez sa fin."),
-                                           QStringLiteral("Cash-in under way: wait for it to end.")));
+        tell(Texts::cashInUnderWayWaitFor());
         co_return false;
     }
     if (!unsettledOn(saleId))
@@ -632,7 +622,7 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
         co_return;
     m_cancellingSaleId.reset();
     if (result.isDone()) {
-        tell(AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")));
+        tell(Texts::saleCanceled());
         listChanged();
         co_return;
     }
@@ -668,7 +658,7 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
 void CashierScreen::_share(const CashierSaleItem& sale)
 {
     platform::ShareSheet::current().share({.files = {}, .mimeType = QStringLiteral("text/plain"), .subject = {}, .text = _shareText(sale)});
-    tell(AppLocalizations::of().choose(QStringLiteral("Texte copié."), QStringLiteral("Text copied.")));
+    tell(Texts::textCopied());
 }
 
 QCoro::Task<> CashierScreen::_openDetails(CashierSaleItem sale)
@@ -761,13 +751,13 @@ QCoro::Task<> CashierScreen::_printFullReceipt(ReceiptRequest request)
             doublePrint = registry->get<DoublePrintProvider>().doubleImpression();
         std::function<void()> onNotConfigured = [self] {
             if (self)
-                self->tell(AppLocalizations::of().choose(QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."), QStringLiteral("No printer is set up. Set one up in the printing settings.")));
+                self->tell(Texts::noPrinterIsSetUpSet());
         };
         co_await ReceiptPrintService::instance().printReceipt(QPointer<QWidget>(this), std::move(data), doublePrint,
                                                               std::move(onNotConfigured));
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "CashierScreen print error: " + QString::fromUtf8(error.what());
         if (self)
-            tell(AppLocalizations::of().choose(QStringLiteral("Impression du ticket échouée."), QStringLiteral("Printing the receipt failed.")));
+            tell(Texts::printingTheReceiptFailed());
     }
 }

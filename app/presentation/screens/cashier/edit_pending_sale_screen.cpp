@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/write_notices.h"
@@ -84,10 +85,10 @@ public:
         handle->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 120); border-radius: 2px;"));
         column->addWidget(handle, 0, Qt::AlignHCenter);
         column->addWidget(styledLabel(QStringLiteral("pendingSalePickerTitle"), 17, QFont::Bold, std::nullopt,
-                                      AppLocalizations::of().choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add a product"))));
+                                      Texts::addAProduct()));
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("pendingSalePickerSearch"));
-        m_search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Rechercher un produit"), QStringLiteral("Search a product")));
+        m_search->setPlaceholderText(Texts::searchAProduct());
         m_search->setMinimumHeight(40);
         m_search->addAction(paintedIcon(PaintedIcon::search, QColor(128, 128, 128), 18),
                             QLineEdit::LeadingPosition);
@@ -104,11 +105,11 @@ public:
             if (!editor || !self)
                 return;
             editor->_addProduct(product);
-            snackBar(self, product.name + AppLocalizations::of().choose(QStringLiteral(" ajouté"), QStringLiteral(" added")), messageOptions(MessageKind::success));
+            snackBar(self, product.name + Texts::added(), messageOptions(MessageKind::success));
         };
         m_grid = new PosProductGridView(PosSellProductTileDelegate::Kind::large, nullptr, std::move(actions));
         m_grid->setObjectName(QStringLiteral("pendingSalePickerGrid"));
-        m_none = styledLabel(QStringLiteral("pendingSalePickerEmpty"), 14, QFont::Normal, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Aucun produit."), QStringLiteral("No product.")));
+        m_none = styledLabel(QStringLiteral("pendingSalePickerEmpty"), 14, QFont::Normal, std::nullopt, Texts::noProduct());
         m_none->setAlignment(Qt::AlignCenter);
         column->addWidget(m_grid, 1);
         column->addWidget(m_none, 1);
@@ -315,7 +316,7 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock
     barRow->setContentsMargins(12, 8, 12, 8);
     barRow->addWidget(back);
     QLabel* title = styledLabel(QStringLiteral("editPendingSaleTitle"), 18, QFont::Bold, std::nullopt,
-                                reference.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Modifier la vente"), QStringLiteral("Edit the sale")) : AppLocalizations::of().choose(QStringLiteral("Réf. "), QStringLiteral("Ref. ")) + reference);
+                                reference.isEmpty() ? Texts::editTheSale() : Texts::ref() + reference);
     title->setAlignment(Qt::AlignCenter);
     barRow->addWidget(title, 1);
     barRow->addSpacing(back->sizeHint().width());
@@ -335,10 +336,10 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock
     cartIcon->setPixmap(shellIcon(ShellIcon::shoppingCart, appColor, 56).pixmap(56, 56));
     emptyColumn->addWidget(cartIcon, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(styledLabel(QStringLiteral("editPendingSaleEmpty"), 16, QFont::DemiBold, std::nullopt,
-                                       AppLocalizations::of().choose(QStringLiteral("Aucun produit dans cette vente."), QStringLiteral("No product in this sale."))),
+                                       Texts::noProductInThisSale()),
                            0, Qt::AlignHCenter);
     emptyColumn->addWidget(styledLabel(QStringLiteral("editPendingSaleEmptyHint"), 13, QFont::Normal, std::nullopt,
-                                       AppLocalizations::of().choose(QStringLiteral("Ajoutez-en un pour pouvoir enregistrer."), QStringLiteral("Add one to be able to save."))),
+                                       Texts::addOneToBeAbleTo()),
                            0, Qt::AlignHCenter);
     emptyColumn->addStretch();
     m_body->addWidget(m_emptyPage);
@@ -348,19 +349,19 @@ EditPendingSaleScreen::EditPendingSaleScreen(SaleHistoryModel sale, Clock& clock
     bottom->setObjectName(QStringLiteral("editPendingSaleBottom"));
     auto* bottomColumn = new QVBoxLayout(bottom);
     bottomColumn->setContentsMargins(16, 10, 16, 14);
-    auto* add = new QPushButton(shellIcon(ShellIcon::shoppingCart, appColor, 20), AppLocalizations::of().choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add a product")));
+    auto* add = new QPushButton(shellIcon(ShellIcon::shoppingCart, appColor, 20), Texts::addAProduct());
     add->setObjectName(QStringLiteral("editPendingSaleAdd"));
     add->setMinimumHeight(42);
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QPushButton::clicked, this, [this] { unawaited(_openProductPicker()); });
     bottomColumn->addWidget(add);
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(styledLabel(QStringLiteral("editPendingSaleTotalLabel"), 15, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total"))));
+    totalRow->addWidget(styledLabel(QStringLiteral("editPendingSaleTotalLabel"), 15, QFont::Medium, std::nullopt, Texts::total()));
     totalRow->addStretch();
     m_total = styledLabel(QStringLiteral("editPendingSaleTotal"), 18, QFont::Bold);
     totalRow->addWidget(m_total);
     bottomColumn->addLayout(totalRow);
-    m_saveButton = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
+    m_saveButton = new QPushButton(Texts::save());
     m_saveButton->setObjectName(QStringLiteral("editPendingSaleSave"));
     m_saveButton->setMinimumHeight(46);
     m_saveButton->setCursor(Qt::PointingHandCursor);
@@ -415,7 +416,7 @@ void EditPendingSaleScreen::rebuild()
     m_body->setCurrentWidget(_items.empty() ? m_emptyPage : static_cast<QWidget*>(m_list));
     m_total->setText(NumFormat::money(_total()));
     m_saveButton->setEnabled(!m_saving && m_write && m_write->mayPress());
-    m_saveButton->setText(m_saving ? QStringLiteral("…") : AppLocalizations::of().choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
+    m_saveButton->setText(m_saving ? QStringLiteral("…") : Texts::save());
 }
 
 void EditPendingSaleScreen::_changeQuantity(int index, double delta)
@@ -436,8 +437,7 @@ QCoro::Task<> EditPendingSaleScreen::_removeAt(int index)
     bool confirmed = false;
     // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
     const auto confirm = [&confirmed] { confirmed = true; };
-    co_await yesDialog(this, AppLocalizations::of().choose(QStringLiteral("Vous confirmez la suppression ?"),
-                                                           QStringLiteral("Confirm removal ?")),
+    co_await yesDialog(this, Texts::confirmRemoval(),
                        std::nullopt, confirm);
     if (!self || !confirmed || index < 0 || index >= int(_items.size()))
         co_return;
@@ -472,7 +472,7 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     if (m_saving)
         co_return;
     if (_items.empty()) {
-        failure(this, AppLocalizations::of().choose(QStringLiteral("La vente doit contenir au moins un produit."), QStringLiteral("The sale must hold at least one product.")));
+        failure(this, Texts::theSaleMustHoldAtLeast());
         co_return;
     }
     QPointer<EditPendingSaleScreen> self(this);
@@ -555,7 +555,7 @@ void EditPendingSaleScreen::onBackRequested()
         return;
     }
     QPointer<EditPendingSaleScreen> self(this);
-    unawaited(yesDialog(this, AppLocalizations::of().choose(QStringLiteral("Quitter sans enregistrer ?"), QStringLiteral("Leave without saving?")), std::nullopt, [self] {
+    unawaited(yesDialog(this, Texts::leaveWithoutSaving(), std::nullopt, [self] {
         if (self)
             self->leave();
     }));

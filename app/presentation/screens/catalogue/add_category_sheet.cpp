@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/add_category_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
@@ -20,23 +21,18 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 } // namespace
 
 AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
-    : CreateItemSheet(tab, QStringLiteral("addCategorySheet"), choose("Ajouter une catégorie", "Add category"), parent)
+    : CreateItemSheet(tab, QStringLiteral("addCategorySheet"), Texts::addCategory(), parent)
     , m_top(new ToggleSwitch(QStringLiteral("addCategoryTop")))
     , m_active(new ToggleSwitch(QStringLiteral("addCategoryActive")))
 {
     m_code = boundLine(QStringLiteral("addCategoryCode"), QStringLiteral("Code *"), &CreateItemForm::categoryCode, &CreateItemSheet::required);
-    m_name = boundLine(QStringLiteral("addCategoryName"), choose("Nom", "Name") + QStringLiteral(" *"), &CreateItemForm::name,
+    m_name = boundLine(QStringLiteral("addCategoryName"), Texts::name() + QStringLiteral(" *"), &CreateItemForm::name,
                        &CreateItemSheet::required);
-    RegisterFormField* description = boundLine(QStringLiteral("addCategoryDescription"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description")), &CreateItemForm::description);
-    RegisterFormField* parentCode = boundLine(QStringLiteral("addCategoryParent"), choose("Code catégorie parente", "Parent catégorie code"),
+    RegisterFormField* description = boundLine(QStringLiteral("addCategoryDescription"), Texts::description(), &CreateItemForm::description);
+    RegisterFormField* parentCode = boundLine(QStringLiteral("addCategoryParent"), Texts::parentCategorieCode(),
                                               &CreateItemForm::parentCategoryCode);
     connect(parentCode->line(), &QLineEdit::returnPressed, this, [this] { createButton()->setFocus(); });
     m_top->setChecked(form().isTop);
@@ -51,7 +47,7 @@ AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
     });
     auto* switches = new QHBoxLayout;
     switches->setSpacing(10);
-    for (const auto& [toggle, text] : {std::pair{m_top, choose("Est top", "Is top")}, std::pair{m_active, choose("Est active", "Is active")}}) {
+    for (const auto& [toggle, text] : {std::pair{m_top, Texts::isTop()}, std::pair{m_active, Texts::isActive()}}) {
         switches->addWidget(styledLabel(toggle->objectName() + QStringLiteral("Label"), 14, QFont::Medium, std::nullopt, text));
         switches->addWidget(toggle);
         switches->addSpacing(24);
@@ -65,7 +61,7 @@ AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
     column->addWidget(parentCode);
     column->addLayout(switches);
     addCreateButton();
-    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), choose("Créer", "Create"));
+    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), Texts::create());
     write()->setTarget(creationTarget());
     connect(m_code->line(), &QLineEdit::textChanged, this, [this] { write()->setTarget(creationTarget()); });
     m_code->line()->setFocus();

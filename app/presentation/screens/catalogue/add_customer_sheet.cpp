@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/add_customer_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
@@ -21,11 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 RegisterFormField* dropDownField(const QString& objectName, const QString& label, const std::vector<std::pair<QString, QString>>& entries)
 {
@@ -53,19 +49,19 @@ CatalogueCreation::Sent sentOf(const CreateCustomerModel& model)
 } // namespace
 
 AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
-    : CreateItemSheet(tab, QStringLiteral("addCustomerSheet"), choose("Ajouter un client", "Add a customer"), parent)
+    : CreateItemSheet(tab, QStringLiteral("addCustomerSheet"), Texts::addACustomer(), parent)
 {
-    m_lastName = boundLine(QStringLiteral("addCustomerLastName"), choose("Nom", "Lastname") + QStringLiteral(" *"),
+    m_lastName = boundLine(QStringLiteral("addCustomerLastName"), Texts::lastname() + QStringLiteral(" *"),
                            &CreateItemForm::customerName1, &CreateItemSheet::required);
-    m_firstName = boundLine(QStringLiteral("addCustomerFirstName"), choose("Prénom", "Firstname") + QStringLiteral(" *"),
+    m_firstName = boundLine(QStringLiteral("addCustomerFirstName"), Texts::firstname() + QStringLiteral(" *"),
                             &CreateItemForm::customerName2, &CreateItemSheet::required);
     for (RegisterFormField* name : {m_lastName, m_firstName})
         name->line()->setInputMethodHints(Qt::ImhNoPredictiveText);
-    m_gender = dropDownField(QStringLiteral("addCustomerGender"), choose("Genre", "Gender"), CustomerFormRules::genders());
+    m_gender = dropDownField(QStringLiteral("addCustomerGender"), Texts::gender(), CustomerFormRules::genders());
     std::vector<std::pair<QString, QString>> countries;
     for (const auto& [code, name] : CustomerFormRules::nationalities())
         countries.emplace_back(name, code);
-    m_nationality = dropDownField(QStringLiteral("addCustomerNationality"), choose("Nationalité", "Nationality"), countries);
+    m_nationality = dropDownField(QStringLiteral("addCustomerNationality"), Texts::nationality(), countries);
     selectValue(m_gender->dropDown(), form().gender);
     selectValue(m_nationality->dropDown(), form().nationality);
     connect(m_gender->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
@@ -76,15 +72,15 @@ AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
         if (m_tab)
             form().nationality = chosen(m_nationality->dropDown());
     });
-    RegisterFormField* address = boundLine(QStringLiteral("addCustomerAddress"), choose("Adresse", "Address"), &CreateItemForm::address);
-    m_birthDate = new BirthDateBox(QStringLiteral("addCustomerBirthDate"), choose("Date de naissance", "Date of Birth"),
+    RegisterFormField* address = boundLine(QStringLiteral("addCustomerAddress"), Texts::address(), &CreateItemForm::address);
+    m_birthDate = new BirthDateBox(QStringLiteral("addCustomerBirthDate"), Texts::dateOfBirth(),
                                    defaultPickerDay(), QLocale(QLocale::French, QLocale::France));
     m_birthDate->setDate(form().dateOfBirth);
     connect(m_birthDate, &BirthDateBox::dateChanged, this, [this](const QDate& date) {
         if (m_tab)
             form().dateOfBirth = date;
     });
-    m_phone = boundLine(QStringLiteral("addCustomerPhone"), choose("Numéro de téléphone", "Phone number") + QStringLiteral(" *"),
+    m_phone = boundLine(QStringLiteral("addCustomerPhone"), Texts::phoneNumber() + QStringLiteral(" *"),
                         &CreateItemForm::phone, &CustomerFormRules::checkPhone);
     m_phone->line()->setPlaceholderText(QStringLiteral("+228xxxxxxxx"));
     m_phone->line()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -105,7 +101,7 @@ AddCustomerSheet::AddCustomerSheet(CreateItemScreen* tab, QWidget* parent)
     addCreateButton();
     // The phone tells which earlier creation holds the customer back.
     write()->setNoticeLabel(m_beingChecked);
-    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), choose("Créer", "Create"));
+    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), Texts::create());
     write()->setTarget(creationTarget());
     connect(m_phone->line(), &QLineEdit::textChanged, this, [this] { write()->setTarget(creationTarget()); });
     QPointer<CreateItemScreen> owner = tab;

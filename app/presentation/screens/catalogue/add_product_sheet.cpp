@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/busy_button.h"
@@ -40,11 +41,6 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 QString starred(const QString& text)
 {
     return text + QStringLiteral(" *");
@@ -60,7 +56,7 @@ const QString kUnitBoxStyle = QStringLiteral("QPushButton { text-align: left; pa
 
 QString noneText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("— Aucun —"), QStringLiteral("— None —"));
+    return Texts::none();
 }
 
 // A line in the theme's error colour under a field whose list could not be loaded.
@@ -98,11 +94,11 @@ std::optional<QString> AddProductSheet::checkMinimumPrice(const QString& minimum
 
 QString AddProductSheet::minimumAboveSellingText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Le prix minimum ne peut pas depasser le prix de vente"), QStringLiteral("The minimum price cannot exceed the selling price"));
+    return Texts::theMinimumPriceCannotExceedThe();
 }
 
 AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
-    : CreateItemSheet(tab, QStringLiteral("addProductSheet"), choose("Ajouter un produit", "Add product"), parent)
+    : CreateItemSheet(tab, QStringLiteral("addProductSheet"), Texts::addProduct(), parent)
     , m_description(new QPlainTextEdit)
     , m_unitBox(new QPushButton)
     , m_unitInfo(new QWidget)
@@ -112,32 +108,32 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     , m_containerRow(new QWidget)
     , m_container(formDropDown(QStringLiteral("addProductContainer")))
     , m_parent(formDropDown(QStringLiteral("addProductParent")))
-    , m_categoriesFailed(lookUpFailure(QStringLiteral("addProductCategoriesFailed"), choose("Les catégories n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.", "The categories could not be loaded: open this form again to retry.")))
-    , m_unitsFailed(lookUpFailure(QStringLiteral("addProductUnitsFailed"), choose("Les unités de mesure n'ont pas pu être chargées : rouvrez ce formulaire pour réessayer.", "The units of measure could not be loaded: open this form again to retry.")))
-    , m_containersFailed(lookUpFailure(QStringLiteral("addProductContainersFailed"), choose("Les contenants n'ont pas pu être chargés : rouvrez ce formulaire pour réessayer.", "The containers could not be loaded: open this form again to retry.")))
+    , m_categoriesFailed(lookUpFailure(QStringLiteral("addProductCategoriesFailed"), Texts::theCategoriesCouldNotBeLoaded()))
+    , m_unitsFailed(lookUpFailure(QStringLiteral("addProductUnitsFailed"), Texts::theUnitsOfMeasureCouldNot()))
+    , m_containersFailed(lookUpFailure(QStringLiteral("addProductContainersFailed"), Texts::theContainersCouldNotBeLoaded()))
 {
     // A number field: what it cannot take is said at once, never cut short.
     const auto digits = [](RegisterFormField* field) {
         field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         field->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
     };
-    m_name = boundLine(QStringLiteral("addProductName"), starred(choose("Nom", "Name")), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
+    m_name = boundLine(QStringLiteral("addProductName"), starred(Texts::name()), &CreateItemForm::name, &CreateItemSheet::atLeastThree);
     m_category = new RegisterFormField(QStringLiteral("addProductCategory"), &CreateItemSheet::required, formDropDown({}));
-    m_category->setLabel(starred(choose("Code categorie", "Category code")));
-    m_reference = boundLine(QStringLiteral("addProductReference"), starred(choose("Réference", "Reference")), &CreateItemForm::reference,
+    m_category->setLabel(starred(Texts::categoryCode()));
+    m_reference = boundLine(QStringLiteral("addProductReference"), starred(Texts::reference()), &CreateItemForm::reference,
                             &CreateItemSheet::atLeastThree);
     // The product's bar code: a scanner may type it here.
     WedgeScanRouter::markScanField(m_reference->line());
-    m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred(choose("Prix de vente", "Selling price")),
+    m_sellingPrice = boundLine(QStringLiteral("addProductSellingPrice"), starred(Texts::sellingPrice()),
                                &CreateItemForm::sellingPrice, &AddProductSheet::checkPrice);
     digits(m_sellingPrice);
-    m_minimumPrice = boundLine(QStringLiteral("addProductMinimumPrice"), starred(choose("Prix minimum", "Minimum price")),
+    m_minimumPrice = boundLine(QStringLiteral("addProductMinimumPrice"), starred(Texts::minimumPrice()),
                                &CreateItemForm::minimumPrice, [this](const QString& text) {
                                    return checkMinimumPrice(text, m_sellingPrice->value());
                                });
     digits(m_minimumPrice);
     connect(m_sellingPrice->line(), &QLineEdit::textChanged, m_minimumPrice, &RegisterFormField::revalidate);
-    m_quantity = boundLine(QStringLiteral("addProductQuantity"), starred(choose("Quantité", "Quantity")), &CreateItemForm::quantity,
+    m_quantity = boundLine(QStringLiteral("addProductQuantity"), starred(Texts::quantity()), &CreateItemForm::quantity,
                            [this](const QString& text) -> std::optional<QString> {
                                if (const std::optional<QString> missing = required(text))
                                    return missing;
@@ -150,7 +146,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     connect(m_quantity->line(), &QLineEdit::returnPressed, this, [this] { createButton()->button()->click(); });
 
     m_description->setObjectName(QStringLiteral("addProductDescription"));
-    m_description->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description")));
+    m_description->setPlaceholderText(Texts::description());
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 18);
     m_description->setPlainText(form().description);
     connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
@@ -184,13 +180,13 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     infoRow->addWidget(m_unitDecimal);
 
     // The deposit container: the product is one, or it is sold with one.
-    m_consigneAmount = boundLine(QStringLiteral("addProductConsigneAmount"), AppLocalizations::of().choose(QStringLiteral("Montant de la consigne (caution)"), QStringLiteral("Deposit amount")),
+    m_consigneAmount = boundLine(QStringLiteral("addProductConsigneAmount"), Texts::depositAmount(),
                                  &CreateItemForm::consigneAmount, [](const QString& text) -> std::optional<QString> {
                                      if (text.trimmed().isEmpty())
                                          return std::nullopt;
                                      return TypedAmount::refusal(text);
                                  });
-    m_consigneAmount->line()->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("0 autorisé (mise à disposition)"), QStringLiteral("0 allowed (lent free of charge)")));
+    m_consigneAmount->line()->setPlaceholderText(Texts::n0AllowedLentFreeOfCharge());
     digits(m_consigneAmount);
     connect(m_consigne, &ToggleSwitch::toggled, this, [this](bool on) {
         if (!m_tab)
@@ -215,14 +211,14 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     auto* containerColumn = new QVBoxLayout(m_containerRow);
     containerColumn->setContentsMargins(0, 0, 0, 0);
     containerColumn->addWidget(styledLabel(QStringLiteral("addProductContainerLabel"), 13, QFont::DemiBold, std::nullopt,
-                                           AppLocalizations::of().choose(QStringLiteral("Vendu avec contenant (emballage)"), QStringLiteral("Sold with a container (packaging)"))));
+                                           Texts::soldWithAContainerPackaging()));
     containerColumn->addWidget(m_container);
     containerColumn->addWidget(m_containersFailed);
     m_consigneBlock = new QWidget;
     auto* consigneColumn = new QVBoxLayout(m_consigneBlock);
     consigneColumn->setContentsMargins(0, 4, 0, 0);
-    consigneColumn->addWidget(switchRow(QStringLiteral("addProductConsigneRow"), AppLocalizations::of().choose(QStringLiteral("Article consigné (contenant)"), QStringLiteral("Returnable item (container)")),
-                                        AppLocalizations::of().choose(QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), QStringLiteral("This product is a returnable container (bottle, crate…)")), m_consigne));
+    consigneColumn->addWidget(switchRow(QStringLiteral("addProductConsigneRow"), Texts::returnableItemContainer(),
+                                        Texts::thisProductIsAReturnableContainer(), m_consigne));
     consigneColumn->addWidget(m_consigneAmount);
     consigneColumn->addWidget(m_containerRow);
 
@@ -236,15 +232,15 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     prices->addWidget(m_minimumPrice);
     column->addLayout(prices);
     column->addWidget(m_quantity);
-    column->addWidget(styledLabel(QStringLiteral("addProductDescriptionLabel"), 13, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
+    column->addWidget(styledLabel(QStringLiteral("addProductDescriptionLabel"), 13, QFont::DemiBold, std::nullopt, Texts::description()));
     column->addWidget(m_description);
-    column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unité de mesure *"), QStringLiteral("Unit of measure *"))));
+    column->addWidget(styledLabel(QStringLiteral("addProductUnitLabel"), 13, QFont::DemiBold, std::nullopt, Texts::unitOfMeasure()));
     column->addWidget(m_unitBox);
     column->addWidget(m_unitsFailed);
     column->addWidget(m_unitInfo);
     column->addWidget(m_consigneBlock);
     column->addWidget(styledLabel(QStringLiteral("addProductParentLabel"), 13, QFont::DemiBold, std::nullopt,
-                                  AppLocalizations::of().choose(QStringLiteral("Produit parent (variante de)"), QStringLiteral("Parent product (variant of)"))));
+                                  Texts::parentProductVariantOf()));
     column->addWidget(m_parent);
     m_beingChecked = styledLabel(QStringLiteral("addProductBeingChecked"), 13, QFont::Normal);
     m_beingChecked->setWordWrap(true);
@@ -254,7 +250,7 @@ AddProductSheet::AddProductSheet(CreateItemScreen* tab, QWidget* parent)
     connect(tab, &CreateItemScreen::stateChanged, this, &AddProductSheet::showState);
     // The name tells which earlier creation holds the product back.
     write()->setNoticeLabel(m_beingChecked);
-    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    write()->offerCheckWhileHeld(CatalogueMessages::checkCreation(), Texts::create());
     write()->setTarget(creationTarget());
     connect(m_name->line(), &QLineEdit::textChanged, this, [this] { write()->setTarget(creationTarget()); });
     showState();
@@ -279,11 +275,11 @@ void AddProductSheet::showState()
         const QString code = values.unitCode.value_or(QString());
         m_unitBox->setText(values.unitLabel.value_or(QString()) + (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')));
     } else {
-        m_unitBox->setText(AppLocalizations::of().choose(QStringLiteral("Aucune unité"), QStringLiteral("No unit")));
+        m_unitBox->setText(Texts::noUnit());
     }
     m_unitBox->setStyleSheet(kUnitBoxStyle + (values.unitId ? QString() : QStringLiteral("QPushButton { color: gray; }")));
     m_unitInfo->setVisible(values.unitId.has_value());
-    m_unitInfoText->setText(values.unitIsDecimal ? AppLocalizations::of().choose(QStringLiteral("Quantité décimale autorisée"), QStringLiteral("Decimal quantity allowed")) : AppLocalizations::of().choose(QStringLiteral("Quantité entière"), QStringLiteral("Whole quantity")));
+    m_unitInfoText->setText(values.unitIsDecimal ? Texts::decimalQuantityAllowed() : Texts::wholeQuantity());
     m_unitDecimal->setChecked(values.unitIsDecimal);
 
     m_consigneBlock->setVisible(state.consigneModuleActive);
@@ -358,7 +354,7 @@ QString AddProductSheet::creationTarget() const
 void AddProductSheet::create()
 {
     if (!form().unitId) {
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner une unité de mesure"), QStringLiteral("Please select a unit of measure")));
+        CatalogueMessages::showFailure(this, Texts::pleaseSelectAUnitOfMeasure());
         return;
     }
     bool valid = true;

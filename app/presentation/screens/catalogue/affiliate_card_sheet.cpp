@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/affiliate_card_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/write_action.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 RegisterFormField* requiredDropDown(const QString& objectName)
 {
     auto* box = new QComboBox;
@@ -35,11 +31,11 @@ RegisterFormField* requiredDropDown(const QString& objectName)
 } // namespace
 
 AffiliateCardSheet::AffiliateCardSheet(CreateItemScreen* tab, QWidget* parent)
-    : CreateItemSheet(tab, QStringLiteral("affiliateCardSheet"), choose("Carte de fidelité", "Loyality card"), parent)
+    : CreateItemSheet(tab, QStringLiteral("affiliateCardSheet"), Texts::loyalityCard(), parent)
     , m_customer(requiredDropDown(QStringLiteral("affiliateCardCustomer")))
     , m_card(requiredDropDown(QStringLiteral("affiliateCardCard")))
 {
-    m_customer->setLabel(choose("Client", "Customer") + QStringLiteral(" *"));
+    m_customer->setLabel(Texts::customer() + QStringLiteral(" *"));
     connect(m_customer->dropDown(), &QComboBox::currentIndexChanged, this, [this] {
         if (m_tab)
             form().customerId = chosen(m_customer->dropDown());
@@ -72,7 +68,7 @@ QString AffiliateCardSheet::cardText(const LoyaltyCard& card)
 {
     if (card.active == QStringLiteral("Activée"))
         return card.reference;
-    return card.reference + QStringLiteral(" (") + choose("Inactif", "Inactive") + QStringLiteral(")");
+    return card.reference + QStringLiteral(" (") + Texts::inactive() + QStringLiteral(")");
 }
 
 void AffiliateCardSheet::showState()
@@ -88,7 +84,7 @@ void AffiliateCardSheet::showState()
     for (const LoyaltyCard& card : state.loyaltyCards)
         cards.emplace_back(cardText(card), card.loyaltycardid);
     refill(m_card->dropDown(), cards, state.form.loyaltyCardId);
-    m_card->setLabel(choose("Carte de fidelité", "Loyality card") + QStringLiteral(" * (") + state.cardCount + QStringLiteral(")"));
+    m_card->setLabel(Texts::loyalityCard() + QStringLiteral(" * (") + state.cardCount + QStringLiteral(")"));
 }
 
 void AffiliateCardSheet::chooseCard(const std::optional<QString>& id)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/all_categories_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/network_image.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/sheet_header.h"
@@ -100,7 +101,7 @@ AllCategoriesDialog::AllCategoriesDialog(std::vector<ProductCategoryModel> categ
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
-    column->addWidget(sheetHeader({}, QStringLiteral("allCategoriesTitle"), AppLocalizations::of().choose(QString::fromUtf8("Plus de catégories"), QStringLiteral("More categories")), 18,
+    column->addWidget(sheetHeader({}, QStringLiteral("allCategoriesTitle"), Texts::moreCategories(), 18,
                                   QStringLiteral("allCategoriesClose"), [this] {
                                       if (Navigator* navigator = Navigator::of(this))
                                           navigator->popRoute(this);

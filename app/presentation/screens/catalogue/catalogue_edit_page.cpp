@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/catalogue_edit_page.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -73,10 +74,9 @@ CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optio
     , m_form(new QVBoxLayout)
 {
     setObjectName(objectName);
-    const AppLocalizations& texts = AppLocalizations::of();
     CustomAppBarOptions bar;
     bar.title = styledLabel(objectName + QStringLiteral("Title"), 18, QFont::Bold, std::nullopt,
-                            texts.choose(QStringLiteral("Editer"), QStringLiteral("Edit")));
+                            Texts::edit2());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -118,11 +118,11 @@ CatalogueEditPage::CatalogueEditPage(const QString& objectName, const std::optio
         if (m_write->mayPress() || m_write->heldBy())
             _submit();
     }, 48);
-    m_save->setText(texts.choose(QStringLiteral("Enregistrer"), QStringLiteral("Save")));
+    m_save->setText(Texts::save());
     m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
     m_write->setCloseResult(true);
     m_write->bindButton(m_save->button());
-    m_write->setDoneText(texts.choose(QStringLiteral("Mise à jour effectuée avec succès"), QStringLiteral("Update completed successfully")));
+    m_write->setDoneText(Texts::updateCompletedSuccessfully());
     m_write->setTell(CatalogueMessages::writeTeller(this));
 }
 

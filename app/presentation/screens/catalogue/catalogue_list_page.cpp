@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/catalogue_list_page.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/kept_list_page.h"
@@ -64,7 +65,7 @@ CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptyS
     new PullToRefresh({list}, std::move(reload), this);
 
     m_search->setObjectName(names + QStringLiteral("Search"));
-    m_search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Chercher"), QStringLiteral("Search")));
+    m_search->setPlaceholderText(Texts::search());
     m_search->setMinimumHeight(44);
     m_search->setClearButtonEnabled(true);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(128,128,128,0.45); border-radius: 22px;"

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/catalogue_messages.h"
 
+#include "app/config/app_texts.h"
 #include "app/config/app_themes.h"
 
 #include "app/config/app_localizations.h"
@@ -10,7 +11,7 @@ namespace CatalogueMessages {
 
 QString success()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Succès !"), QStringLiteral("Success !"));
+    return Texts::success();
 }
 
 void showSuccess(QWidget* context, const QString& text)
@@ -35,18 +36,18 @@ std::function<void(const QString&, MessageKind)> writeTeller(QWidget* context)
 
 QString quantityNotPositive()
 {
-    return AppLocalizations::of().choose(QStringLiteral("La quantite doit etre strictement positive"), QStringLiteral("The quantity must be greater than zero"));
+    return Texts::theQuantityMustBeGreaterThan();
 }
 
 QString negativeSellingPrice()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Le prix de vente ne peut pas etre negatif"), QStringLiteral("The selling price cannot be negative"));
+    return Texts::theSellingPriceCannotBeNegative();
 }
 
 
 QString checkCreation()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Vérifier la création"), QStringLiteral("Check the creation"));
+    return Texts::checkTheCreation();
 }
 
 QString replyMessageOr(const QString& message)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/categories_management_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/network_image.h"
@@ -296,7 +297,7 @@ CategoriesManagementScreen::CategoriesManagementScreen(QWidget* parent)
 
     m_body = new CatalogueListPage(QStringLiteral("categories"), ManagementIcon::categories, m_tree,
                                    [this] { unawaited(_loadCategories()); });
-    m_body->fillScreen(this, AppLocalizations::of().choose(QStringLiteral("Catégories"), QStringLiteral("Categories")));
+    m_body->fillScreen(this, Texts::categories());
     connect(m_body->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchText = text.toLower();
         redraw();

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/write_action.h"
@@ -63,27 +64,27 @@ CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
 {
     setObjectName(QStringLiteral("createItemScreen"));
     if (can(kCatalog)) {
-        addCard(QStringLiteral("createCategoryCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Ajouter une catégorie"), QStringLiteral("Add category")); }, {}, false,
+        addCard(QStringLiteral("createCategoryCard"), [] { return Texts::addCategory(); }, {}, false,
                 [this] { unawaited(_showAddCategoryUI()); });
-        addCard(QStringLiteral("createPackageCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer un package de produit"), QStringLiteral("Create a product package")); }, {}, false,
+        addCard(QStringLiteral("createPackageCard"), [] { return Texts::createAProductPackage(); }, {}, false,
                 [this] { runHook(hooks().createPackage, "CreatePackageScreen"); });
-        addCard(QStringLiteral("createProductCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Ajouter un produit"), QStringLiteral("Add product")); }, {}, false,
+        addCard(QStringLiteral("createProductCard"), [] { return Texts::addProduct(); }, {}, false,
                 [this] { unawaited(_showAddProductUI()); });
-        addCard(QStringLiteral("createUnitCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer une unité de mesure"), QStringLiteral("Create a unit of measure")); },
-                CardText([] { return AppLocalizations::of().choose(QStringLiteral("Décimale ou entière — code généré automatiquement"), QStringLiteral("Decimal or whole — code generated automatically")); }), true,
+        addCard(QStringLiteral("createUnitCard"), [] { return Texts::createAUnitOfMeasure(); },
+                CardText([] { return Texts::decimalOrWholeCodeGeneratedAutomatically(); }), true,
                 [this] { unawaited(_showCreateUnitUI()); });
-        addCard(QStringLiteral("createSupplyCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")); }, {}, false,
+        addCard(QStringLiteral("createSupplyCard"), [] { return Texts::makeSupply(); }, {}, false,
                 [this] { unawaited(_showMakeSupplyUI()); });
     }
     if (hasModule(kCrm))
-        addCard(QStringLiteral("createFidelityCardCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer une carte de fidelité"), QStringLiteral("Create fidelity card")); }, {}, false,
+        addCard(QStringLiteral("createFidelityCardCard"), [] { return Texts::createFidelityCard(); }, {}, false,
                 [this] { runHook(hooks().affiliateFidelityCard, "_showAffiliateFidelityCard"); });
     if (can(kCustomerCreate))
-        addCard(QStringLiteral("createCustomerCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Créer un client"), QStringLiteral("Create a customer")); }, {}, false,
+        addCard(QStringLiteral("createCustomerCard"), [] { return Texts::createACustomer(); }, {}, false,
                 [this] { runHook(hooks().addCustomer, "_showAddCustomerUI"); });
     if (can(kFinanceCreate))
-        addCard(QStringLiteral("createFinanceOperationCard"), [] { return AppLocalizations::of().choose(QStringLiteral("Faire une operation financiere"), QStringLiteral("Make a financial operation")); },
-                CardText([] { return AppLocalizations::of().choose(QStringLiteral("Retrait, depot, virement, paiement facture..."), QStringLiteral("Withdrawal, deposit, transfer, bill payment...")); }), false,
+        addCard(QStringLiteral("createFinanceOperationCard"), [] { return Texts::makeAFinancialOperation(); },
+                CardText([] { return Texts::withdrawalDepositTransferBillPayment(); }), false,
                 [this] { _openFinanceOperation(); });
 
     auto* body = new QWidget;
@@ -132,8 +133,7 @@ void CreateItemScreen::addCard(const QString& objectName, CardText title, std::o
 
 void CreateItemScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_title->setText(texts.choose(QStringLiteral("Créer"), QStringLiteral("Add")));
+    m_title->setText(Texts::add());
     for (const CardTexts& card : m_cardTexts)
         card.card->setTexts(card.title(), card.subtitle ? std::optional<QString>((*card.subtitle)()) : std::nullopt);
 }

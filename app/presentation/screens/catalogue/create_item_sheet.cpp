@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/create_item_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/snack_bar.h"
@@ -24,7 +25,7 @@ CreateItemSheet::CreateItemSheet(CreateItemScreen* tab, const QString& objectNam
         if (m_tab && !m_tab->state()._isLoading)
             create();
     }, 48);
-    m_create->setText(AppLocalizations::of().choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    m_create->setText(Texts::create());
     m_create->setMinimumWidth(300);
     m_create->setBusy(tab->state()._isLoading);
     connect(tab, &CreateItemScreen::busyChanged, m_create, &BusyButton::setBusy);
@@ -57,7 +58,7 @@ std::optional<QString> CreateItemSheet::atLeastThree(const QString& text)
     if (const std::optional<QString> missing = required(text))
         return missing;
     if (text.trimmed().size() < 3)
-        return AppLocalizations::of().choose(QStringLiteral("Au moins 3"), QStringLiteral("At least 3"));
+        return Texts::atLeast3();
     return std::nullopt;
 }
 

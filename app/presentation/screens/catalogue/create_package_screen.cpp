@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/create_package_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/config/app_themes.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -131,7 +132,7 @@ public:
         column->setSpacing(18);
         column->addWidget(new DiscSpinner, 0, Qt::AlignHCenter);
         column->addWidget(styledLabel(QStringLiteral("createPackageOverlayText"), 16, QFont::DemiBold, kAccent,
-                                      AppLocalizations::of().choose(QStringLiteral("Création du package en cours..."), QStringLiteral("Creating the package..."))),
+                                      Texts::creatingThePackage()),
                           0, Qt::AlignHCenter);
         auto* centre = new QVBoxLayout(this);
         centre->addWidget(card, 0, Qt::AlignCenter);
@@ -150,9 +151,9 @@ protected:
 CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     : QWidget(parent)
     , m_badge(new QToolButton)
-    , m_name(formField(QStringLiteral("createPackageName"), AppLocalizations::of().choose(QStringLiteral("Saisissez le nom du package"), QStringLiteral("Enter the package name")),
+    , m_name(formField(QStringLiteral("createPackageName"), Texts::enterThePackageName(),
                        iconFromPainter(20, [](QPainter& p, const QRectF& box) { PosPackageTile::paintOpenBox(p, box, QColor(130, 130, 130)); })))
-    , m_search(formField(QStringLiteral("createPackageSearch"), AppLocalizations::of().choose(QStringLiteral("Nom ou référence..."), QStringLiteral("Name or reference...")),
+    , m_search(formField(QStringLiteral("createPackageSearch"), Texts::nameOrReference(),
                          paintedIcon(PaintedIcon::search, QColor(130, 130, 130), 20)))
     , m_area(new QStackedWidget)
     , m_emptyText(styledLabel(QStringLiteral("createPackageEmptyText"), 15, QFont::Medium, QColor(Qt::gray)))
@@ -213,7 +214,7 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     m_area->insertWidget(listPage, listPageWidget);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("createPackageTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Créer un Package"), QStringLiteral("Create a package")));
+    bar.title = styledLabel(QStringLiteral("createPackageTitle"), 18, QFont::Bold, std::nullopt, Texts::createAPackage());
     bar.actions = {m_badge, refresh};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -223,11 +224,11 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     form->setContentsMargins(kSide, 8, kSide, 8);
     form->setSpacing(6);
     form->addWidget(styledLabel(QStringLiteral("createPackageNameLabel"), 13, QFont::DemiBold, QColor(130, 130, 130),
-                                AppLocalizations::of().choose(QStringLiteral("Nom du package"), QStringLiteral("Package name"))));
+                                Texts::packageName()));
     form->addWidget(m_name);
     form->addSpacing(6);
     form->addWidget(styledLabel(QStringLiteral("createPackageSearchLabel"), 13, QFont::DemiBold, QColor(130, 130, 130),
-                                AppLocalizations::of().choose(QStringLiteral("Rechercher des produits"), QStringLiteral("Search products"))));
+                                Texts::searchProducts()));
     form->addWidget(m_search);
     column->addLayout(form);
     column->addWidget(m_area, 1);
@@ -242,7 +243,7 @@ CreatePackageScreen::CreatePackageScreen(QWidget* parent)
     m_write->setClear([this] { clearForm(); });
     m_write->setCloseResult(true);
     m_write->offerCheckWhileHeld(); // the create button says it checks, with the count
-    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Package créé avec succès"), QStringLiteral("Package created successfully")));
+    m_write->setDoneText(Texts::packageCreatedSuccessfully());
     m_write->setTarget(CatalogueCreation::Sent::package(m_name->text()).target());
     connect(m_name, &QLineEdit::textChanged, this, [this] { m_write->setTarget(CatalogueCreation::Sent::package(m_name->text()).target()); });
     connect(m_write, &WriteAction::changed, this, [this] { redraw(); });
@@ -341,7 +342,7 @@ void CreatePackageScreen::redraw()
         m_shownIds = ids;
     }
     m_delegate->syncEditors();
-    m_emptyText->setText(m_search->text().isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Aucun produit disponible"), QStringLiteral("No product available")) : AppLocalizations::of().choose(QStringLiteral("Aucun produit trouvé"), QStringLiteral("No product found")));
+    m_emptyText->setText(m_search->text().isEmpty() ? Texts::noProductAvailable() : Texts::noProductFound());
     m_area->setCurrentIndex(m_loading ? loadingPage : shown.empty() ? emptyPage : listPage);
 
     const int count = int(m_selectedOrder.size());
@@ -349,7 +350,7 @@ void CreatePackageScreen::redraw()
     m_badge->setText(QString::number(count));
     const bool unconfirmed = isUnconfirmed();
     m_create->setText(unconfirmed ? CatalogueMessages::checkCreation()
-                                  : AppLocalizations::of().choose(QStringLiteral("Créer Package ("), QStringLiteral("Create package (")) + QString::number(count) + QStringLiteral(")"));
+                                  : Texts::createPackage() + QString::number(count) + QStringLiteral(")"));
     // Held while the package of the name typed is sent; while it is checked a press looks it up.
     const bool acts = count > 0 && (m_write->mayPress() || unconfirmed) && !m_write->isSending();
     m_create->setEnabled(acts);
@@ -369,7 +370,7 @@ void CreatePackageScreen::redraw()
             [this] {
                 if (!m_sheet || !m_sheetList)
                     return;
-                m_sheet->setTitle(AppLocalizations::of().choose(QStringLiteral("Produits sélectionnés ("), QStringLiteral("Selected products (")) + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
+                m_sheet->setTitle(Texts::selectedProducts() + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
                 static_cast<RecordListModel<SelectedProductPackage>*>(m_sheetList->model())->setRecords(rowsOf(selectedProducts()));
             },
             Qt::QueuedConnection);
@@ -425,7 +426,7 @@ QCoro::Task<> CreatePackageScreen::_showSelectedProductsBottomSheet()
     if (!navigator || m_sheet)
         co_return;
     auto* sheet = new TitledSheet(QStringLiteral("createPackageSheet"),
-                                  AppLocalizations::of().choose(QStringLiteral("Produits sélectionnés ("), QStringLiteral("Selected products (")) + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
+                                  Texts::selectedProducts() + QString::number(m_selectedOrder.size()) + QStringLiteral(")"));
     QListView* list = tileListView(QStringLiteral("createPackageSheetList"));
     auto* model = new RecordListModel<SelectedProductPackage>(&rowText, list);
     list->setModel(model);
@@ -460,11 +461,11 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     QPointer<CreatePackageScreen> self(this);
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        showMessage(AppLocalizations::of().choose(QStringLiteral("Veuillez saisir un nom pour le package"), QStringLiteral("Please enter a name for the package")), kRed);
+        showMessage(Texts::pleaseEnterANameForThe(), kRed);
         co_return;
     }
     if (m_selectedOrder.isEmpty()) {
-        showMessage(AppLocalizations::of().choose(QStringLiteral("Veuillez sélectionner au moins un produit"), QStringLiteral("Please select at least one product")), kOrange);
+        showMessage(Texts::pleaseSelectAtLeastOneProduct(), kOrange);
         co_return;
     }
     // The package editor's rules: every line counts at least something, at no negative price.
@@ -476,9 +477,7 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
         }
         if (m_unreadablePrices.contains(id)) {
             // The row's field is framed in red and tells its own reason (letters, cents...).
-            CatalogueMessages::showFailure(this, AppLocalizations::of().choose(
-                                                     QStringLiteral("Prix invalide : le champ encadré en rouge dit pourquoi (survolez-le)"),
-                                                     QStringLiteral("Invalid price: the field framed in red says why (hover it)")));
+            CatalogueMessages::showFailure(this, Texts::invalidPriceTheFieldFramedIn());
             co_return;
         }
         if (m_customPrices.contains(id) && !isSaneAmount(m_customPrices.value(id))) {
@@ -512,7 +511,7 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showMessage(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création: "), QStringLiteral("Error while creating: ")) + QString::fromUtf8(error.what()), kRed);
+        showMessage(Texts::errorWhileCreating() + QString::fromUtf8(error.what()), kRed);
     }
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/create_service_package_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
@@ -60,9 +61,9 @@ QLineEdit* formLine(const QString& objectName, const QString& hint)
 CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
     : QWidget(parent)
     , m_reference(formLine(QStringLiteral("servicePackageReference"), QStringLiteral("Ex: SP-001")))
-    , m_label(formLine(QStringLiteral("servicePackageLabel"), AppLocalizations::of().choose(QStringLiteral("Nom du package"), QStringLiteral("Package name"))))
+    , m_label(formLine(QStringLiteral("servicePackageLabel"), Texts::packageName()))
     , m_description(formLine(QStringLiteral("servicePackageDescription"), QString()))
-    , m_search(ServicePackageInputs::searchLine(QStringLiteral("serviceSearch"), AppLocalizations::of().choose(QStringLiteral("Nom ou référence..."), QStringLiteral("Name or reference..."))))
+    , m_search(ServicePackageInputs::searchLine(QStringLiteral("serviceSearch"), Texts::nameOrReference()))
     , m_badge(styledLabel(QStringLiteral("selectedServicesBadge"), 14, QFont::Bold, kAccent))
     , m_empty(styledLabel(QStringLiteral("servicesEmptyText"), 15, QFont::Medium, QColor(Qt::gray)))
     , m_bodyBox(new QWidget)
@@ -145,10 +146,10 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
     form->setContentsMargins(16, 12, 16, 8);
     form->setHorizontalSpacing(12);
     form->setVerticalSpacing(10);
-    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Référence"), QStringLiteral("Reference")), m_reference), 0, 0);
-    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Libellé"), QStringLiteral("Label")), m_label), 0, 1);
-    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Description (optionnel)"), QStringLiteral("Description (optional)")), m_description), 1, 0, 1, 2);
-    form->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Rechercher des services"), QStringLiteral("Search services")), m_search), 2, 0, 1, 2);
+    form->addWidget(ServicePackageInputs::captioned(Texts::reference2(), m_reference), 0, 0);
+    form->addWidget(ServicePackageInputs::captioned(Texts::label(), m_label), 0, 1);
+    form->addWidget(ServicePackageInputs::captioned(Texts::descriptionOptional(), m_description), 1, 0, 1, 2);
+    form->addWidget(ServicePackageInputs::captioned(Texts::searchServices(), m_search), 2, 0, 1, 2);
     form->setColumnStretch(0, 1);
     form->setColumnStretch(1, 1);
 
@@ -161,7 +162,7 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("createServicePackageTitle"), 18, QFont::Bold, std::nullopt,
-                            AppLocalizations::of().choose(QStringLiteral("Créer un package de service"), QStringLiteral("Create a service package")));
+                            Texts::createAServicePackage());
     bar.actions = {m_badge};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -183,8 +184,7 @@ CreateServicePackageScreen::CreateServicePackageScreen(QWidget* parent)
     m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
     m_write->setCloseResult(true);
     m_write->offerCheckWhileHeld(); // the create button says it checks, with the count
-    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Package de service créé avec succès"),
-                                                       QStringLiteral("Service package created successfully")));
+    m_write->setDoneText(Texts::servicePackageCreatedSuccessfully());
     connect(m_write, &WriteAction::changed, this, [this] { updateCount(); });
     for (QLineEdit* field : {m_reference, m_label})
         connect(field, &QLineEdit::textChanged, this, [this] {
@@ -259,8 +259,8 @@ void CreateServicePackageScreen::showState()
     const bool anyShown = !_filteredServices().empty();
     if (!anyShown)
         m_empty->setText(m_search->text().isEmpty()
-                             ? AppLocalizations::of().choose(QStringLiteral("Aucun service disponible.\nMarquez un produit \"service\" pour le voir ici."), QStringLiteral("No service available.\nMark a product as \"service\" to see it here."))
-                             : AppLocalizations::of().choose(QStringLiteral("Aucun service trouvé"), QStringLiteral("No service found")));
+                             ? Texts::noServiceAvailableMarkAProduct()
+                             : Texts::noServiceFound());
     m_body->setCurrentIndex(anyShown ? listPage : emptyPage);
 }
 
@@ -271,7 +271,7 @@ void CreateServicePackageScreen::updateCount()
     m_badge->setVisible(count > 0);
     const bool unconfirmed = isUnconfirmed();
     m_create->setText(unconfirmed ? CatalogueMessages::checkCreation()
-                                  : AppLocalizations::of().choose(QStringLiteral("Créer ("), QStringLiteral("Create (")) + QString::number(count) + QStringLiteral(")"));
+                                  : Texts::create2() + QString::number(count) + QStringLiteral(")"));
     // Held while the package typed is sent; while it is checked a press looks it up.
     const bool sending = m_write && m_write->isSending();
     m_create->setEnabled(!sending && (unconfirmed || (count > 0 && (!m_write || m_write->mayPress()))));
@@ -409,16 +409,16 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
         updateCount();
     };
     if (m_reference->text().trimmed().isEmpty()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("La référence est requise"), QStringLiteral("The reference is required")));
+        snackBar(this, Texts::theReferenceIsRequired());
         co_return;
     }
     if (m_label->text().trimmed().isEmpty()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Le libellé est requis"), QStringLiteral("The label is required")));
+        snackBar(this, Texts::theLabelIsRequired());
         co_return;
     }
     const CatalogueCreation::Sent sent = sentOf();
     if (m_selected.empty() && !m_write->heldOn(sent.target())) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Sélectionnez au moins un service"), QStringLiteral("Select at least one service")));
+        snackBar(this, Texts::selectAtLeastOneService());
         co_return;
     }
     if (m_selected.empty()) {

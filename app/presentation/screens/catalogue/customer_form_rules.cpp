@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/customer_form_rules.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/auth/auth_messages.h"
 
 #include <QRegularExpression>
@@ -21,7 +22,7 @@ std::optional<QString> checkPhone(const QString& typed)
     if (typed.trimmed().isEmpty())
         return AuthMessages::requiredField();
     if (!phone.match(typed).hasMatch())
-        return AppLocalizations::of().choose(QStringLiteral("Format de téléphone invalide"), QStringLiteral("Invalid phone number format"));
+        return Texts::invalidPhoneNumberFormat();
     return std::nullopt;
 }
 
@@ -33,7 +34,7 @@ bool isEmail(const QString& text)
 
 QString invalidEmail()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Email invalide"), QStringLiteral("Invalid email"));
+    return Texts::invalidEmail();
 }
 
 std::optional<QString> checkOptionalEmail(const QString& typed)

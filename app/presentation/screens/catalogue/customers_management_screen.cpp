@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/customers_management_screen.h"
 
+#include "app/config/app_texts.h"
 #include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
@@ -91,7 +92,6 @@ CustomersManagementScreen::CustomersManagementScreen(const AppOwners& owners, QW
     , m_emptyText(styledLabel(QStringLiteral("customersEmptyText"), 15, QFont::Medium, QColor(Qt::gray)))
 {
     setObjectName(QStringLiteral("customersManagementScreen"));
-    const AppLocalizations& texts = AppLocalizations::of();
     m_bloc = owners.merchantBloc.get();
 
     auto* refresh = new QToolButton;
@@ -103,7 +103,7 @@ CustomersManagementScreen::CustomersManagementScreen(const AppOwners& owners, QW
     connect(refresh, &QToolButton::clicked, this, &CustomersManagementScreen::requestCustomers);
 
     m_search->setObjectName(QStringLiteral("customersSearch"));
-    m_search->setPlaceholderText(texts.choose(QStringLiteral("Chercher"), QStringLiteral("Search")));
+    m_search->setPlaceholderText(Texts::search());
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_query = text.toLower();
         showCustomers();
@@ -127,7 +127,7 @@ CustomersManagementScreen::CustomersManagementScreen(const AppOwners& owners, QW
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("customersTitle"), 18, QFont::Bold, std::nullopt,
-                            texts.choose(QStringLiteral("Client"), QStringLiteral("Customer")));
+                            Texts::customer());
     bar.actions = {refresh};
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 12, 16, 8);
@@ -205,12 +205,10 @@ void CustomersManagementScreen::showCustomers()
     const bool none = kept.empty();
     m_model->setRecords(std::move(kept));
     const int page = keptListPage(m_state, m_notice, m_error, loadingPage, errorPage, none ? emptyPage : listPage);
-    m_emptyText->setText(!m_query.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))
+    m_emptyText->setText(!m_query.isEmpty() ? Texts::noDisplayValue()
                          : m_notice->isStale()
-                             ? AppLocalizations::of().choose(QStringLiteral("Les clients n'ont pas pu être lus."),
-                                                             QStringLiteral("The customers could not be read."))
-                             : AppLocalizations::of().choose(QStringLiteral("Aucun client pour le moment"),
-                                                             QStringLiteral("No customer yet")));
+                             ? Texts::theCustomersCouldNotBeRead()
+                             : Texts::noCustomerYet());
     m_body->setCurrentIndex(page);
 }
 

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/edit_category_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
@@ -25,7 +26,7 @@ EditCategoryScreen::EditCategoryScreen(ProductCategoryModel category, QWidget* p
     , _isTop(new ToggleSwitch(QStringLiteral("editCategoryIsTop")))
     , _isActive(new ToggleSwitch(QStringLiteral("editCategoryIsActive")))
 {
-    _nameController->setLabel(AppLocalizations::of().choose(QStringLiteral("Nom"), QStringLiteral("Name")));
+    _nameController->setLabel(Texts::name());
     _nameController->line()->setText(m_category.name);
     _descriptionController->setObjectName(QStringLiteral("editCategoryDescription"));
     _descriptionController->setFixedHeight(3 * _descriptionController->fontMetrics().lineSpacing() + 18);
@@ -35,10 +36,10 @@ EditCategoryScreen::EditCategoryScreen(ProductCategoryModel category, QWidget* p
     QVBoxLayout* column = form();
     column->addWidget(_nameController);
     column->addWidget(styledLabel(QStringLiteral("editCategoryDescriptionLabel"), 14, QFont::Medium, std::nullopt,
-                                  AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
+                                  Texts::description()));
     column->addWidget(_descriptionController);
     column->addWidget(formCard(QStringLiteral("editCategoryFlags"),
-                               {switchRow(QStringLiteral("editCategoryIsTopRow"), AppLocalizations::of().choose(QStringLiteral("Catégorie principale"), QStringLiteral("Main category")), std::nullopt, _isTop),
+                               {switchRow(QStringLiteral("editCategoryIsTopRow"), Texts::mainCategory(), std::nullopt, _isTop),
                                 switchRow(QStringLiteral("editCategoryIsActiveRow"), QStringLiteral("Active"), std::nullopt, _isActive)}));
     finish();
     setWriteTarget(CatalogueUpdate::categoryTarget(m_category.categoryCode));

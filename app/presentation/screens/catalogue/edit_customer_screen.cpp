@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/edit_customer_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -26,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 std::optional<QString> requiredText(const QString& text)
 {
@@ -70,26 +66,26 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
 {
     setObjectName(QStringLiteral("editCustomerScreen"));
     const QString star = QStringLiteral(" *");
-    m_firstname = line(QStringLiteral("editCustomerFirstname"), choose("Prénom", "Firstname") + star, m_customer.firstname);
-    m_lastname = line(QStringLiteral("editCustomerLastname"), choose("Nom", "Lastname") + star, m_customer.name);
-    m_genderField->setLabel(choose("Genre", "Gender") + star);
+    m_firstname = line(QStringLiteral("editCustomerFirstname"), Texts::firstname() + star, m_customer.firstname);
+    m_lastname = line(QStringLiteral("editCustomerLastname"), Texts::lastname() + star, m_customer.name);
+    m_genderField->setLabel(Texts::gender() + star);
     m_gender->setCursor(Qt::PointingHandCursor);
-    m_gender->addItem(choose("Homme", "Male"), QStringLiteral("M"));
-    m_gender->addItem(choose("Femme", "Female"), QStringLiteral("F"));
+    m_gender->addItem(Texts::male(), QStringLiteral("M"));
+    m_gender->addItem(Texts::female(), QStringLiteral("F"));
     m_gender->setCurrentIndex(m_gender->findData(_selectedGender));
     connect(m_gender, &QComboBox::activated, this, [this](int index) { _selectedGender = m_gender->itemData(index).toString(); });
-    m_phone = line(QStringLiteral("editCustomerPhone"), choose("Numéro de téléphone", "Phone number") + star, m_customer.tel1);
+    m_phone = line(QStringLiteral("editCustomerPhone"), Texts::phoneNumber() + star, m_customer.tel1);
     m_phone->line()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_email = line(QStringLiteral("editCustomerEmail"), choose("Email *", "Email *"), m_customer.email1.value_or(QString()),
+    m_email = line(QStringLiteral("editCustomerEmail"), Texts::email(), m_customer.email1.value_or(QString()),
                    &CustomerFormRules::checkRequiredEmail);
     m_email->line()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_address = line(QStringLiteral("editCustomerAddress"), choose("Adresse", "Address") + star, m_customer.address.value_or(QString()));
-    m_nationality = line(QStringLiteral("editCustomerNationality"), choose("Nationalité", "Nationality") + star, m_customer.nationality);
-    m_birthDate = new BirthDateBox(QStringLiteral("editCustomerBirthDate"), choose("Date de naissance", "Date of Birth"), QDate(2000, 1, 1));
+    m_address = line(QStringLiteral("editCustomerAddress"), Texts::address() + star, m_customer.address.value_or(QString()));
+    m_nationality = line(QStringLiteral("editCustomerNationality"), Texts::nationality() + star, m_customer.nationality);
+    m_birthDate = new BirthDateBox(QStringLiteral("editCustomerBirthDate"), Texts::dateOfBirth(), QDate(2000, 1, 1));
     m_birthDate->setDate(birthDateOf(m_customer.dateofbirth));
     connect(m_birthDate, &BirthDateBox::dateChanged, m_birthDate, [this] { m_birthDate->setError(false); });
     m_update = new BusyButton(QStringLiteral("editCustomerUpdate"), [this] { _submit(); }, 52);
-    m_update->setText(choose("Mettre à jour", "Update"));
+    m_update->setText(Texts::update());
 
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("editCustomerForm"));
@@ -103,7 +99,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     for (QWidget* field : std::initializer_list<QWidget*>{m_phone, m_email, m_address, m_nationality})
         fields->addWidget(field);
     QLabel* birthLabel = styledLabel(QStringLiteral("editCustomerBirthDateLabel"), 13, QFont::DemiBold, std::nullopt,
-                                     choose("Date de naissance", "Date of Birth") + star);
+                                     Texts::dateOfBirth() + star);
     fields->addWidget(birthLabel);
     fields->addWidget(m_birthDate);
     fields->addSpacing(20);
@@ -115,7 +111,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     QScrollArea* scroll = centredScrollArea(QStringLiteral("editCustomerScroll"), form);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("editCustomerTitle"), 18, QFont::Bold, std::nullopt, choose("Editer", "Edit"));
+    bar.title = styledLabel(QStringLiteral("editCustomerTitle"), 18, QFont::Bold, std::nullopt, Texts::edit2());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -132,7 +128,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerModel customer, QWidget* parent)
     m_write->setTarget(CatalogueUpdate::customerTarget(m_customer.customerid));
     m_write->bindButton(m_update->button());
     m_write->setNoticeLabel(beingChecked);
-    m_write->setDoneText(choose("Mise à jour effectuée avec succès", "Update completed successfully"));
+    m_write->setDoneText(Texts::updateCompletedSuccessfully());
     m_write->setRefusedText(HistoryTexts::loadError());
     m_write->setTell(CatalogueMessages::writeTeller(this));
 }

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/product_edit_write.h"
@@ -41,11 +42,6 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // A price or a deposit as the shared amount reader reads money (whole francs, blanks grouping
 // by three, never negative, never too long); none otherwise.
 std::optional<double> readPrice(const QString& text)
@@ -64,7 +60,7 @@ std::optional<QString> refusedPrice(const QString& text)
 
 QString noneText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("— Aucun —"), QStringLiteral("— None —"));
+    return Texts::none();
 }
 
 RegisterFormField* field(const QString& objectName, const QString& label, RegisterFormField::Validator validator = {},
@@ -119,7 +115,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     , m_containerId(m_product.containerProductId)
     , m_parentId(m_product.parentProductId)
 {
-    const QString name = choose("Nom", "Name");
+    const QString name = Texts::name();
     m_name = field(QStringLiteral("editProductName"), name, [name](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty())
             return name;
@@ -128,24 +124,24 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     m_description = new QPlainTextEdit(m_product.description.value_or(QString()));
     m_description->setObjectName(QStringLiteral("editProductDescription"));
     m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 18);
-    const QString selling = choose("Prix de vente", "Selling price");
+    const QString selling = Texts::sellingPrice();
     m_sellingPrice = decimalField(QStringLiteral("editProductSellingPrice"), selling, TypedAmount::fieldText(m_product.sellingPrice.toDouble()),
                                   [selling](const QString& text) -> std::optional<QString> {
                                       if (text.trimmed().isEmpty())
                                           return selling;
                                       return refusedPrice(text);
                                   });
-    m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), choose("Prix d'achat", "Cost price"), TypedAmount::fieldText(m_product.coastPrice.toDouble()),
+    m_costPrice = decimalField(QStringLiteral("editProductCostPrice"), Texts::costPrice(), TypedAmount::fieldText(m_product.coastPrice.toDouble()),
                                &refusedPrice);
     // The stock the backend reports may be below 0 (sold beyond what was counted): only a new
     // quantity typed by the merchant is refused when negative.
-    m_quantity = decimalField(QStringLiteral("editProductQuantity"), choose("Quantité", "Quantity"), m_product.quantity.toString(),
+    m_quantity = decimalField(QStringLiteral("editProductQuantity"), Texts::quantity(), m_product.quantity.toString(),
                               [this](const QString& text) -> std::optional<QString> {
                                   if (!stockTyped())
                                       return std::nullopt;
                                   return TypedAmount::refusal(text, stockRules());
                               });
-    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), AppLocalizations::of().choose(QStringLiteral("Prix minimum"), QStringLiteral("Minimum price")), priceText(m_product.minimumPrice),
+    m_minimumPrice = decimalField(QStringLiteral("editProductMinimumPrice"), Texts::minimumPrice(), priceText(m_product.minimumPrice),
                                   [this](const QString& text) -> std::optional<QString> {
                                       if (const std::optional<QString> refused = refusedPrice(text))
                                           return refused;
@@ -165,7 +161,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     auto* descriptionColumn = new QVBoxLayout(descriptionBlock);
     descriptionColumn->setContentsMargins(0, 0, 0, 0);
     descriptionColumn->addWidget(styledLabel(QStringLiteral("editProductDescriptionLabel"), 14, QFont::Medium, std::nullopt,
-                                             AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
+                                             Texts::description()));
     descriptionColumn->addWidget(m_description);
 
     QVBoxLayout* column = form();
@@ -175,7 +171,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     column->addWidget(pair(m_quantity, m_minimumPrice));
     column->addWidget(_buildUnitPicker());
     column->addWidget(formCard(QStringLiteral("editProductFlags"),
-                               {switchRow(QStringLiteral("editProductSellableRow"), AppLocalizations::of().choose(QStringLiteral("Vendable"), QStringLiteral("Sellable")), std::nullopt, m_isSellable),
+                               {switchRow(QStringLiteral("editProductSellableRow"), Texts::sellable(), std::nullopt, m_isSellable),
                                 switchRow(QStringLiteral("editProductServiceRow"), QStringLiteral("Service"), std::nullopt, m_isService)}));
     column->addWidget(_buildConsigneSection());
     column->addWidget(_buildParentSection());
@@ -239,7 +235,7 @@ QWidget* EditProductScreen::_buildUnitPicker()
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("editProductUnitCaption"), 14, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unité de mesure"), QStringLiteral("Unit of measure"))));
+    column->addWidget(styledLabel(QStringLiteral("editProductUnitCaption"), 14, QFont::Medium, std::nullopt, Texts::unitOfMeasure2()));
 
     m_unitBox = new QPushButton;
     m_unitBox->setObjectName(QStringLiteral("editProductUnitBox"));
@@ -287,7 +283,7 @@ QWidget* EditProductScreen::_buildUnitPicker()
 QString EditProductScreen::unitLabel() const
 {
     if (!m_unit.id && !m_unit.value && !m_unit.code)
-        return AppLocalizations::of().choose(QStringLiteral("Aucune unité"), QStringLiteral("No unit"));
+        return Texts::noUnit();
     const QString value = m_unit.value.value_or(QString());
     return m_unit.code ? value + QStringLiteral(" (") + *m_unit.code + QStringLiteral(")") : value;
 }
@@ -302,7 +298,7 @@ void EditProductScreen::showUnit()
     m_unitClear->setIcon(chosen ? shellIcon(ShellIcon::close, QColor(Qt::gray), 18) : paintedIcon(PaintedIcon::arrowDropDown, QColor(Qt::gray), 22));
     m_unitClear->setEnabled(chosen);
     m_unitInfo->setVisible(chosen);
-    m_unitInfoText->setText(m_isDecimal ? AppLocalizations::of().choose(QStringLiteral("Quantité décimale autorisée"), QStringLiteral("Decimal quantity allowed")) : AppLocalizations::of().choose(QStringLiteral("Quantité entière"), QStringLiteral("Whole quantity")));
+    m_unitInfoText->setText(m_isDecimal ? Texts::decimalQuantityAllowed() : Texts::wholeQuantity());
     m_unitDecimal->setChecked(m_isDecimal);
 }
 
@@ -339,8 +335,7 @@ QCoro::Task<> EditProductScreen::_createAndSelectStandardUnit(int entry)
     // A write of its own: should its reply be lost, the unit is looked up, never made twice.
     if (!m_unitWrite) {
         m_unitWrite = new WriteAction(this, WriteAction::AfterDone::keepForm);
-        m_unitWrite->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la création de l'unité"),
-                                                                  QStringLiteral("Error while creating the unit")));
+        m_unitWrite->setRefusedText(Texts::errorWhileCreatingTheUnit());
         m_unitWrite->setTell(CatalogueMessages::writeTeller(this));
     }
     const WriteResult made = co_await m_unitWrite->send(CatalogueUpdate::unitCreationOrder(value, false));
@@ -370,14 +365,14 @@ QWidget* EditProductScreen::_buildConsigneSection()
         showConsigne();
     });
     const std::optional<rec::Number> amount = m_product.consigneAmount;
-    m_consigneAmount = decimalField(QStringLiteral("editProductConsigneAmount"), AppLocalizations::of().choose(QStringLiteral("Montant de la consigne (caution)"), QStringLiteral("Deposit amount")),
+    m_consigneAmount = decimalField(QStringLiteral("editProductConsigneAmount"), Texts::depositAmount(),
                                     priceText(amount), &refusedPrice);
     m_amountBlock = new QWidget;
     auto* amountColumn = new QVBoxLayout(m_amountBlock);
     amountColumn->setContentsMargins(0, 0, 0, 0);
     amountColumn->addWidget(m_consigneAmount);
     amountColumn->addWidget(styledLabel(QStringLiteral("editProductConsigneHint"), 12, QFont::Normal, QColor(Qt::gray),
-                                        AppLocalizations::of().choose(QStringLiteral("0 autorisé (mise à disposition)"), QStringLiteral("0 allowed (lent free of charge)"))));
+                                        Texts::n0AllowedLentFreeOfCharge()));
     m_container = formDropDown(QStringLiteral("editProductContainer"));
     connect(m_container, &QComboBox::activated, this, [this](int index) {
         const QVariant data = m_container->itemData(index);
@@ -387,11 +382,11 @@ QWidget* EditProductScreen::_buildConsigneSection()
     auto* containerColumn = new QVBoxLayout(m_containerBlock);
     containerColumn->setContentsMargins(0, 0, 0, 0);
     containerColumn->addWidget(styledLabel(QStringLiteral("editProductContainerLabel"), 14, QFont::Medium, std::nullopt,
-                                           AppLocalizations::of().choose(QStringLiteral("Vendu avec contenant (emballage)"), QStringLiteral("Sold with a container (packaging)"))));
+                                           Texts::soldWithAContainerPackaging()));
     containerColumn->addWidget(m_container);
     m_consigneSection = formCard(QStringLiteral("editProductConsigneSection"),
-                                 {switchRow(QStringLiteral("editProductConsigneRow"), AppLocalizations::of().choose(QStringLiteral("Article consigné (contenant)"), QStringLiteral("Returnable item (container)")),
-                                            AppLocalizations::of().choose(QStringLiteral("Ce produit est un contenant récupérable (bouteille, casier…)"), QStringLiteral("This product is a returnable container (bottle, crate…)")), m_isConsigne),
+                                 {switchRow(QStringLiteral("editProductConsigneRow"), Texts::returnableItemContainer(),
+                                            Texts::thisProductIsAReturnableContainer(), m_isConsigne),
                                   m_amountBlock, m_containerBlock});
     fillContainerChoices();
     return m_consigneSection;
@@ -437,7 +432,7 @@ QWidget* EditProductScreen::_buildParentSection()
     fillParentChoices();
     return formCard(QStringLiteral("editProductParentSection"),
                     {styledLabel(QStringLiteral("editProductParentLabel"), 14, QFont::Medium, std::nullopt,
-                                 AppLocalizations::of().choose(QStringLiteral("Produit parent (variante de)"), QStringLiteral("Parent product (variant of)"))),
+                                 Texts::parentProductVariantOf()),
                      m_parent});
 }
 
@@ -486,14 +481,14 @@ std::variant<CreateProductModel, QString> EditProductScreen::request(std::option
     if (const QString minimum = m_minimumPrice->value().trimmed(); !minimum.isEmpty()) {
         model.minimumPrice = readPrice(minimum);
         if (!model.minimumPrice)
-            return AppLocalizations::of().choose(QStringLiteral("Prix minimum invalide"), QStringLiteral("Invalid minimum price"));
+            return Texts::invalidMinimumPrice();
     }
 
     if (heldStock) {
         model.quantity = *heldStock;
     } else {
         const std::optional<double> quantity = TypedAmount::value(m_quantity->value(), stockRules());
-        const QString badQuantity = choose("Quantité", "Quantity") + QStringLiteral(" invalide");
+        const QString badQuantity = Texts::quantity() + QStringLiteral(" invalide");
         if (!quantity)
             return badQuantity;
         if (m_isDecimal) {
@@ -508,7 +503,7 @@ std::variant<CreateProductModel, QString> EditProductScreen::request(std::option
     if (const QString cost = m_costPrice->value().trimmed(); !cost.isEmpty()) {
         const std::optional<double> value = readPrice(cost);
         if (!value)
-            return choose("Prix d'achat", "Cost price") + QStringLiteral(" invalide");
+            return Texts::costPrice() + QStringLiteral(" invalide");
         model.coastPrice = QString::fromStdString(rec::Json(*value).dump()); // always with a fractional part
     }
 

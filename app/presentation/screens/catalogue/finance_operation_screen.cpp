@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/presentation/components/busy_button.h"
@@ -52,14 +53,14 @@ QString financeChoiceText(const QString& french)
 {
     using Text = QString (*)();
     static const std::pair<const char*, Text> known[] = {
-        {"Recette", [] { return AppLocalizations::of().choose(QStringLiteral("Recette"), QStringLiteral("Income")); }},
-        {"Dépense", [] { return AppLocalizations::of().choose(QStringLiteral("Dépense"), QStringLiteral("Expense")); }},
-        {"Divers", [] { return AppLocalizations::of().choose(QStringLiteral("Divers"), QStringLiteral("Miscellaneous")); }},
-        {"Loyer", [] { return AppLocalizations::of().choose(QStringLiteral("Loyer"), QStringLiteral("Rent")); }},
-        {"Salaire", [] { return AppLocalizations::of().choose(QStringLiteral("Salaire"), QStringLiteral("Salary")); }},
-        {"Transport", [] { return AppLocalizations::of().choose(QStringLiteral("Transport"), QStringLiteral("Transport")); }},
-        {"Electricité", [] { return AppLocalizations::of().choose(QStringLiteral("Electricité"), QStringLiteral("Electricity")); }},
-        {"Achat Matériel", [] { return AppLocalizations::of().choose(QStringLiteral("Achat Matériel"), QStringLiteral("Equipment purchase")); }},
+        {"Recette", [] { return Texts::income(); }},
+        {"Dépense", [] { return Texts::expense(); }},
+        {"Divers", [] { return Texts::miscellaneous(); }},
+        {"Loyer", [] { return Texts::rent(); }},
+        {"Salaire", [] { return Texts::salary(); }},
+        {"Transport", [] { return Texts::transport(); }},
+        {"Electricité", [] { return Texts::electricity(); }},
+        {"Achat Matériel", [] { return Texts::equipmentPurchase(); }},
     };
     for (const auto& [name, text] : known)
         if (french == QString::fromUtf8(name))
@@ -108,26 +109,26 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     connect(m_category, &QComboBox::currentIndexChanged, this,
             [this](int index) { _selectedCategory = m_category->itemData(index).toString(); });
 
-    _amountController->setLabel(AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")));
+    _amountController->setLabel(Texts::amount());
     QLineEdit* amount = _amountController->line();
-    amount->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Saisir le montant"), QStringLiteral("Enter the amount")));
+    amount->setPlaceholderText(Texts::enterTheAmount());
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amount->addAction(moneySymbol(), QLineEdit::LeadingPosition);
     _amountController->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text, TypedAmount::positive); });
     _descriptionController->setObjectName(QStringLiteral("financeOperationDescription"));
-    _descriptionController->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Détails de l'opération"), QStringLiteral("Details of the operation")));
+    _descriptionController->setPlaceholderText(Texts::detailsOfTheOperation());
     _descriptionController->setFixedHeight(_descriptionController->fontMetrics().lineSpacing() * 3 + 18);
     _referenceController->setObjectName(QStringLiteral("financeOperationReference"));
-    _referenceController->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("N° de pièce, facture, etc."), QStringLiteral("Voucher or invoice number, etc.")));
+    _referenceController->setPlaceholderText(Texts::voucherOrInvoiceNumberEtc());
     _referenceController->setMinimumHeight(kFieldHeight);
     m_submit = new BusyButton(QStringLiteral("financeOperationSubmit"), [this] { unawaited(_submit()); }, 55);
-    m_submit->setText(AppLocalizations::of().choose(QStringLiteral("Valider l'opération"), QStringLiteral("Confirm the operation")));
+    m_submit->setText(Texts::confirmTheOperation());
     // One operation at a time: held while one is being checked, the page closes once it is recorded.
     m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
     m_write->bindButton(m_submit->button());
     m_write->setTarget(FinanceOperationWrite::target());
-    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Opération réussie"), QStringLiteral("Operation completed")));
-    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")));
+    m_write->setDoneText(Texts::operationCompleted());
+    m_write->setRefusedText(Texts::anErrorOccurred());
     m_write->setTell([this](const QString& text, MessageKind kind) { showMessage(text, kind == MessageKind::success); });
 
     auto* form = new QWidget;
@@ -136,17 +137,17 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(20, 16, 20, 24);
     fields->setSpacing(8);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationTypeLabel"), AppLocalizations::of().choose(QStringLiteral("Type d'opération"), QStringLiteral("Type of operation"))));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationTypeLabel"), Texts::typeOfOperation()));
     fields->addWidget(m_type);
     fields->addSpacing(8);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationCategoryLabel"), AppLocalizations::of().choose(QStringLiteral("Catégorie"), QStringLiteral("Category"))));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationCategoryLabel"), Texts::category()));
     fields->addWidget(m_category);
     fields->addSpacing(8);
     fields->addWidget(_amountController);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationDescriptionLabel"), AppLocalizations::of().choose(QStringLiteral("Description (Optionnel)"), QStringLiteral("Description (optional)"))));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationDescriptionLabel"), Texts::descriptionOptional2()));
     fields->addWidget(_descriptionController);
     fields->addSpacing(8);
-    fields->addWidget(fieldLabel(QStringLiteral("financeOperationReferenceLabel"), AppLocalizations::of().choose(QStringLiteral("Référence (Optionnel)"), QStringLiteral("Reference (optional)"))));
+    fields->addWidget(fieldLabel(QStringLiteral("financeOperationReferenceLabel"), Texts::referenceOptional()));
     fields->addWidget(_referenceController);
     fields->addSpacing(20);
     fields->addWidget(m_submit);
@@ -155,7 +156,7 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
     QScrollArea* scroll = centredScrollArea(QStringLiteral("financeOperationScroll"), form);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("financeOperationTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Opération Financière"), QStringLiteral("Financial operation")));
+    bar.title = styledLabel(QStringLiteral("financeOperationTitle"), 18, QFont::Bold, std::nullopt, Texts::financialOperation());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -168,11 +169,11 @@ FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
 std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 {
     if (text.isEmpty())
-        return AppLocalizations::of().choose(QStringLiteral("Champs requis"), QStringLiteral("Required field"));
+        return Texts::requiredField();
     // The kind (income or expense) gives the direction: the amount itself is above 0.
     const TypedAmount::Reading reading = TypedAmount::read(text, TypedAmount::positive);
     if (reading.fault == TypedAmount::Fault::empty)
-        return AppLocalizations::of().choose(QStringLiteral("Champs requis"), QStringLiteral("Required field"));
+        return Texts::requiredField();
     return reading.ok() ? std::nullopt : std::optional<QString>(reading.message());
 }
 
@@ -230,9 +231,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         if (!self)
             co_return;
         if (!owner || owner->isUnchecked()) {
-            showMessage(AppLocalizations::of().choose(
-                            QStringLiteral("La session de caisse n'a pas pu être vérifiée : l'opération n'est pas envoyée. Réessayez."),
-                            QStringLiteral("The register session could not be checked: the operation is not sent. Try again.")),
+            showMessage(Texts::theRegisterSessionCouldNotBe(),
                         false);
             _isSubmitting = false;
             m_submit->setBusy(false);
@@ -260,7 +259,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             co_return;
         const QString description = QString::fromUtf8(error.what());
         qCWarning(appLog).noquote() << "Error submitting finance: " + description;
-        showMessage(AppLocalizations::of().choose(QStringLiteral("Erreur: "), QStringLiteral("Error: ")) + description, false);
+        showMessage(Texts::error() + description, false);
     }
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/make_supply_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/presentation/components/busy_button.h"
@@ -54,16 +55,16 @@ QString MakeSupplySheet::supplyTarget(const QString& productId)
 
 MakeSupplySheet::MakeSupplySheet(CreateItemScreen* tab, QWidget* parent)
     : CreateItemSheet(tab, QStringLiteral("supplySheet"),
-                      AppLocalizations::of().choose(QStringLiteral("Faire  un approvisionnement"), QStringLiteral("Make supply")), parent)
+                      Texts::makeSupply(), parent)
     , m_category(new RegisterFormField(QStringLiteral("supplyCategory"), &CreateItemSheet::required, dropDown()))
     , m_product(new RegisterFormField(QStringLiteral("supplyProduct"), &CreateItemSheet::required, dropDown()))
     , m_noProduct(styledLabel(QStringLiteral("supplyNoProduct"), 14, QFont::Normal, std::nullopt, QStringLiteral("Aucun produit trouvé")))
 {
-    m_category->setLabel(starred(AppLocalizations::of().choose(QStringLiteral("Code categorie"), QStringLiteral("Category code"))));
-    m_product->setLabel(starred(AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products"))));
+    m_category->setLabel(starred(Texts::categoryCode()));
+    m_product->setLabel(starred(Texts::products()));
     m_product->dropDown()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_noProduct->setAlignment(Qt::AlignCenter);
-    m_quantity = boundLine(QStringLiteral("supplyQuantity"), AppLocalizations::of().choose(QStringLiteral("Quantité"), QStringLiteral("Quantity")),
+    m_quantity = boundLine(QStringLiteral("supplyQuantity"), Texts::quantity(),
                            &CreateItemForm::supplyQuantity, &MakeSupplySheet::checkQuantity);
     m_quantity->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_beingChecked = styledLabel(QStringLiteral("supplyBeingChecked"), 13, QFont::Normal);

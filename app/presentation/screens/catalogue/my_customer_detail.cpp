@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/my_customer_detail.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/customer_tile.h"
 #include "app/presentation/components/styled_label.h"
@@ -27,11 +28,6 @@
 namespace {
 
 const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 bool isDark(const QWidget* widget)
 {
@@ -176,7 +172,7 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
     names->addWidget(styledLabel(QStringLiteral("customerDetailCardReference%1").arg(index), 16, QFont::Bold, std::nullopt,
                                  assignment.loyaltycard.reference));
     names->addWidget(styledLabel(QStringLiteral("customerDetailCardCaption%1").arg(index), 12, QFont::Normal, QColor(Qt::gray),
-                                 choose("Point de fidélité", "Loyality point")));
+                                 Texts::loyalityPoint()));
     row->addLayout(names, 1);
     const auto figure = [&](const char* name, const QString& value, const QString& unit) {
         auto* column = new QVBoxLayout;
@@ -199,7 +195,7 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
 
 QWidget* noCard()
 {
-    auto* box = new QLabel(AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value.")));
+    auto* box = new QLabel(Texts::noDisplayValue());
     box->setObjectName(QStringLiteral("customerDetailNoCard"));
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumHeight(80);
@@ -227,15 +223,15 @@ MyCustomerDetail::MyCustomerDetail(CustomerModel customer, QWidget* parent)
     phone->setAlignment(Qt::AlignCenter);
     column->addWidget(phone);
     column->addSpacing(12);
-    column->addWidget(sectionTitle(QStringLiteral("customerDetailPersonalTitle"), choose("Détails personnels", "Personal details")));
-    std::vector<std::pair<QString, QString>> rows{{choose("Genre", "Gender"), genderText(m_customer.gendercode)},
-                                                  {choose("Nationalité", "Nationality"), m_customer.nationality}};
+    column->addWidget(sectionTitle(QStringLiteral("customerDetailPersonalTitle"), Texts::personalDetails()));
+    std::vector<std::pair<QString, QString>> rows{{Texts::gender(), genderText(m_customer.gendercode)},
+                                                  {Texts::nationality(), m_customer.nationality}};
     if (m_customer.tel2 && !m_customer.tel2->isEmpty())
-        rows.emplace_back(choose("Numéro de téléphone", "Phone number"), *m_customer.tel2);
+        rows.emplace_back(Texts::phoneNumber(), *m_customer.tel2);
     column->addWidget(infoCard(rows));
     if (hasModule(QStringLiteral("CRM"))) {
         column->addSpacing(12);
-        column->addWidget(sectionTitle(QStringLiteral("customerDetailCardsTitle"), choose("Carte de fidélité", "Fidelity card")));
+        column->addWidget(sectionTitle(QStringLiteral("customerDetailCardsTitle"), Texts::fidelityCard()));
         int index = 0;
         for (const LoyaltyCardAssignment& assignment : m_customer.loyaltyCardAssignment)
             column->addWidget(loyaltyCard(index++, assignment));
@@ -246,7 +242,7 @@ MyCustomerDetail::MyCustomerDetail(CustomerModel customer, QWidget* parent)
     QScrollArea* scroll = centredScrollArea(QStringLiteral("customerDetailScroll"), body);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("customerDetailTitle"), 18, QFont::Bold, std::nullopt, choose("Détails", "Details"));
+    bar.title = styledLabel(QStringLiteral("customerDetailTitle"), 18, QFont::Bold, std::nullopt, Texts::details());
     if (can(QStringLiteral("MOB.Customer.Edit"))) {
         auto* edit = new QToolButton;
         edit->setObjectName(QStringLiteral("customerDetailEdit"));
@@ -267,7 +263,7 @@ MyCustomerDetail::MyCustomerDetail(CustomerModel customer, QWidget* parent)
 
 QString MyCustomerDetail::genderText(const QString& code)
 {
-    return code == QStringLiteral("M") ? choose("Homme", "Male") : choose("Femme", "Female");
+    return code == QStringLiteral("M") ? Texts::male() : Texts::female();
 }
 
 QString MyCustomerDetail::wholeNumber(double value)

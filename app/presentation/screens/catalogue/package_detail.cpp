@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/writes/catalogue_update_write.h"
@@ -70,18 +71,18 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     : QWidget(parent)
     , m_code(std::move(code))
     , m_title(styledLabel(QStringLiteral("packageDetailTitle"), 18, QFont::Bold, std::nullopt, QStringLiteral("Package")))
-    , m_edit(appBarAction(QStringLiteral("packageEdit"), AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), strokes([](QPainter& p, const QRectF& b) {
+    , m_edit(appBarAction(QStringLiteral("packageEdit"), Texts::edit(), strokes([](QPainter& p, const QRectF& b) {
                            // A pencil: its body slanting up to the right, the point at the bottom left.
                            const QPointF tip = b.bottomLeft();
                            p.drawPolygon(QPolygonF({tip, tip + QPointF(1, -4.5), QPointF(b.right() - 3.5, b.top()),
                                                     QPointF(b.right(), b.top() + 3.5), tip + QPointF(4.5, -1)}));
                            p.drawLine(QPointF(b.right() - 6, b.top() + 2.5), QPointF(b.right() - 2.5, b.top() + 6));
                        })))
-    , m_add(appBarAction(QStringLiteral("packageAddProduct"), AppLocalizations::of().choose(QStringLiteral("Ajouter produit"), QStringLiteral("Add product")), strokes([](QPainter& p, const QRectF& b) {
+    , m_add(appBarAction(QStringLiteral("packageAddProduct"), Texts::addProduct2(), strokes([](QPainter& p, const QRectF& b) {
                           p.drawLine(QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom()));
                           p.drawLine(QPointF(b.left(), b.center().y()), QPointF(b.right(), b.center().y()));
                       })))
-    , m_cancel(appBarAction(QStringLiteral("packageCancelEdit"), AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), strokes([](QPainter& p, const QRectF& b) {
+    , m_cancel(appBarAction(QStringLiteral("packageCancelEdit"), Texts::cancel(), strokes([](QPainter& p, const QRectF& b) {
                              p.drawLine(b.topLeft(), b.bottomRight());
                              p.drawLine(b.topRight(), b.bottomLeft());
                          })))
@@ -94,12 +95,12 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     , m_labelBox(styledLabel(QStringLiteral("packageLabelBox"), 15, QFont::Medium))
     , m_productsHeading(styledLabel(QStringLiteral("packageProductsHeading"), 16, QFont::Bold, kAccent))
     , m_noLines(styledLabel(QStringLiteral("packageNoLines"), 14, QFont::Normal, QColor(130, 130, 130),
-                            AppLocalizations::of().choose(QStringLiteral("Aucun produit dans ce package"), QStringLiteral("No product in this package"))))
+                            Texts::noProductInThisPackage()))
     , m_lines(tileListView(QStringLiteral("packageLines"), false))
     , m_model(new RecordListModel<EditablePackageItem>(&itemText, this))
     , m_delegate(new PackageLineDelegate(this))
     , m_bottomBar(new QWidget)
-    , m_update(new QPushButton(AppLocalizations::of().choose(QStringLiteral("Mettre a jour"), QStringLiteral("Update"))))
+    , m_update(new QPushButton(Texts::update2()))
     , m_savingLayer(new QWidget(this))
     , m_restyle(this, [this] { refresh(); })
 {
@@ -117,7 +118,7 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     auto* missingColumn = new QVBoxLayout(missing);
     missingColumn->addSpacing(100);
     missingColumn->addWidget(styledLabel(QStringLiteral("packageMissing"), 15, QFont::Medium, QColor(130, 130, 130),
-                                         AppLocalizations::of().choose(QStringLiteral("Aucun detail de package trouve"), QStringLiteral("No package details found"))),
+                                         Texts::noPackageDetailsFound()),
                              0, Qt::AlignHCenter);
     missingColumn->addStretch(1);
 
@@ -146,9 +147,9 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     headerRow->addLayout(headerTexts, 1);
     column->addWidget(header);
     column->addSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("packageLabelCaption"), 13, QFont::DemiBold, QColor(130, 130, 130), AppLocalizations::of().choose(QStringLiteral("Libelle"), QStringLiteral("Label"))));
+    column->addWidget(styledLabel(QStringLiteral("packageLabelCaption"), 13, QFont::DemiBold, QColor(130, 130, 130), Texts::label2()));
     m_labelField->setObjectName(QStringLiteral("packageLabelField"));
-    m_labelField->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Nom du package"), QStringLiteral("Package name")));
+    m_labelField->setPlaceholderText(Texts::packageName());
     m_labelField->setMinimumHeight(42);
     m_labelBox->setWordWrap(true);
     m_labelBox->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(128, 128, 128, 90); border-radius: 10px; padding: 10px; }"));
@@ -227,9 +228,8 @@ PackageDetail::PackageDetail(QString code, QWidget* parent)
     // The update: done, edit mode ends and the package is read again.
     m_write = new WriteAction(this, WriteAction::AfterDone::clearForm);
     m_write->setTarget(CatalogueUpdate::packageTarget(m_code));
-    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Package mis a jour avec succes."), QStringLiteral("Package updated successfully.")));
-    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour du package"),
-                                                          QStringLiteral("Error while updating the package")));
+    m_write->setDoneText(Texts::packageUpdatedSuccessfully());
+    m_write->setRefusedText(Texts::errorWhileUpdatingThePackage());
     m_write->setClear([this] {
         m_editing = false;
         unawaited(_loadDetails());
@@ -281,12 +281,12 @@ void PackageDetail::refresh()
     m_save->setVisible(actions && m_editing);
     m_title->setText(m_details ? m_details->label : QStringLiteral("Package"));
     m_body->setCurrentIndex(m_loading ? loadingPage : m_details ? contentPage : missingPage);
-    m_headerTitle->setText(m_editing ? AppLocalizations::of().choose(QStringLiteral("Mode edition"), QStringLiteral("Editing")) : AppLocalizations::of().choose(QStringLiteral("Details du package"), QStringLiteral("Package details")));
-    m_headerCount->setText(QString::number(m_items.size()) + AppLocalizations::of().choose(QStringLiteral(" produit(s)"), QStringLiteral(" product(s)")));
+    m_headerTitle->setText(m_editing ? Texts::editing() : Texts::packageDetails());
+    m_headerCount->setText(QString::number(m_items.size()) + Texts::productS());
     m_labelField->setVisible(m_editing);
     m_labelBox->setVisible(!m_editing);
     m_labelBox->setText(m_details ? m_details->label : QString());
-    m_productsHeading->setText(AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")));
+    m_productsHeading->setText(Texts::products());
     m_bottomBar->setVisible(m_editing);
     m_update->setEnabled(!m_saving && m_write && m_write->mayPress());
     m_savingLayer->setVisible(m_saving);
@@ -443,7 +443,7 @@ QCoro::Task<> PackageDetail::_saveUpdate()
     }
     const QStringList removed = m_removedProductIds;
     if (!labelChanged && changes.empty() && removed.isEmpty()) {
-        CatalogueMessages::showFailure(this, AppLocalizations::of().choose(QStringLiteral("Aucune modification fournie"), QStringLiteral("No change made")));
+        CatalogueMessages::showFailure(this, Texts::noChangeMade());
         co_return;
     }
     UpdatePackageRequest request;

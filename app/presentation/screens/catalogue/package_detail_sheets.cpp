@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/package_detail_sheets.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/record_list_model.h"
@@ -116,18 +117,18 @@ QCoro::Task<std::optional<double>> showPackagePriceDialog(QWidget* context, doub
     column->setContentsMargins(0, 0, 0, 0);
     auto* field = new QLineEdit(TypedAmount::fieldText(price));
     field->setObjectName(QStringLiteral("packagePriceInput"));
-    field->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")));
+    field->setPlaceholderText(Texts::amount());
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumHeight(40);
     auto* error = styledLabel(QStringLiteral("packagePriceError"), 12, QFont::Normal, QColor::fromRgba(0xFFE53935));
     error->hide();
     column->addWidget(field);
     column->addWidget(error);
-    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Modifier le montant"), QStringLiteral("Change the amount")), body);
+    auto* box = new AlertDialogBox(Texts::changeTheAmount(), body);
     box->setObjectName(QStringLiteral("packagePriceDialog"));
     box->setMinimumWidth(340);
-    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), QStringLiteral("packagePriceCancel"));
-    QPushButton* confirm = box->addAction(AppLocalizations::of().choose(QStringLiteral("Valider"), QStringLiteral("Confirm")), QStringLiteral("packagePriceConfirm"));
+    QPushButton* cancel = box->addAction(Texts::cancel(), QStringLiteral("packagePriceCancel"));
+    QPushButton* confirm = box->addAction(Texts::confirm(), QStringLiteral("packagePriceConfirm"));
     QPointer<AlertDialogBox> dialog(box);
     QObject::connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
         if (dialog)
@@ -158,10 +159,10 @@ QCoro::Task<std::optional<ProductModel>> showPackageProductPicker(QWidget* conte
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return std::nullopt;
-    auto* sheet = new TitledSheet(QStringLiteral("packageAddSheet"), AppLocalizations::of().choose(QStringLiteral("Ajouter produit"), QStringLiteral("Add product")));
+    auto* sheet = new TitledSheet(QStringLiteral("packageAddSheet"), Texts::addProduct2());
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("packageAddSearch"));
-    search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Rechercher un produit"), QStringLiteral("Search a product")));
+    search->setPlaceholderText(Texts::searchAProduct());
     search->addAction(paintedIcon(PaintedIcon::search, QColor(130, 130, 130), 20), QLineEdit::LeadingPosition);
     search->setMinimumHeight(42);
     auto* list = tileListView(QStringLiteral("packageAddList"));
@@ -169,7 +170,7 @@ QCoro::Task<std::optional<ProductModel>> showPackageProductPicker(QWidget* conte
     list->setModel(model);
     list->setItemDelegate(new CandidateDelegate(list));
     list->setCursor(Qt::PointingHandCursor);
-    auto* none = styledLabel(QStringLiteral("packageAddNone"), 14, QFont::Normal, QColor(Qt::gray), AppLocalizations::of().choose(QStringLiteral("Aucun produit disponible"), QStringLiteral("No product available")));
+    auto* none = styledLabel(QStringLiteral("packageAddNone"), 14, QFont::Normal, QColor(Qt::gray), Texts::noProductAvailable());
     none->setAlignment(Qt::AlignCenter);
     auto* area = new QStackedWidget;
     area->addWidget(list);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/package_line_delegate.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -118,7 +119,7 @@ std::array<QRect, 6> PackageLineDelegate::pillRects(const QRect& row, const Edit
 {
     const QRect card = cardOf(row);
     const QFont chips = chipFont(font);
-    const QSize quantity = pill(nullptr, {}, AppLocalizations::of().choose(QStringLiteral("Qte "), QStringLiteral("Qty ")) + quantityText(item), chips, {}, {});
+    const QSize quantity = pill(nullptr, {}, Texts::qty3() + quantityText(item), chips, {}, {});
     const QSize price = pill(nullptr, {}, item.roundedPrice() + QStringLiteral(" XOF"), chips, {}, {});
     const int y = card.bottom() - kPadding - kButton + 1;
     std::array<QRect, 6> rects;
@@ -188,7 +189,7 @@ void PackageLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (m_editing) {
         const std::array<QRect, 6> rects = pillRects(option.rect, *item, option.font);
         const QFont chips = chipFont(option.font);
-        pill(&p, rects[size_t(Pill::quantity)].topLeft(), AppLocalizations::of().choose(QStringLiteral("Qte "), QStringLiteral("Qty ")) + quantityText(*item), chips, text,
+        pill(&p, rects[size_t(Pill::quantity)].topLeft(), Texts::qty3() + quantityText(*item), chips, text,
              withOpacity(text, 0.08));
         pill(&p, rects[size_t(Pill::price)].topLeft(), item->roundedPrice() + QStringLiteral(" XOF"), chips, kAccent,
              withOpacity(kAccent, 0.1), kAccent);

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
@@ -106,7 +107,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(12);
     emptyColumn->addWidget(styledLabel(QStringLiteral("packagesEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
-                                       AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))),
+                                       Texts::noDisplayValue()),
                            0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     m_body->insertWidget(loadingPage, loading);
@@ -115,7 +116,7 @@ PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
     m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("packagesTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")));
+    bar.title = styledLabel(QStringLiteral("packagesTitle"), 18, QFont::Bold, std::nullopt, Texts::packages());
     bar.actions = {refresh};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -166,7 +167,7 @@ void PackagesManagementScreen::changeEvent(QEvent* event)
 
 void PackagesManagementScreen::retranslate()
 {
-    m_search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Chercher"), QStringLiteral("Search")));
+    m_search->setPlaceholderText(Texts::search());
     m_grid->viewport()->update();
 }
 

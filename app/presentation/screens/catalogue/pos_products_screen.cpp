@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/pos_products_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -31,18 +32,18 @@ struct ManagementTileEntry {
 
 const std::array<ManagementTileEntry, 6> kTiles{{
     {ManagementScreen::customers, "managementCustomersTile", "CustomersManagementScreen",
-     [] { return AppLocalizations::of().choose(QStringLiteral("Client"), QStringLiteral("Customer")); }, 0xFF2A7ADC, ManagementIcon::people},
+     [] { return Texts::customer(); }, 0xFF2A7ADC, ManagementIcon::people},
     {ManagementScreen::products, "managementProductsTile", "ProductsManagementScreen",
-     [] { return AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")); }, 0xFFDC5D2A, ManagementIcon::storageBox},
+     [] { return Texts::products(); }, 0xFFDC5D2A, ManagementIcon::storageBox},
     {ManagementScreen::packages, "managementPackagesTile", "PackagesManagementScreen",
-     [] { return AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")); }, 0xFF2AB87A, ManagementIcon::disc},
+     [] { return Texts::packages(); }, 0xFF2AB87A, ManagementIcon::disc},
     {ManagementScreen::servicePackages, "managementServicePackagesTile", "ServicePackagesManagementScreen",
-     [] { return AppLocalizations::of().choose(QStringLiteral("Packages de service"), QStringLiteral("Service packages")); }, 0xFF16A596, ManagementIcon::spa},
+     [] { return Texts::servicePackages(); }, 0xFF16A596, ManagementIcon::spa},
     {ManagementScreen::categories, "managementCategoriesTile", "CategoriesManagementScreen",
-     [] { return AppLocalizations::of().choose(QStringLiteral("Catégories"), QStringLiteral("Categories")); }, 0xFFE67E22,
+     [] { return Texts::categories(); }, 0xFFE67E22,
      ManagementIcon::categories},
     {ManagementScreen::units, "managementUnitsTile", "UnitsManagementScreen",
-     [] { return AppLocalizations::of().choose(QStringLiteral("Unités de mesure"), QStringLiteral("Units of measure")); }, 0xFF8E44AD,
+     [] { return Texts::unitsOfMeasure(); }, 0xFF8E44AD,
      ManagementIcon::ruler},
 }};
 
@@ -81,7 +82,7 @@ PosProductsScreen::PosProductsScreen(const AppOwners& owners, QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("managementTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Gestion"), QStringLiteral("Management")));
+    bar.title = styledLabel(QStringLiteral("managementTitle"), 18, QFont::Bold, std::nullopt, Texts::management());
     bar.showBackBtn = false;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/products_management_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -38,16 +39,15 @@ constexpr std::array<SortEntry, 4> kSortKeys{{
 // The sort labels by number, in the active language.
 QString sortLabel(int number)
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     switch (number) {
     case 1:
-        return texts.choose(QStringLiteral("Nom"), QStringLiteral("Name"));
+        return Texts::name();
     case 2:
-        return texts.choose(QStringLiteral("Prix de vente"), QStringLiteral("Selling price"));
+        return Texts::sellingPrice();
     case 3:
-        return texts.choose(QStringLiteral("Prix d'achat"), QStringLiteral("Cost price"));
+        return Texts::costPrice();
     case 4:
-        return texts.choose(QStringLiteral("Quantité"), QStringLiteral("Quantity"));
+        return Texts::quantity();
     default:
         return {};
     }
@@ -73,7 +73,7 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
         QMenu* menu = sortMenu();
         menu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height())));
     });
-    m_body->fillScreen(this, AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")), {m_sortButton});
+    m_body->fillScreen(this, Texts::products(), {m_sortButton});
     connect(m_body->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_searchText = text.toLower();
         redraw();

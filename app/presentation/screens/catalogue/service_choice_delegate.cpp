@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/service_choice_delegate.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/tile_painting.h"
@@ -29,18 +30,18 @@ ServiceRowInputs::ServiceRowInputs(const QString& consumptions, const QString& p
     setObjectName(QStringLiteral("serviceRowInputs"));
     setAutoFillBackground(false);
     m_consumptions->setObjectName(QStringLiteral("serviceConsumptionsInput"));
-    m_consumptions->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Nb. consommations"), QStringLiteral("Uses")));
+    m_consumptions->setPlaceholderText(Texts::uses2());
     m_consumptions->setInputMethodHints(Qt::ImhDigitsOnly);
     m_price->setObjectName(QStringLiteral("servicePriceInput"));
-    m_price->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")));
+    m_price->setPlaceholderText(Texts::price());
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     m_consumptions->setMinimumHeight(34);
     m_price->setMinimumHeight(34);
-    row->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Nb. consommations"), QStringLiteral("Uses")), m_consumptions, m_consumptionsInvalid), 1);
-    row->addWidget(ServicePackageInputs::captioned(AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), m_price, m_priceInvalid), 1);
+    row->addWidget(ServicePackageInputs::captioned(Texts::uses2(), m_consumptions, m_consumptionsInvalid), 1);
+    row->addWidget(ServicePackageInputs::captioned(Texts::price(), m_price, m_priceInvalid), 1);
     connect(m_consumptions, &QLineEdit::textChanged, this, [this](const QString& text) {
         const std::optional<qint64> read = ServicePackageInputs::readConsumptions(text);
         ServicePackageInputs::showRefusal(m_consumptionsInvalid, text, ServicePackageInputs::kConsumptionRules);

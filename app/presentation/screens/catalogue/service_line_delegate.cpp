@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/service_line_delegate.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/components/tile_painting.h"
@@ -38,7 +39,7 @@ ServiceLineDelegate::ServiceLineDelegate(QObject* parent) : QStyledItemDelegate(
 QString ServiceLineDelegate::summaryText(const EditableServiceItem& item)
 {
     return NumFormat::fmtPrice(item.sellingPrice) + QStringLiteral(" XOF — ") + QString::number(item.totalConsumptions)
-           + AppLocalizations::of().choose(QStringLiteral(" consommation(s)"), QStringLiteral(" use(s)"));
+           + Texts::useS();
 }
 
 int ServiceLineDelegate::layout(QPainter* p, const QRect& row, const EditableServiceItem& item, const QStyleOptionViewItem& option,
@@ -75,7 +76,7 @@ int ServiceLineDelegate::layout(QPainter* p, const QRect& row, const EditableSer
         y += height;
     } else {
         // Pills and buttons, wrapping to a new line when the card is too narrow.
-        const QString consumptions = QString::number(item.totalConsumptions) + AppLocalizations::of().choose(QStringLiteral(" consommations"), QStringLiteral(" uses"));
+        const QString consumptions = QString::number(item.totalConsumptions) + Texts::uses();
         const QString price = NumFormat::fmtPrice(item.sellingPrice) + QStringLiteral(" XOF");
         const int left = card.left() + kPad;
         const int right = card.right() - kPad;

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/writes/catalogue_update_write.h"
@@ -74,9 +75,9 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     , m_id(std::move(servicePackageId))
     , m_title(styledLabel(QStringLiteral("servicePackageTitle"), 18, QFont::Bold))
     , m_edit(appBarAction(QStringLiteral("servicePackageEdit"), QStringLiteral("Modifier"), shellIcon(ShellIcon::edit, appColor, 24)))
-    , m_deleteButton(appBarAction(QStringLiteral("servicePackageDelete"), AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")),
+    , m_deleteButton(appBarAction(QStringLiteral("servicePackageDelete"), Texts::deleteText(),
                                ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::bin, appColor, 24)))
-    , m_add(appBarAction(QStringLiteral("servicePackageAddService"), AppLocalizations::of().choose(QStringLiteral("Ajouter un service"), QStringLiteral("Add a service")),
+    , m_add(appBarAction(QStringLiteral("servicePackageAddService"), Texts::addAService(),
                       ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24)))
     , m_cancel(appBarAction(QStringLiteral("servicePackageCancel"), QStringLiteral("Annuler"), shellIcon(ShellIcon::close, appColor, 24)))
     , m_save(appBarAction(QStringLiteral("servicePackageSave"), QStringLiteral("Sauvegarder"), paintedIcon(PaintedIcon::check, appColor, 24)))
@@ -88,12 +89,12 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     , m_labelInput(new QLineEdit)
     , m_descriptionView(boxedText(QStringLiteral("servicePackageDescriptionView")))
     , m_descriptionInput(new QPlainTextEdit)
-    , m_noLines(new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun service dans ce package"), QStringLiteral("No service in this package"))))
+    , m_noLines(new QLabel(Texts::noServiceInThisPackage()))
     , m_lines(tileListView(QStringLiteral("servicePackageLines"), false))
     , m_model(new RecordListModel<EditableServiceItem>(&lineText, this))
     , m_delegate(new ServiceLineDelegate(this))
     , m_bottomBar(new QWidget)
-    , m_update(new QPushButton(AppLocalizations::of().choose(QStringLiteral("Mettre a jour"), QStringLiteral("Update"))))
+    , m_update(new QPushButton(Texts::update2()))
 {
     setObjectName(QStringLiteral("servicePackageDetail"));
     connect(m_edit, &QToolButton::clicked, this, [this] { _startEdit(); });
@@ -106,10 +107,10 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     m_descriptionView->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(128,128,128,0.35); border-radius: 10px; padding: 10px;"
                                                     " font-size: 14px; color: gray; }"));
     m_labelInput->setObjectName(QStringLiteral("servicePackageLabelInput"));
-    m_labelInput->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Libellé du package"), QStringLiteral("Package label")));
+    m_labelInput->setPlaceholderText(Texts::packageLabel());
     m_labelInput->setMinimumHeight(40);
     m_descriptionInput->setObjectName(QStringLiteral("servicePackageDescriptionInput"));
-    m_descriptionInput->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Description (optionnel)"), QStringLiteral("Description (optional)")));
+    m_descriptionInput->setPlaceholderText(Texts::descriptionOptional());
     m_descriptionInput->setTabChangesFocus(true);
     m_descriptionInput->setFixedHeight(2 * m_descriptionInput->fontMetrics().lineSpacing() + 22);
     m_noLines->setObjectName(QStringLiteral("servicePackageNoLines"));
@@ -162,11 +163,11 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     contentColumn->setSpacing(8);
     contentColumn->addWidget(header);
     contentColumn->addSpacing(6);
-    contentColumn->addWidget(caption(QStringLiteral("servicePackageLabelCaption"), AppLocalizations::of().choose(QStringLiteral("Libellé"), QStringLiteral("Label"))));
+    contentColumn->addWidget(caption(QStringLiteral("servicePackageLabelCaption"), Texts::label()));
     contentColumn->addWidget(m_labelView);
     contentColumn->addWidget(m_labelInput);
     contentColumn->addSpacing(4);
-    contentColumn->addWidget(caption(QStringLiteral("servicePackageDescriptionCaption"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))));
+    contentColumn->addWidget(caption(QStringLiteral("servicePackageDescriptionCaption"), Texts::description()));
     contentColumn->addWidget(m_descriptionView);
     contentColumn->addWidget(m_descriptionInput);
     contentColumn->addSpacing(4);
@@ -191,7 +192,7 @@ ServicePackageDetail::ServicePackageDetail(QString servicePackageId, QWidget* pa
     auto* missingColumn = new QVBoxLayout(missing);
     missingColumn->addSpacing(100);
     missingColumn->addWidget(styledLabel(QStringLiteral("servicePackageMissing"), 15, QFont::Medium, std::nullopt,
-                                         AppLocalizations::of().choose(QStringLiteral("Aucun détail trouvé"), QStringLiteral("No details found"))),
+                                         Texts::noDetailsFound()),
                              0, Qt::AlignHCenter);
     missingColumn->addStretch(1);
     m_body->insertWidget(loadingPage, loading);
@@ -260,7 +261,7 @@ QStringList ServicePackageDetail::shownActions() const
 
 void ServicePackageDetail::refresh()
 {
-    m_title->setText(m_details ? m_details->label : AppLocalizations::of().choose(QStringLiteral("Package de service"), QStringLiteral("Service package")));
+    m_title->setText(m_details ? m_details->label : Texts::servicePackage());
     // Nothing is offered on the package while a write on it is being checked.
     const bool actions = m_details && !m_loading && !m_saving && (!m_write || m_write->mayPress())
                          && can(QStringLiteral("MOB.ServicePackage.Edit"));
@@ -276,7 +277,7 @@ void ServicePackageDetail::refresh()
         m_reference->setText(m_details->reference);
         m_labelView->setText(m_details->label);
         const QString description = m_details->description.value_or(QString());
-        m_descriptionView->setText(description.isEmpty() ? AppLocalizations::of().choose(QStringLiteral("Aucune description"), QStringLiteral("No description")) : description);
+        m_descriptionView->setText(description.isEmpty() ? Texts::noDescription() : description);
     }
     m_labelView->setVisible(!m_editing);
     m_labelInput->setVisible(m_editing);
@@ -296,7 +297,7 @@ void ServicePackageDetail::refresh()
 void ServicePackageDetail::showLines()
 {
     m_delegate->setEditing(m_editing);
-    m_count->setText(QString::number(m_model->rowCount()) + AppLocalizations::of().choose(QStringLiteral(" service(s)"), QStringLiteral(" service(s)")));
+    m_count->setText(QString::number(m_model->rowCount()) + Texts::serviceS());
     m_noLines->setVisible(m_model->rowCount() == 0);
     m_lines->setVisible(m_model->rowCount() > 0);
     m_lines->doItemsLayout();
@@ -355,7 +356,7 @@ QCoro::Task<> ServicePackageDetail::_loadDetails()
         if (!self)
             co_return;
         qCWarning(appLog) << "Service package load failed:" << error.what();
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue"), QStringLiteral("An error occurred")));
+        snackBar(this, Texts::anErrorOccurred());
     }
     m_loading = false;
     refresh();
@@ -470,9 +471,9 @@ ServicePackageDetail::Update ServicePackageDetail::updateFor(const ServicePackag
     std::vector<UpdateServicePackageItem> items;
     for (const EditableServiceItem& line : lines) {
         if (line.totalConsumptions < 1)
-            return AppLocalizations::of().choose(QStringLiteral("Le nombre de consommations doit etre strictement positif"), QStringLiteral("The number of uses must be greater than zero"));
+            return Texts::theNumberOfUsesMustBe();
         if (line.sellingPrice < 0)
-            return AppLocalizations::of().choose(QStringLiteral("Le prix de vente ne peut pas etre negatif"), QStringLiteral("The selling price cannot be negative"));
+            return Texts::theSellingPriceCannotBeNegative();
         const auto storedLine = std::find_if(stored.contents.begin(), stored.contents.end(),
                                              [&](const ServicePackageProductView& content) { return content.productId == line.productId; });
         if (storedLine != stored.contents.end() && storedLine->totalConsumptions == line.totalConsumptions
@@ -485,7 +486,7 @@ ServicePackageDetail::Update ServicePackageDetail::updateFor(const ServicePackag
     if (!removedProductIds.isEmpty())
         request.removeProductIds = removedProductIds;
     if (!request.label && !request.description && !request.addOrUpdateItems && !request.removeProductIds)
-        return AppLocalizations::of().choose(QStringLiteral("Aucune modification fournie"), QStringLiteral("No change made"));
+        return Texts::noChangeMade();
     return request;
 }
 
@@ -502,7 +503,7 @@ QCoro::Task<> ServicePackageDetail::_saveUpdate()
     m_saving = true;
     refresh();
     WriteOrder order = CatalogueUpdate::servicePackageOrder(m_id, std::get<UpdateServicePackageRequest>(update));
-    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Erreur lors de la mise a jour"), QStringLiteral("Error while updating")));
+    m_write->setRefusedText(Texts::errorWhileUpdating());
     const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
@@ -519,8 +520,7 @@ void ServicePackageDetail::showDone(const QString& kind)
             navigator->popRoute(this, true);
         return;
     }
-    CatalogueMessages::showSuccess(this, AppLocalizations::of().choose(QStringLiteral("Package de service mis a jour avec succes."),
-                                                                       QStringLiteral("Service package updated successfully.")));
+    CatalogueMessages::showSuccess(this, Texts::servicePackageUpdatedSuccessfully());
     m_editing = false;
     unawaited(_loadDetails());
 }
@@ -536,8 +536,7 @@ QCoro::Task<> ServicePackageDetail::_delete()
     m_saving = true;
     refresh();
     // A refusal says the backend's words; without words, why a deletion is usually refused.
-    m_write->setRefusedText(AppLocalizations::of().choose(QStringLiteral("Suppression impossible : ce package a peut-être déjà été vendu."),
-                                                          QStringLiteral("Cannot delete: this package may already have been sold.")));
+    m_write->setRefusedText(Texts::cannotDeleteThisPackageMayAlready());
     WriteOrder order = CatalogueUpdate::servicePackageDeletionOrder(m_id);
     const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/service_package_dialogs.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/pos_service_package_tile.h"
 #include "app/presentation/components/record_list_model.h"
@@ -71,7 +72,7 @@ QCoro::Task<std::optional<double>> askValue(QWidget* context, QString objectName
     auto* box = new AlertDialogBox(title, body);
     box->setObjectName(objectName);
     box->setMinimumWidth(420);
-    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), objectName + QStringLiteral("Cancel"));
+    QPushButton* cancel = box->addAction(Texts::cancel(), objectName + QStringLiteral("Cancel"));
     QPushButton* confirm = box->addAction(QStringLiteral("Valider"), objectName + QStringLiteral("Confirm"));
     input->installEventFilter(new EnterPresses(confirm, input));
     QPointer<AlertDialogBox> dialog(box);
@@ -159,8 +160,8 @@ std::vector<ProductModel> offeredServices(const std::vector<ProductModel>& candi
 QCoro::Task<std::optional<qint64>> askConsumptions(QWidget* context, qint64 current)
 {
     const TypedAmount::Rules rules = ServicePackageInputs::kConsumptionRules;
-    const std::optional<double> value = co_await askValue(context, QStringLiteral("consumptionsDialog"), AppLocalizations::of().choose(QStringLiteral("Nombre de consommations"), QStringLiteral("Number of uses")),
-                                                          AppLocalizations::of().choose(QStringLiteral("Nb. consommations"), QStringLiteral("Uses")), QString::number(current), rules);
+    const std::optional<double> value = co_await askValue(context, QStringLiteral("consumptionsDialog"), Texts::numberOfUses(),
+                                                          Texts::uses2(), QString::number(current), rules);
     if (!value)
         co_return std::nullopt;
     co_return qint64(*value);
@@ -169,8 +170,8 @@ QCoro::Task<std::optional<qint64>> askConsumptions(QWidget* context, qint64 curr
 QCoro::Task<std::optional<double>> askPrice(QWidget* context, double current)
 {
     const TypedAmount::Rules rules; // money: whole francs, 0 or more
-    std::optional<double> value = co_await askValue(context, QStringLiteral("priceDialog"), AppLocalizations::of().choose(QStringLiteral("Modifier le prix"), QStringLiteral("Change the price")),
-                                                    AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")), TypedAmount::fieldText(current), rules);
+    std::optional<double> value = co_await askValue(context, QStringLiteral("priceDialog"), Texts::changeThePrice(),
+                                                    Texts::price(), TypedAmount::fieldText(current), rules);
     co_return value;
 }
 
@@ -179,12 +180,12 @@ QCoro::Task<bool> confirmDeletion(QWidget* context)
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")),
-                                   AppLocalizations::of().choose(QStringLiteral("Supprimer ce package de service ? Cette action est irréversible."), QStringLiteral("Delete this service package? This cannot be undone.")));
+    auto* box = new AlertDialogBox(Texts::deleteText(),
+                                   Texts::deleteThisServicePackageThisCannot());
     box->setObjectName(QStringLiteral("deleteServicePackageDialog"));
     box->setMinimumWidth(360);
-    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), QStringLiteral("deleteServicePackageCancel"));
-    QPushButton* confirm = box->addAction(AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")), QStringLiteral("deleteServicePackageConfirm"), kDeleteRed);
+    QPushButton* cancel = box->addAction(Texts::cancel(), QStringLiteral("deleteServicePackageCancel"));
+    QPushButton* confirm = box->addAction(Texts::deleteText(), QStringLiteral("deleteServicePackageConfirm"), kDeleteRed);
     QPointer<AlertDialogBox> dialog(box);
     QObject::connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
         if (dialog)
@@ -210,7 +211,7 @@ QCoro::Task<std::optional<ProductModel>> pickService(QWidget* context, std::vect
                                         " border-top-right-radius: 20px; }"));
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 16, 0, 12);
-    QLineEdit* search = ServicePackageInputs::searchLine(QStringLiteral("addServiceSearch"), AppLocalizations::of().choose(QStringLiteral("Rechercher un service"), QStringLiteral("Search a service")));
+    QLineEdit* search = ServicePackageInputs::searchLine(QStringLiteral("addServiceSearch"), Texts::searchAService());
     auto* searchRow = new QVBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(search);
@@ -221,7 +222,7 @@ QCoro::Task<std::optional<ProductModel>> pickService(QWidget* context, std::vect
     list->setItemDelegate(new CandidateDelegate(list));
     list->setCursor(Qt::PointingHandCursor);
     list->setMinimumHeight(int(navigator->height() * 0.55));
-    auto* empty = new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun service disponible"), QStringLiteral("No service available")));
+    auto* empty = new QLabel(Texts::noServiceAvailable());
     empty->setObjectName(QStringLiteral("addServiceEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QStringLiteral("color: gray; font-size: 14px;"));

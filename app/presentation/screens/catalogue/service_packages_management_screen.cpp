@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_error_widget.h"
@@ -63,7 +64,7 @@ QWidget* emptyState()
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(styledLabel(QStringLiteral("servicePackagesEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
-                                  AppLocalizations::of().choose(QStringLiteral("No display value."), QStringLiteral("No display value."))),
+                                  Texts::noDisplayValue()),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
@@ -97,7 +98,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     });
     new PullToRefresh({m_grid}, [this] { m_read.reload(); }, this);
 
-    auto* add = appBarAction(QStringLiteral("servicePackagesAdd"), AppLocalizations::of().choose(QStringLiteral("Créer un package de service"), QStringLiteral("Create a service package")),
+    auto* add = appBarAction(QStringLiteral("servicePackagesAdd"), Texts::createAServicePackage(),
                                                 ServicePackageInputs::symbolIcon(ServicePackageInputs::Symbol::plus, appColor, 24));
     connect(add, &QToolButton::clicked, this, [this] { unawaited(_goToCreate()); });
     auto* refresh = appBarAction(QStringLiteral("servicePackagesRefresh"), QString(),
@@ -123,7 +124,7 @@ ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent
     m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("servicePackagesTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Packages de service"), QStringLiteral("Service packages")));
+    bar.title = styledLabel(QStringLiteral("servicePackagesTitle"), 18, QFont::Bold, std::nullopt, Texts::servicePackages());
     bar.actions = {add, refresh};
     auto* searchBox = new QWidget;
     searchBox->setObjectName(QStringLiteral("servicePackagesSearchBox"));
@@ -177,7 +178,7 @@ void ServicePackagesManagementScreen::showState()
 
 void ServicePackagesManagementScreen::retranslate()
 {
-    m_search->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("Chercher"), QStringLiteral("Search")));
+    m_search->setPlaceholderText(Texts::search());
 }
 
 bool ServicePackagesManagementScreen::eventFilter(QObject* watched, QEvent* event)

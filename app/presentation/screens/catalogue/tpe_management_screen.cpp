@@ -1,6 +1,7 @@
 #include "app/presentation/screens/catalogue/tpe_management_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/write_notices.h"
@@ -39,7 +40,7 @@ namespace {
 const QColor kActive = QColor::fromRgba(0xFF2E7D32);
 QString tpeUnassignedText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Non attribué"), QStringLiteral("Unassigned"));
+    return Texts::unassigned();
 }
 constexpr int kGap = 8;
 constexpr int kSide = 16;
@@ -190,13 +191,12 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     m_filter->setCursor(Qt::PointingHandCursor);
     m_filter->setMinimumHeight(44);
     // Each entry shows its role in the chosen language and keeps the role's own name as its data.
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_filter->addItem(texts.choose(QStringLiteral("Tous"), QStringLiteral("All")), QStringLiteral("Tous"));
-    m_filter->addItem(texts.choose(QStringLiteral("Caissier"), QStringLiteral("Cashier")), QStringLiteral("Caissier"));
-    m_filter->addItem(AppLocalizations::of().choose(QStringLiteral("Manager"), QStringLiteral("Manager")), QStringLiteral("Manager"));
-    m_filter->addItem(AppLocalizations::of().choose(QStringLiteral("Admin"), QStringLiteral("Admin")), QStringLiteral("Admin"));
+    m_filter->addItem(Texts::all(), QStringLiteral("Tous"));
+    m_filter->addItem(Texts::cashier(), QStringLiteral("Caissier"));
+    m_filter->addItem(Texts::manager(), QStringLiteral("Manager"));
+    m_filter->addItem(Texts::admin(), QStringLiteral("Admin"));
     if (signedInRecord() && signedInRecord()->isCashierMode.value_or(false))
-        m_filter->addItem(texts.choose(QStringLiteral("Vendeur"), QStringLiteral("Seller")), QStringLiteral("Vendeur"));
+        m_filter->addItem(Texts::seller(), QStringLiteral("Vendeur"));
     connect(m_filter, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_roleFilter = m_filter->itemData(index).toString();
         m_model->setRecords(_filteredTpes());
@@ -212,14 +212,14 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     new PullToRefresh({m_list}, [this] { m_tpes.reload(); }, this);
 
     m_body = new KeptListPage(QStringLiteral("tpe"), m_list, [this] { m_tpes.reload(); },
-                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun terminal (TPE) associé à ce compte."), QStringLiteral("No POS terminal is linked to this account.")); },
-                               [] { return AppLocalizations::of().choose(QStringLiteral("La liste des terminaux n'a pas pu être lue."), QStringLiteral("The list of terminals could not be read.")); }});
+                              {[] { return Texts::noPosTerminalIsLinkedTo(); },
+                               [] { return Texts::theListOfTerminalsCouldNot(); }});
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 12, 0, 0);
     auto* filterRow = new QVBoxLayout;
     filterRow->setContentsMargins(16, 0, 16, 4);
-    filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Filtrer par rôle"), QStringLiteral("Filter by role"))));
+    filterRow->addWidget(styledLabel(QStringLiteral("tpeRoleFilterLabel"), 13, QFont::Medium, std::nullopt, Texts::filterByRole()));
     filterRow->addWidget(m_filter);
     contentColumn->addLayout(filterRow);
     contentColumn->addWidget(m_body, 1);
@@ -227,7 +227,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     connect(&m_tpes, &KeptListState::readEnded, this, &TpeManagementScreen::listRead);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("tpeTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Gestion des TPE"), QStringLiteral("POS terminals")));
+    bar.title = styledLabel(QStringLiteral("tpeTitle"), 18, QFont::Bold, std::nullopt, Texts::posTerminals());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -293,7 +293,7 @@ void TpeManagementScreen::followSwitches()
 {
     m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
     m_write->followTargets([](const QString& target) { return target.startsWith(QStringLiteral("terminal:")); });
-    m_write->setDoneText(AppLocalizations::of().choose(QStringLiteral("Statut mis à jour"), QStringLiteral("Status updated")));
+    m_write->setDoneText(Texts::statusUpdated());
     connect(m_write, &WriteAction::changed, this, [this] { m_list->viewport()->update(); });
     connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&) {
         const QString id = QString::fromStdString(write.identity.value("id", std::string()));

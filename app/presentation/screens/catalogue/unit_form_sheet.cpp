@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/busy_button.h"
@@ -35,16 +36,15 @@ QString chipStyle()
 
 UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidget* parent)
     : TitledSheet(QStringLiteral("unitFormSheet"),
-                  existing ? AppLocalizations::of().choose(QStringLiteral("Modifier l'unité"), QStringLiteral("Edit the unit")) : AppLocalizations::of().choose(QStringLiteral("Créer une unité de mesure"), QStringLiteral("Create a unit of measure")), parent)
+                  existing ? Texts::editTheUnit() : Texts::createAUnitOfMeasure(), parent)
     , m_existing(std::move(existing))
     , _value(new QLineEdit)
     , _isDecimal(new ToggleSwitch(QStringLiteral("unitFormDecimal")))
     , m_decimalNote(styledLabel(QStringLiteral("unitFormDecimalNote"), 12, QFont::Normal, QColor(Qt::gray)))
     , m_chips(new ChipWrap)
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     _value->setObjectName(QStringLiteral("unitFormName"));
-    _value->setPlaceholderText(AppLocalizations::of().choose(QStringLiteral("ex : Kilogramme, Litre, Carton…"), QStringLiteral("e.g. Kilogram, Litre, Carton…")));
+    _value->setPlaceholderText(Texts::eGKilogramLitreCarton());
     _value->setMinimumHeight(44);
     _value->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; padding: 0 10px; }"
                                          "QLineEdit:focus { border: 2px solid %1; }")
@@ -73,8 +73,8 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
     connect(_isDecimal, &ToggleSwitch::toggled, this, [this] { showDecimalNote(); });
 
     m_submit = new BusyButton(QStringLiteral("unitFormSubmit"), [this] { unawaited(_submit()); }, 48);
-    m_submit->setText(_isEditing() ? texts.choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update"))
-                                   : texts.choose(QStringLiteral("Créer"), QStringLiteral("Create")));
+    m_submit->setText(_isEditing() ? Texts::update()
+                                   : Texts::create());
     m_submit->setMinimumWidth(300);
     m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
     m_write->setCloseResult(true);
@@ -92,20 +92,20 @@ UnitFormSheet::UnitFormSheet(std::optional<BeneficiaryUnitModel> existing, QWidg
     auto* decimalTexts = new QVBoxLayout;
     decimalTexts->setSpacing(2);
     decimalTexts->addWidget(styledLabel(QStringLiteral("unitFormDecimalTitle"), 14, QFont::Medium, std::nullopt,
-                                        AppLocalizations::of().choose(QStringLiteral("Autoriser les quantités décimales"), QStringLiteral("Allow decimal quantities"))));
+                                        Texts::allowDecimalQuantities()));
     decimalTexts->addWidget(m_decimalNote);
     decimalRow->addLayout(decimalTexts, 1);
     decimalRow->addWidget(_isDecimal, 0, Qt::AlignVCenter);
 
     QVBoxLayout* column = content();
     column->addWidget(styledLabel(QStringLiteral("unitFormNameLabel"), 14, QFont::DemiBold, std::nullopt,
-                                  texts.choose(QStringLiteral("Nom"), QStringLiteral("Name")) + QStringLiteral(" *")));
+                                  Texts::name() + QStringLiteral(" *")));
     column->addWidget(_value);
     column->addWidget(styledLabel(QStringLiteral("unitFormCodeNote"), 12, QFont::Normal, QColor(Qt::gray),
-                                  AppLocalizations::of().choose(QStringLiteral("Le code est généré automatiquement."), QStringLiteral("The code is generated automatically."))));
+                                  Texts::theCodeIsGeneratedAutomatically()));
     column->addSpacing(6);
     column->addWidget(styledLabel(QStringLiteral("unitFormStandardHeading"), 14, QFont::DemiBold, std::nullopt,
-                                  AppLocalizations::of().choose(QStringLiteral("Unités standards"), QStringLiteral("Standard units"))));
+                                  Texts::standardUnits()));
     column->addWidget(m_chips);
     column->addSpacing(6);
     column->addLayout(decimalRow);
@@ -131,7 +131,7 @@ void UnitFormSheet::markChips()
 
 void UnitFormSheet::showDecimalNote()
 {
-    m_decimalNote->setText(_isDecimal->isChecked() ? QStringLiteral("ex : 1,5 kg — 0,75 L") : AppLocalizations::of().choose(QStringLiteral("Quantités entières uniquement"), QStringLiteral("Whole quantities only")));
+    m_decimalNote->setText(_isDecimal->isChecked() ? QStringLiteral("ex : 1,5 kg — 0,75 L") : Texts::wholeQuantitiesOnly());
 }
 
 QCoro::Task<> UnitFormSheet::_submit()

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/navigation/navigator.h"
@@ -117,7 +118,7 @@ QListView* unitList(const QString& objectName, std::vector<BeneficiaryUnitModel>
 // The row that asks for a new unit: a plus in an accent badge, the title and its note.
 QPushButton* createRow(QWidget* owner)
 {
-    auto* row = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Créer une nouvelle unité\nUtiliser la liste standard pour créer en base"), QStringLiteral("Create a new unit\nUse the standard list to create one")));
+    auto* row = new QPushButton(Texts::createANewUnitUseThe());
     row->setObjectName(QStringLiteral("unitPickerCreate"));
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(58);
@@ -141,11 +142,11 @@ UnitPickerSheet::UnitPickerSheet(std::vector<BeneficiaryUnitModel> units, std::o
     QVBoxLayout* column = content();
     column->setSpacing(10);
     column->addWidget(styledLabel(QStringLiteral("unitPickerTitle"), 17, QFont::DemiBold, std::nullopt,
-                                  AppLocalizations::of().choose(QStringLiteral("Choisir une unité de mesure"), QStringLiteral("Choose a unit of measure"))));
+                                  Texts::chooseAUnitOfMeasure()));
     if (units.empty() && offersCreation) {
         column->addStretch(1);
         QLabel* line = styledLabel(QStringLiteral("unitPickerEmpty"), 14, QFont::Normal, QColor(Qt::gray),
-                                   AppLocalizations::of().choose(QStringLiteral("Aucune unité créée en base"), QStringLiteral("No unit created yet")));
+                                   Texts::noUnitCreatedYet());
         line->setAlignment(Qt::AlignCenter);
         column->addWidget(line);
         column->addStretch(1);
@@ -154,11 +155,9 @@ UnitPickerSheet::UnitPickerSheet(std::vector<BeneficiaryUnitModel> units, std::o
     }
     if (units.empty()) {
         column->addStretch(1);
-        const AppLocalizations& texts = AppLocalizations::of();
         for (const auto& [name, text] :
-             {std::pair{"unitPickerEmpty", texts.choose(QStringLiteral("Aucune unité créée."), QStringLiteral("No unit created yet."))},
-              std::pair{"unitPickerEmptyHint", texts.choose(QStringLiteral("Utilisez « Créer une unité de mesure » pour en ajouter."),
-                                                            QStringLiteral("Use “Create a unit of measure” to add one."))}}) {
+             {std::pair{"unitPickerEmpty", Texts::noUnitCreatedYet2()},
+              std::pair{"unitPickerEmptyHint", Texts::useCreateAUnitOfMeasure()}}) {
             QLabel* line = styledLabel(QString::fromLatin1(name), 14, QFont::Normal, QColor(Qt::gray), text);
             line->setAlignment(Qt::AlignCenter);
             line->setWordWrap(true);
@@ -167,7 +166,7 @@ UnitPickerSheet::UnitPickerSheet(std::vector<BeneficiaryUnitModel> units, std::o
         column->addStretch(1);
         return;
     }
-    column->addWidget(styledLabel(QStringLiteral("unitPickerHeading"), 13, QFont::DemiBold, QColor(Qt::gray), AppLocalizations::of().choose(QStringLiteral("Mes unités"), QStringLiteral("My units"))));
+    column->addWidget(styledLabel(QStringLiteral("unitPickerHeading"), 13, QFont::DemiBold, QColor(Qt::gray), Texts::myUnits()));
     m_list = unitList(QStringLiteral("unitPickerList"), std::move(units), new UnitChoiceDelegate(std::move(chosenId), nullptr), this);
     column->addWidget(m_list, 1);
     if (offersCreation)
@@ -223,9 +222,9 @@ StandardUnitSheet::StandardUnitSheet(QWidget* parent)
     QVBoxLayout* column = content();
     column->setSpacing(10);
     column->addWidget(styledLabel(QStringLiteral("standardUnitTitle"), 17, QFont::DemiBold, std::nullopt,
-                                  AppLocalizations::of().choose(QStringLiteral("Créer une nouvelle unité"), QStringLiteral("Create a new unit"))));
+                                  Texts::createANewUnit()));
     m_list = unitList(QStringLiteral("standardUnitList"), std::move(entries),
-                      new UnitChoiceDelegate(std::nullopt, nullptr, AppLocalizations::of().choose(QStringLiteral("Sera créée en base avec un code généré automatiquement"), QStringLiteral("Will be created with an automatically generated code"))),
+                      new UnitChoiceDelegate(std::nullopt, nullptr, Texts::willBeCreatedWithAnAutomatically()),
                       this);
     column->addWidget(m_list, 1);
 }

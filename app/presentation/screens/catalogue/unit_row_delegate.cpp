@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/custom_painters/shell_icons.h"
 #include "app/presentation/components/tile_painting.h"
 
@@ -42,7 +43,7 @@ UnitRowDelegate::UnitRowDelegate(bool canEdit, QObject* parent) : QStyledItemDel
 
 QString UnitRowDelegate::subtitle(const BeneficiaryUnitModel& unit)
 {
-    return unit.code + QStringLiteral(" • ") + (unit.isDecimal ? AppLocalizations::of().choose(QStringLiteral("Décimal"), QStringLiteral("Decimal")) : AppLocalizations::of().choose(QStringLiteral("Entier"), QStringLiteral("Whole")));
+    return unit.code + QStringLiteral(" • ") + (unit.isDecimal ? Texts::decimal() : Texts::whole());
 }
 
 QRect UnitRowDelegate::deleteRect(const QRect& row)

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/catalogue/units_management_screen.h"
 
+#include "app/config/app_texts.h"
 #include "app/data/signed_in_session.h"
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
@@ -61,7 +62,7 @@ QWidget* emptyState()
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(styledLabel(QStringLiteral("unitsEmptyText"), 15, QFont::Medium, QColor(Qt::gray),
-                                  AppLocalizations::of().choose(QStringLiteral("Aucune unité créée"), QStringLiteral("No unit created yet"))),
+                                  Texts::noUnitCreatedYet3()),
                       0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
@@ -111,7 +112,7 @@ UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
     m_body->insertWidget(errorPage, m_error);
 
     CustomAppBarOptions bar;
-    bar.title = styledLabel(QStringLiteral("unitsTitle"), 18, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Unités de mesure"), QStringLiteral("Units of measure")));
+    bar.title = styledLabel(QStringLiteral("unitsTitle"), 18, QFont::Bold, std::nullopt, Texts::unitsOfMeasure());
     bar.actions = {refresh};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +160,7 @@ void UnitsManagementScreen::followRights()
     }
     if (m_newUnit)
         return;
-    m_newUnit = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Nouvelle unité"), QStringLiteral("New unit")), this);
+    m_newUnit = new QPushButton(Texts::newUnit(), this);
     m_newUnit->setObjectName(QStringLiteral("unitsNewButton"));
     m_newUnit->setIcon(iconFromPainter(18, [](QPainter& p, const QRectF& box) {
         p.setPen(QPen(Qt::white, 2.2));
@@ -218,14 +219,14 @@ QCoro::Task<bool> UnitsManagementScreen::confirmDeletion(const BeneficiaryUnitMo
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Supprimer l'unité"), QStringLiteral("Delete the unit")),
-                                   AppLocalizations::of().choose(QStringLiteral("Voulez-vous supprimer « %1 » ?"), QStringLiteral("Delete “%1”?"))
+    auto* box = new AlertDialogBox(Texts::deleteTheUnit(),
+                                   Texts::deleteText2()
                                        .arg(unit.value));
     box->setObjectName(QStringLiteral("deleteUnitDialog"));
     box->setMinimumWidth(360);
-    QPushButton* cancel = box->addAction(AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
+    QPushButton* cancel = box->addAction(Texts::cancel(),
                                          QStringLiteral("deleteUnitCancel"));
-    QPushButton* confirm = box->addAction(AppLocalizations::of().choose(QStringLiteral("Supprimer"), QStringLiteral("Delete")), QStringLiteral("deleteUnitConfirm"), kDeleteRed);
+    QPushButton* confirm = box->addAction(Texts::deleteText(), QStringLiteral("deleteUnitConfirm"), kDeleteRed);
     QPointer<AlertDialogBox> dialog(box);
     connect(cancel, &QPushButton::clicked, box, [dialog, navigator] {
         if (dialog)

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/report_requests.h"
 #include "app/data/requests/sale_requests.h"
@@ -58,25 +59,23 @@ const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
 
 QString allSalesOfflineMessage()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Mode hors ligne: affichage des ventes du jour en cache local."),
-                                         QStringLiteral("Offline mode: showing today's sales from the local cache."));
+    return Texts::offlineModeShowingTodaySSales();
 }
 
 // The backend answered, but not with the report: the device is not offline.
 QString allSalesServerErrorMessage()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Le serveur a répondu par une erreur : affichage des ventes du jour en cache local."),
-                                         QStringLiteral("The server answered with an error: showing today's sales from the local cache."));
+    return Texts::theServerAnsweredWithAnError2();
 }
 
 QString todayCacheShown()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Ventes du jour en cache local."), QStringLiteral("Today's sales from the local cache."));
+    return Texts::todaySSalesFromTheLocal();
 }
 
 QString lastListShown()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Dernière liste lue affichée."), QStringLiteral("Showing the last list read."));
+    return Texts::showingTheLastListRead();
 }
 
 StaleNotice::Cause causeOf(ReadFailure failure)
@@ -100,7 +99,7 @@ QWidget* summaryLine(QLabel*& label, QLabel*& amount, const QString& name, const
 
 QString refreshingText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Actualisation…"), QStringLiteral("Refreshing…"));
+    return Texts::refreshing();
 }
 
 } // namespace
@@ -330,8 +329,7 @@ void AllSales::build()
 
 void AllSales::retranslate()
 {
-    const AppLocalizations& l = AppLocalizations::of();
-    _searchController->setPlaceholderText(l.choose(QStringLiteral("Rechercher par référence..."), QStringLiteral("Search by reference...")));
+    _searchController->setPlaceholderText(Texts::searchByReference());
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
     present();
@@ -348,29 +346,28 @@ void AllSales::changeEvent(QEvent* event)
 
 void AllSales::present()
 {
-    const AppLocalizations& l = AppLocalizations::of();
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setChecked(int(i) == int(_selectedFilter));
     const bool custom = _selectedFilter == SaleFilter::custom;
     m_customDates->setVisible(custom);
     m_period->setVisible(!custom);
     m_period->setText(historyShortDate(_dateDebut) + QStringLiteral(" - ") + historyShortDate(_dateFin));
-    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ") + historyShortDate(_dateDebut));
-    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_dateFin));
+    m_startDate->setText(Texts::startDate() + QStringLiteral(": ") + historyShortDate(_dateDebut));
+    m_endDate->setText(Texts::endDate() + QStringLiteral(": ") + historyShortDate(_dateFin));
 
-    const QString unit = l.choose(QStringLiteral("ventes"), QStringLiteral("sales"));
+    const QString unit = Texts::sales();
     const SaleSummary& summary = m_totals;
     m_count->setText(QString::number(_sales->size()) + QLatin1Char(' ') + unit);
-    m_total->setText(AppLocalizations::of().choose(QStringLiteral("Total: "), QStringLiteral("Total: ")) + saleAmountText(summary.total));
-    m_validatedLabel->setText(l.choose(QStringLiteral("Validé(e)"), QStringLiteral("Validated")) + QStringLiteral(" · ")
+    m_total->setText(Texts::total2() + saleAmountText(summary.total));
+    m_validatedLabel->setText(Texts::validated() + QStringLiteral(" · ")
                               + QString::number(summary.validatedCount) + QLatin1Char(' ') + unit);
     m_validatedAmount->setText(saleAmountText(summary.validated));
-    m_cancelledLabel->setText(l.choose(QStringLiteral("Annulée"), QStringLiteral("Canceled")) + QStringLiteral(" · ")
+    m_cancelledLabel->setText(Texts::canceled() + QStringLiteral(" · ")
                               + QString::number(summary.cancelledCount) + QLatin1Char(' ') + unit);
     m_cancelledAmount->setText(saleAmountText(summary.cancelled));
     // An empty list says the period has no sales only when the backend said so.
-    m_empty->setText(m_notice->isStale() ? l.choose(QStringLiteral("Les ventes n'ont pas pu être lues."), QStringLiteral("The sales could not be read."))
-                                         : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
+    m_empty->setText(m_notice->isStale() ? Texts::theSalesCouldNotBeRead()
+                                         : Texts::noSalesFound());
     // While the period is read again its rows stay: the spinner only stands for rows not known yet.
     const bool waiting = _isLoading && !showsThePeriod();
     m_refreshing->setText(refreshingText());
@@ -642,10 +639,8 @@ QCoro::Task<> AllSales::showUnread(ReadFailure failure, quint64 generation)
         m_notice->setStale(cause);
         m_shownPeriod.reset();
         showMessage(failure == ReadFailure::noReply
-                        ? AppLocalizations::of().choose(QStringLiteral("Le serveur ne répond pas : les ventes n'ont pas pu être lues. Réessayez plus tard."),
-                                                        QStringLiteral("The server does not answer: the sales could not be read. Try again later."))
-                        : AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
-                                                        QStringLiteral("An error occured. Please try again later.")));
+                        ? Texts::theServerDoesNotAnswerThe()
+                        : Texts::anErrorOccuredPleaseTryAgain());
         const QFuture<std::shared_ptr<Listed>> listing =
             inBackgroundShared([queued] { return Listed::of(withOfflinePendingSales(SaleRows(), queued)); });
         listed = co_await listing;
@@ -683,11 +678,10 @@ QCoro::Task<> AllSales::_searchByReference(QString text)
                          [](const SaleHistoryModel& a, const SaleHistoryModel& b) { return a.date > b.date; });
     } else if (searched.failure == ReadFailure::noReply) {
         // A lost reply (no answer in time, a closed connection, a server error) says nothing of the sale.
-        showMessage(AppLocalizations::of().choose(QStringLiteral("Recherche non aboutie : le serveur ne répond pas. Réessayez."),
-                                                  QStringLiteral("Search not completed: the server does not answer. Try again.")),
+        showMessage(Texts::searchNotCompletedTheServerDoes(),
                     true);
     } else {
-        showMessage(reply && !reply->message.isEmpty() ? reply->message : AppLocalizations::of().choose(QStringLiteral("Vente non trouvee"), QStringLiteral("Sale not found")), true);
+        showMessage(reply && !reply->message.isEmpty() ? reply->message : Texts::saleNotFound(), true);
     }
     _isLoading = false;
     showSales(std::move(sales));
@@ -805,7 +799,7 @@ QCoro::Task<> AllSales::openSale(int row)
     const QString key = saleUniqueKey(sale);
     SaleHistoryModel::Changes changes;
     changes.statusCode = QStringLiteral("02");
-    changes.status = AppLocalizations::of().choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
+    changes.status = Texts::canceled();
     // A named change: g++ 12 destroys a temporary of a co_await's expression twice.
     const std::function<SaleRows(const SaleRows&)> cancel = [key, changes](const SaleRows& shown) {
         SaleRows::Builder rows(&shown);

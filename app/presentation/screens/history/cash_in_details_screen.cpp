@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/elided_label.h"
 #include "app/presentation/components/styled_label.h"
@@ -62,7 +63,7 @@ QVBoxLayout* CashInDetailsScreen::detailsFrame(QWidget* page, const QString& obj
     page->setAutoFillBackground(true);
     CustomAppBarOptions bar;
     bar.title = styledLabel(objectName + QStringLiteral("Title"), 20, QFont::Bold, std::nullopt,
-                            AppLocalizations::of().choose(QStringLiteral("Détails"), QStringLiteral("Details")));
+                            Texts::details());
     auto* content = new QWidget;
     content->setObjectName(objectName + QStringLiteral("Content"));
     content->setMaximumWidth(kMaxWidth);
@@ -96,7 +97,6 @@ QVBoxLayout* CashInDetailsScreen::detailsFrame(QWidget* page, const QString& obj
 
 void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const TransactionModel& transaction)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     auto* dateRow = new QHBoxLayout;
     dateRow->addStretch(1);
     dateRow->addWidget(styledLabel(QStringLiteral("detailsDateLabel"), 14, QFont::Normal, std::nullopt, QStringLiteral("Date: ")));
@@ -118,15 +118,15 @@ void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const Transac
     copy->setIcon(copyIcon(appColor));
     copy->setIconSize(QSize(18, 18));
     copy->setCursor(Qt::PointingHandCursor);
-    copy->setToolTip(l.choose(QStringLiteral("Copier"), QStringLiteral("Copy")));
+    copy->setToolTip(Texts::copy());
     QObject::connect(copy, &QToolButton::clicked, copy, [reference] { QGuiApplication::clipboard()->setText(reference); });
     referenceRow->addWidget(copy);
     column->addLayout(referenceRow);
 
-    column->addWidget(valueRow(QStringLiteral("detailsNumber"), l.choose(QStringLiteral("Numéro"), QStringLiteral("Number")) + QStringLiteral(": "),
+    column->addWidget(valueRow(QStringLiteral("detailsNumber"), Texts::number() + QStringLiteral(": "),
                                transaction.number));
     column->addWidget(valueRow(QStringLiteral("detailsOperator"),
-                               l.choose(QStringLiteral("Opérateur"), QStringLiteral("Operator")) + QStringLiteral(": "),
+                               Texts::operatorText() + QStringLiteral(": "),
                                transaction.operatorName.value_or(QString())));
     column->addWidget(valueRow(QStringLiteral("detailsTotal"), QStringLiteral("Total: "),
                                saleAmountText(transaction.amount.toDouble())));

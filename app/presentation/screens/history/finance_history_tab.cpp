@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/report_requests.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/kept_list_page.h"
@@ -48,11 +49,10 @@ const char* typeName(FinanceType type)
 
 QString typeLabel(FinanceType type)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     switch (type) {
-    case FinanceType::all: return l.choose(QStringLiteral("Tous"), QStringLiteral("All"));
-    case FinanceType::recettes: return l.choose(QStringLiteral("Recettes"), QStringLiteral("Revenues"));
-    case FinanceType::depenses: return l.choose(QStringLiteral("Dépenses"), QStringLiteral("Expenses"));
+    case FinanceType::all: return Texts::all();
+    case FinanceType::recettes: return Texts::revenues();
+    case FinanceType::depenses: return Texts::expenses();
     }
     return {};
 }
@@ -209,7 +209,6 @@ void FinanceHistoryTab::changeEvent(QEvent* event)
 
 void FinanceHistoryTab::present()
 {
-    const AppLocalizations& l = AppLocalizations::of();
     for (size_t i = 0; i < m_periodChips.size(); ++i)
         m_periodChips[i]->setChecked(kHistoryPeriods[i] == _period);
     for (size_t i = 0; i < m_typeChips.size(); ++i)
@@ -218,21 +217,21 @@ void FinanceHistoryTab::present()
     m_customDates->setVisible(custom);
     m_period->setVisible(!custom);
     m_period->setText(historyShortDate(_startDate) + QStringLiteral(" - ") + historyShortDate(_endDate));
-    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ")
+    m_startDate->setText(Texts::startDate() + QStringLiteral(": ")
                          + historyShortDate(_startDate));
-    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ") + historyShortDate(_endDate));
+    m_endDate->setText(Texts::endDate() + QStringLiteral(": ") + historyShortDate(_endDate));
 
     m_count->setText(QString::number(_finances.size()) + QStringLiteral(" transactions"));
     m_balance->setVisible(_summary.has_value() || m_summaryFailed);
     if (_summary)
-        m_balance->setText(AppLocalizations::of().choose(QStringLiteral("Balance: "), QStringLiteral("Balance: ")) + NumFormat::money(_summary->balance.toDouble())
-                           + (m_summaryFailed ? l.choose(QStringLiteral(" (non actualisée)"), QStringLiteral(" (not refreshed)")) : QString()));
+        m_balance->setText(Texts::balance() + NumFormat::money(_summary->balance.toDouble())
+                           + (m_summaryFailed ? Texts::notRefreshed2() : QString()));
     else if (m_summaryFailed)
-        m_balance->setText(AppLocalizations::of().choose(QStringLiteral("Balance: "), QStringLiteral("Balance: ")) + l.choose(QStringLiteral("non lue"), QStringLiteral("not read")));
+        m_balance->setText(Texts::balance() + Texts::notRead());
     // Raised to the next franc away from zero, as a sum of revenues is: a net expense of 299.6
     // shows as -300.
     const double net = netTotal(_finances);
-    m_total->setText(AppLocalizations::of().choose(QStringLiteral("Total: "), QStringLiteral("Total: ")) + NumFormat::money(net < 0 ? -roundedUpAmount(-net) : roundedUpAmount(net)));
+    m_total->setText(Texts::total2() + NumFormat::money(net < 0 ? -roundedUpAmount(-net) : roundedUpAmount(net)));
     m_refreshMark->setVisible(m_refreshing);
     switch (keptListView(m_read, m_notice, m_error)) {
     case KeptListView::loading:
@@ -247,9 +246,8 @@ void FinanceHistoryTab::present()
         break;
     }
     // An empty period is told as one only when the operations were read.
-    m_empty->setText(m_notice->isStale() ? l.choose(QStringLiteral("Les opérations n'ont pas pu être lues."),
-                                                    QStringLiteral("The operations could not be read."))
-                                         : l.choose(QStringLiteral("Aucune opération trouvée"), QStringLiteral("No operations found")));
+    m_empty->setText(m_notice->isStale() ? Texts::theOperationsCouldNotBeRead()
+                                         : Texts::noOperationsFound());
     m_summaryCard->setVisible(!_finances.empty());
     m_body->setCurrentIndex(_finances.empty() ? 2 : 1);
 }

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/utils/locale_format.h"
 
 #include <QHBoxLayout>
@@ -37,12 +38,11 @@ const char* periodName(HistoryPeriod period)
 
 QString periodLabel(HistoryPeriod period)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     switch (period) {
-    case HistoryPeriod::today: return l.choose(QStringLiteral("Aujourd'hui"), QStringLiteral("Today"));
-    case HistoryPeriod::thisWeek: return l.choose(QStringLiteral("Cette semaine"), QStringLiteral("This week"));
-    case HistoryPeriod::thisMonth: return l.choose(QStringLiteral("Ce mois"), QStringLiteral("This month"));
-    case HistoryPeriod::custom: return l.choose(QStringLiteral("Personnalisé"), QStringLiteral("Custom"));
+    case HistoryPeriod::today: return Texts::today();
+    case HistoryPeriod::thisWeek: return Texts::thisWeek();
+    case HistoryPeriod::thisMonth: return Texts::thisMonth();
+    case HistoryPeriod::custom: return Texts::custom();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/history_texts.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/models/record.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/date_helpers.h"
@@ -31,27 +32,25 @@ QString detailsWhen(const QString& text)
     if (!moment)
         return text;
     if (isSameDay(*moment, currentLocalDateTime()))
-        return AppLocalizations::of().choose(QStringLiteral("Aujourd'hui à"), QStringLiteral("Today at")).toLower()
+        return Texts::todayAt().toLower()
              + QStringLiteral(": ") + LocaleFormat::date(*moment, QStringLiteral("jm"));
     return when(text);
 }
 
 QString transactionStatusLabel(const QString& code)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     if (code == QLatin1String("02"))
-        return l.choose(QStringLiteral("Annulée"), QStringLiteral("Canceled"));
+        return Texts::canceled();
     if (code == QLatin1String("03"))
-        return l.choose(QStringLiteral("En attente de validation"), QStringLiteral("Awaiting validation"));
+        return Texts::awaitingValidation();
     if (code == QLatin1String("04"))
-        return l.choose(QStringLiteral("Echec de la transaction"), QStringLiteral("Transaction failed"));
-    return l.choose(QStringLiteral("Validé(e)"), QStringLiteral("Validated"));
+        return Texts::transactionFailed();
+    return Texts::validated();
 }
 
 QString loadError()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer plus tard."),
-                                         QStringLiteral("An error occured. Please try again later."));
+    return Texts::anErrorOccuredPleaseTryAgain();
 }
 
 } // namespace HistoryTexts

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/history/offline_pending_sales.h"
 
+#include "app/config/app_texts.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
 #include "app/data/models/iso_moment.h"
@@ -213,7 +214,7 @@ std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Js
         // Refused by the backend: its words, where the row names its payment.
         if (const QString refusal = offlineRefusalText(row); !refusal.isEmpty())
             label += QStringLiteral(" — ")
-                   + AppLocalizations::of().choose(QStringLiteral("refusée : "), QStringLiteral("refused: ")) + refusal;
+                   + Texts::refused2() + refusal;
         TransactionModel line;
         line.beneficiaryTransactionId = QStringLiteral("offline_") + saleId;
         line.transactiondate = date;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/offline_sale_retry.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/models/numeric_payment/direct_payment_model.h"
 #include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/offline_sale_upload_guard.h"
@@ -29,18 +30,12 @@ const QColor kSuccessGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kFailureRed = QColor::fromRgba(0xFFD32F2F);
 QString retryNoConfirmationText()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Le serveur n'a pas confirmé la vente (aucune réponse / erreur réseau). Réessayez plus tard."),
-        QStringLiteral("The server did not confirm the sale (no answer / network error). Try again later."));
+    return Texts::theServerDidNotConfirmThe();
 }
 
 QString retryBeingCheckedText()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Le serveur a peut-être déjà reçu cette vente : elle est en cours de vérification et ne sera pas envoyée "
-                       "une seconde fois. Réessayez dans quelques minutes."),
-        QStringLiteral("The server may already hold this sale: it is being checked and will not be sent a second time. "
-                       "Try again in a few minutes."));
+    return Texts::theServerMayAlreadyHoldThis();
 }
 
 // The queued sale whose first present reference equals ref.
@@ -105,9 +100,9 @@ void showRetryResult(QWidget* view, bool success, const QString& message, bool b
     heading->setSpacing(10);
     heading->addWidget(resultIcon(success));
     heading->addWidget(styledLabel(QStringLiteral("offlineRetryResultTitle"), 20, QFont::Bold, std::nullopt,
-                                   success        ? AppLocalizations::of().choose(QStringLiteral("Synchronisée"), QStringLiteral("Synchronised"))
-                                   : beingChecked ? AppLocalizations::of().choose(QStringLiteral("En vérification"), QStringLiteral("Being checked"))
-                                                  : AppLocalizations::of().choose(QStringLiteral("Échec de synchronisation"), QStringLiteral("Synchronisation failed"))));
+                                   success        ? Texts::synchronised()
+                                   : beingChecked ? Texts::beingChecked2()
+                                                  : Texts::synchronisationFailed()));
     heading->addStretch(1);
     column->addLayout(heading);
     QLabel* text = styledLabel(QStringLiteral("offlineRetryResultMessage"), 14, QFont::Normal, std::nullopt, message);
@@ -133,21 +128,19 @@ QCoro::Task<> retryOfflineSale(QWidget* view, AppOwners owners, QString referenc
     const QString ref = reference.trimmed();
     const rec::Json* found = findQueuedSale(queue->state(), ref);
     if (!found) {
-        showRetryResult(view, false, AppLocalizations::of().choose(QStringLiteral("Vente introuvable dans la file locale."), QStringLiteral("Sale not found in the local queue.")));
+        showRetryResult(view, false, Texts::saleNotFoundInTheLocal());
         co_return;
     }
     const rec::Json row = *found;
     if (!row["transaction"].is_object() || !row.contains("payment") || !row["payment"].is_object()) {
-        showRetryResult(view, false, AppLocalizations::of().choose(QStringLiteral("Données de la vente invalides."), QStringLiteral("Invalid sale data.")));
+        showRetryResult(view, false, Texts::invalidSaleData());
         co_return;
     }
     // Already being uploaded (by the selling side's uploader, or a retry a moment ago).
     const std::optional<QString> claimKey = OfflineSaleUploadGuard::keyOf(row);
     if (claimKey && OfflineSaleUploadGuard::isInFlight(*claimKey)) {
         qCInfo(appLog).noquote() << "The queued sale is already being uploaded; the retry waits for it.";
-        snackBar(view, AppLocalizations::of().choose(
-                           QStringLiteral("Cette vente est déjà en cours d'envoi. Actualisez la liste dans un instant."),
-                           QStringLiteral("This sale is already being sent. Refresh the list in a moment.")));
+        snackBar(view, Texts::thisSaleIsAlreadyBeingSent());
         co_return;
     }
 
@@ -175,19 +168,16 @@ QCoro::Task<> retryOfflineSale(QWidget* view, AppOwners owners, QString referenc
             co_return; // another upload of it started meanwhile
         success = outcome.confirmed;
         if (outcome.otherShop)
-            message = AppLocalizations::of().choose(
-                QStringLiteral("Cette vente n'a pas été faite dans la boutique connectée : elle sera envoyée à la "
-                               "connexion de sa boutique."),
-                QStringLiteral("This sale was not made in the signed-in shop: it will be sent when its shop signs in."));
+            message = Texts::thisSaleWasNotMadeIn();
         else if (success)
-            message = AppLocalizations::of().choose(QStringLiteral("Vente synchronisée avec succès."), QStringLiteral("Sale synchronised successfully."));
+            message = Texts::saleSynchronisedSuccessfully();
         else if ((beingChecked = outcome.held))
             message = retryBeingCheckedText();
         else
             message = outcome.refusal.isEmpty() ? retryNoConfirmationText() : outcome.refusal;
     } catch (const std::exception& error) {
         closeProgress();
-        message = AppLocalizations::of().choose(QStringLiteral("Erreur lors de la synchronisation : "), QStringLiteral("Error while synchronising: ")) + QString::fromUtf8(error.what());
+        message = Texts::errorWhileSynchronising() + QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;

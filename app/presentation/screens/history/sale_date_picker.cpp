@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/navigation/navigator.h"
 
@@ -30,7 +31,7 @@ QCoro::Task<std::optional<QDate>> calendarDialog(QWidget* context, QDate initial
     calendar->setMinimumSize(340, 260);
     auto* box = new AlertDialogBox(std::nullopt, calendar);
     box->setObjectName(QStringLiteral("saleDatePicker"));
-    QPushButton* cancel = box->addAction(l.choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
+    QPushButton* cancel = box->addAction(Texts::cancel(),
                                          QStringLiteral("saleDatePickerCancel"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("saleDatePickerOk"), appColor);
     QObject::connect(cancel, &QPushButton::clicked, box, [box] {

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/sale_history_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/signed_in_session.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -29,12 +30,12 @@ namespace {
 
 std::function<QString()> todayLabel()
 {
-    return [] { return AppLocalizations::of().choose(QStringLiteral("Aujourd'hui"), QStringLiteral("Today")); };
+    return [] { return Texts::today(); };
 }
 
 std::function<QString()> allLabel()
 {
-    return [] { return AppLocalizations::of().choose(QStringLiteral("Tous"), QStringLiteral("All")); };
+    return [] { return Texts::all(); };
 }
 
 // The list of a cash-in or subscription inner tab.
@@ -121,16 +122,16 @@ void SaleHistoryScreen::readRights()
 void SaleHistoryScreen::buildTabs()
 {
     std::vector<HistoryTabs::Tab> outer;
-    outer.push_back({QStringLiteral("salesTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Ventes"), QStringLiteral("Sells")); },
+    outer.push_back({QStringLiteral("salesTabs"), [] { return Texts::sells(); },
                      [this] { return makeSalesTabs(); }});
     if (_canSeeCashIn)
-        outer.push_back({QStringLiteral("cashInTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Encaissements"), QStringLiteral("Cash in")); },
+        outer.push_back({QStringLiteral("cashInTabs"), [] { return Texts::cashIn3(); },
                          todayAndAll(QStringLiteral("cashInTabs"), QStringLiteral("TodayCashIn"), QStringLiteral("AllCashIn"))});
     if (_canSeeFinance)
-        outer.push_back({QStringLiteral("financeHistoryTab"), [] { return AppLocalizations::of().choose(QStringLiteral("Finance"), QStringLiteral("Finance")); },
+        outer.push_back({QStringLiteral("financeHistoryTab"), [] { return Texts::finance(); },
                          [this] { return new FinanceHistoryTab(m_owners); }});
     if (_canSeeSubscriptions)
-        outer.push_back({QStringLiteral("subscriptionTabs"), [] { return AppLocalizations::of().choose(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions")); },
+        outer.push_back({QStringLiteral("subscriptionTabs"), [] { return Texts::subscriptions(); },
                          todayAndAll(QStringLiteral("subscriptionTabs"), QStringLiteral("TodaySubscriptions"),
                                      QStringLiteral("AllSubscriptions"))});
     // The tabs of other rights replace the ones shown (their contents go with them).
@@ -217,7 +218,7 @@ QWidget* SaleHistoryScreen::makeSalesTabs()
     std::vector<HistoryTabs::Tab> inner;
     inner.push_back({QStringLiteral("allSales"), allLabel(), [this] { return new AllSales(m_owners); }});
     if (_canSeeAllSellers)
-        inner.push_back({QStringLiteral("salesBySeller"), [] { return AppLocalizations::of().choose(QStringLiteral("Par vendeur"), QStringLiteral("By seller")); },
+        inner.push_back({QStringLiteral("salesBySeller"), [] { return Texts::bySeller(); },
                          [] { return new SalesBySeller; }});
     auto* tabs = new HistoryTabs(HistoryTabs::Kind::secondary, std::move(inner), QStringLiteral("salesTabs"));
     connect(tabs, &HistoryTabs::contentMade, this, [this](int, QWidget* content) { m_allSales = qobject_cast<AllSales*>(content); });
@@ -270,7 +271,7 @@ void SaleHistoryScreen::changeEvent(QEvent* event)
 
 void SaleHistoryScreen::retranslate()
 {
-    m_title->setText(AppLocalizations::of().choose(QStringLiteral("Historique"), QStringLiteral("History")));
+    m_title->setText(Texts::history());
     _tabCtrl->retranslate();
     for (auto* inner : _tabCtrl->findChildren<HistoryTabs*>())
         inner->retranslate();

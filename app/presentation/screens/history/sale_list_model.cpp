@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/sale_list_model.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/offline_pending_sales.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -43,9 +44,8 @@ const SaleListModel::RowTexts& SaleListModel::textsOf(int row) const
         return *kept;
     const SaleHistoryModel sale = m_sales->at(size_t(row));
     const SaleRows::Row& figures = m_sales->row(size_t(row));
-    const AppLocalizations& l = AppLocalizations::of();
     auto* texts = new RowTexts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
-                            l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": ")
+                            Texts::amount() + QStringLiteral(": ")
                                 + saleAmountText(figures.total),
                             m_plainAmounts ? QString() : paymentLabel(sale), figures.status};
     m_texts.insert(row, texts);

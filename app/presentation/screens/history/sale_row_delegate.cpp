@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/utils/sale_status_label.h"
 
@@ -18,7 +19,7 @@ constexpr int kRetryWidth = 104;
 constexpr int kRetryHeight = 26;
 QString saleRowRetryText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Réessayer"), QStringLiteral("Retry"));
+    return Texts::retry();
 }
 
 QFont sizedFont(QFont font, int pixelSize, QFont::Weight weight)

@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/report_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
@@ -266,13 +267,11 @@ QWidget* SalesBySeller::buildReport()
 
 void SalesBySeller::retranslate()
 {
-    const AppLocalizations& l = AppLocalizations::of();
-    m_selectionTitle->setText(l.choose(QStringLiteral("Rapports par vendeur"), QStringLiteral("Reports by seller")));
-    m_selectionHint->setText(l.choose(QStringLiteral("Sélectionnez un caissier pour consulter son activité commerciale"),
-                                      QStringLiteral("Select a cashier to view their sales activity")));
-    m_noSeller->setText(l.choose(QStringLiteral("Aucun vendeur disponible"), QStringLiteral("No seller available")));
-    m_sellerHint->setText(l.choose(QStringLiteral("Rapport de ventes par vendeur"), QStringLiteral("Sales report by seller")));
-    m_change->setText(l.choose(QStringLiteral("Changer"), QStringLiteral("Change")));
+    m_selectionTitle->setText(Texts::reportsBySeller());
+    m_selectionHint->setText(Texts::selectACashierToViewTheir());
+    m_noSeller->setText(Texts::noSellerAvailable());
+    m_sellerHint->setText(Texts::salesReportBySeller());
+    m_change->setText(Texts::change());
     for (size_t i = 0; i < m_chips.size(); ++i) {
         m_chips[i]->setText(periodLabel(kHistoryPeriods[i]));
     }
@@ -298,7 +297,6 @@ double SalesBySeller::total() const
 
 void SalesBySeller::present()
 {
-    const AppLocalizations& l = AppLocalizations::of();
     m_modes->setCurrentIndex(_selectedSeller ? 1 : 0);
     m_selectionBody->setCurrentIndex(_isLoading && !_selectedSeller ? 0 : 1);
     auto* choice = m_selectionBody->findChild<QStackedWidget*>(QStringLiteral("sellerChoice"));
@@ -308,14 +306,14 @@ void SalesBySeller::present()
     for (size_t i = 0; i < m_chips.size(); ++i)
         m_chips[i]->setChecked(kHistoryPeriods[i] == _filter);
     m_customDates->setVisible(_filter == SaleFilter::custom);
-    m_startDate->setText(l.choose(QStringLiteral("Date début"), QStringLiteral("Start date")) + QStringLiteral(": ")
+    m_startDate->setText(Texts::startDate() + QStringLiteral(": ")
                          + historyShortDate(_dateDebut));
-    m_endDate->setText(l.choose(QStringLiteral("Date fin"), QStringLiteral("End date")) + QStringLiteral(": ")
+    m_endDate->setText(Texts::endDate() + QStringLiteral(": ")
                        + historyShortDate(_dateFin));
-    m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + l.choose(QStringLiteral("ventes"), QStringLiteral("sales")));
-    m_total->setText(AppLocalizations::of().choose(QStringLiteral("Total: "), QStringLiteral("Total: ")) + saleAmountText(total()));
+    m_count->setText(QString::number(_sales.size()) + QLatin1Char(' ') + Texts::sales());
+    m_total->setText(Texts::total2() + saleAmountText(total()));
     m_empty->setText(m_loadFailed ? HistoryTexts::loadError()
-                                   : l.choose(QStringLiteral("Aucune vente trouvée"), QStringLiteral("No sales found")));
+                                   : Texts::noSalesFound());
     m_summary->setVisible(!_isLoading && !_sales.empty());
     m_body->setCurrentIndex(_isLoading ? 0 : (_sales.empty() ? 2 : 1));
 }

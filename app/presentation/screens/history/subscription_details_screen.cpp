@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/subscription_details_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -23,20 +24,19 @@ QLabel* boxLine(const QString& name, const QString& label, const QString& value)
 
 QWidget* subscriptionBox(const SubscriptionModel& line, int index)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("subscriptionLine") + QString::number(index));
     box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid rgba(127,127,127,170); border-radius: 10px; }").arg(box->objectName()));
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(12, 10, 12, 10);
     lines->setSpacing(4);
-    lines->addWidget(boxLine(QStringLiteral("subscriptionAmount"), l.choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QStringLiteral(": "),
+    lines->addWidget(boxLine(QStringLiteral("subscriptionAmount"), Texts::amount() + QStringLiteral(": "),
                              saleAmountText(line.amount.toDouble())));
     lines->addWidget(boxLine(QStringLiteral("subscriptionDate"), QStringLiteral("Date: "),
                              SubscriptionDetailsScreen::paymentDateText(line.paymentdate)));
-    lines->addWidget(boxLine(QStringLiteral("subscriptionName"), l.choose(QStringLiteral("Nom"), QStringLiteral("Name")) + QStringLiteral(": "),
+    lines->addWidget(boxLine(QStringLiteral("subscriptionName"), Texts::name() + QStringLiteral(": "),
                              line.subscriptionName));
-    lines->addWidget(boxLine(QStringLiteral("subscriptionPeriod"), AppLocalizations::of().choose(QStringLiteral("Période: "), QStringLiteral("Period: ")), line.periodeString));
+    lines->addWidget(boxLine(QStringLiteral("subscriptionPeriod"), Texts::period(), line.periodeString));
     return box;
 }
 
@@ -61,7 +61,7 @@ SubscriptionDetailsScreen::SubscriptionDetailsScreen(SubscriptionHistoryModel sa
         rule->setStyleSheet(QStringLiteral("background: rgba(127,127,127,200); border: none;"));
         column->addWidget(rule);
         column->addWidget(styledLabel(QStringLiteral("subscriptionHeading"), 16, QFont::Bold, std::nullopt,
-                                      AppLocalizations::of().choose(QStringLiteral("Souscriptions"), QStringLiteral("Subscriptions"))));
+                                      Texts::subscriptions()));
         auto* boxes = new QVBoxLayout;
         boxes->setSpacing(5);
         for (size_t i = 0; i < m_sale.subscriptions.size(); ++i)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/transaction_history_list.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/report_requests.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -44,7 +45,7 @@ std::function<QCoro::Task<std::optional<Records>>()> cashIns(CashInLoad request)
 TransactionHistoryList::Variant cashInVariant(const QString& objectName, CashInLoad request)
 {
     return {objectName, cashIns(request),
-            [] { return AppLocalizations::of().choose(QStringLiteral("Auncun encaissement trouvé"), QStringLiteral("No cash in found")); },
+            [] { return Texts::noCashInFound(); },
             [](const SubscriptionHistoryModel& record) -> QWidget* { return new CashInDetailsScreen(record.transaction); }};
 }
 
@@ -52,7 +53,7 @@ TransactionHistoryList::Variant subscriptionVariant(const QString& objectName,
                                                    std::function<QCoro::Task<std::optional<Records>>()> request)
 {
     return {objectName, std::move(request),
-            [] { return AppLocalizations::of().choose(QStringLiteral("Aucune souscription trouvée"), QStringLiteral("No subscription found")); },
+            [] { return Texts::noSubscriptionFound(); },
             [](const SubscriptionHistoryModel& record) -> QWidget* { return new SubscriptionDetailsScreen(record); }};
 }
 

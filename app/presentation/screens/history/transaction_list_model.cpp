@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/transaction_list_model.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/history/history_texts.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 
@@ -29,7 +30,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return title + QLatin1Char(' ') + HistoryTexts::when(transaction.transactiondate) + QLatin1Char(' ')
-             + AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount")) + QLatin1Char(' ')
+             + Texts::amount() + QLatin1Char(' ')
              + saleAmountText(transaction.amount.toDouble());
     default: return {};
     }

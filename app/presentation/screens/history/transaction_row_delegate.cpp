@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/history/transaction_list_model.h"
 
 #include <QPainter>
@@ -56,11 +57,11 @@ void TransactionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     secondary.setAlphaF(0.7f);
     painter->setFont(lineFont);
     painter->setPen(secondary);
-    const QString when = AppLocalizations::of().choose(QStringLiteral("Date : "), QStringLiteral("Date: ")) + index.data(TransactionListModel::WhenRole).toString();
+    const QString when = Texts::date() + index.data(TransactionListModel::WhenRole).toString();
     painter->drawText(QRect(left, y, width, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       lineMetrics.elidedText(when, Qt::ElideRight, width));
     y += lineMetrics.height() + 2;
-    const QString label = AppLocalizations::of().choose(QStringLiteral("Montant"), QStringLiteral("Amount"));
+    const QString label = Texts::amount();
     painter->drawText(QRect(left, y, width, lineMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     painter->setFont(boldFont);
     painter->setPen(text);

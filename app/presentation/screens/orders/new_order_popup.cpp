@@ -1,6 +1,7 @@
 #include "app/presentation/screens/orders/new_order_popup.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/styled_label.h"
@@ -66,13 +67,10 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
     m_countdown->setStyleSheet(QStringLiteral("background: #DC5D2A; border-radius: 12px; padding: 4px 14px;"));
     column->addWidget(m_countdown, 0, Qt::AlignHCenter);
     QLabel* title = styledLabel(QStringLiteral("newOrderTitle"), 20, QFont::Bold, std::nullopt,
-                                AppLocalizations::of().choose(QStringLiteral("Nouvelle commande !"),
-                                                              QStringLiteral("New order!")));
+                                Texts::newOrder());
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel* text = styledLabel(QStringLiteral("newOrderText"), 14, QFont::Normal, std::nullopt,
-                               AppLocalizations::of().choose(
-                                   QStringLiteral("Vous avez reçu une nouvelle commande. Veuillez la traiter rapidement."),
-                                   QStringLiteral("You have received a new order. Please handle it quickly.")));
+                               Texts::youHaveReceivedANewOrder());
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -84,8 +82,7 @@ NewOrderPopup::NewOrderPopup(Clock& clock, QWidget* parent)
                                                  m_onViewOrders();
                                              _dismissPopup();
                                          },
-                                     .text = AppLocalizations::of().choose(QStringLiteral("Voir mes commandes"),
-                                                                           QStringLiteral("View my orders"))});
+                                     .text = Texts::viewMyOrders()});
     m_button->setObjectName(QStringLiteral("viewOrdersButton"));
     column->addWidget(m_button, 0, Qt::AlignHCenter);
 
@@ -111,7 +108,7 @@ NewOrderPopup::~NewOrderPopup() = default;
 
 QString NewOrderPopup::countdownText() const
 {
-    return QString::number(m_remaining) + AppLocalizations::of().choose(QStringLiteral(" secondes"), QStringLiteral(" seconds"));
+    return QString::number(m_remaining) + Texts::seconds();
 }
 
 void NewOrderPopup::tick()

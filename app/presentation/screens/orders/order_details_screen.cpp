@@ -36,18 +36,10 @@ namespace {
 // The texts in the language given (not necessarily the one in force).
 struct LanguageTexts {
     QString language;
-    QString pick(const char* french, const char* english) const
-    {
-        return TextCatalogue::marked(QString::fromUtf8(language != QLatin1String("en") ? french : english));
-    }
+    TextLanguage textLanguage() const { return language != QLatin1String("en") ? TextLanguage::french : TextLanguage::english; }
 };
 
 constexpr int kButtonWidth = 150;
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 template <typename... ErrorStates>
 bool isUnconfirmed(const MerchantStatePtr& state)
@@ -66,8 +58,7 @@ std::optional<OrderActionFailure> failureOf(const MerchantStatePtr& state)
 
 QString unconfirmedText()
 {
-    return choose("Pas de réponse du serveur : l'action n'a pas encore pu être vérifiée.",
-                  "No answer from the server: the action could not be checked yet.");
+    return Texts::noAnswerFromTheServerThe();
 }
 
 bool isActionSuccess(const MerchantStatePtr& state)
@@ -199,7 +190,7 @@ QString OrderDetailsScreen::reservedForText(const QString& date, const QDate& to
         return date;
     }
     if (moment.date() == today) {
-        const QString words = texts.pick("Aujourd'hui à", "Today at");
+        const QString words = Texts::todayAt(texts.textLanguage());
         return words.toLower() + QStringLiteral(": ") + LocaleFormat::date(moment, QStringLiteral("jm"), language);
     }
     return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"), language);
@@ -208,7 +199,7 @@ QString OrderDetailsScreen::reservedForText(const QString& date, const QDate& to
 QString OrderDetailsScreen::totalText(const OrderModel& order, const QString& language)
 {
     const LanguageTexts texts{language};
-    const QString label = texts.pick("Total commande", "Total order");
+    const QString label = Texts::totalOrder(texts.textLanguage());
     const double total = order.totalAmount.toDouble();
     return label.toUpper() + QStringLiteral(": ") + NumFormat::money(std::isfinite(total) ? total : 0);
 }
@@ -222,7 +213,7 @@ void OrderDetailsScreen::build()
     column->setSpacing(8);
 
     QLabel* title = styledLabel(QStringLiteral("orderDetailsTitle"), 18, QFont::Bold, {},
-                                reference.isEmpty() ? choose("Details commande", "Order details") : reference);
+                                reference.isEmpty() ? Texts::orderDetails() : reference);
     column->addWidget(customAppBar(this, {.title = title, .isTransparent = true}));
 
     if (!reference.isEmpty()) {
@@ -231,7 +222,7 @@ void OrderDetailsScreen::build()
         column->addWidget(header);
     }
     QLabel* when = styledLabel(QStringLiteral("orderReservedFor"), 14, QFont::Normal, {},
-                               choose("Réservée pour", "Reserved for") + QStringLiteral(": ")
+                               Texts::reservedFor() + QStringLiteral(": ")
                                    + reservedForText(m_order.date, QDate::currentDate(), language));
     when->setAlignment(Qt::AlignCenter);
     column->addWidget(when);
@@ -291,17 +282,17 @@ void OrderDetailsScreen::rebuildActions()
     const QString id = m_order.saleid;
     for (const QString& action : actionsFor(m_status, m_readyMarked, m_order.orderCollectsBy)) {
         if (action == QLatin1String("reject")) {
-            row->addWidget(actionButton(QStringLiteral("rejectOrderButton"), choose("Rejeter", "Reject"), [this, id] {
+            row->addWidget(actionButton(QStringLiteral("rejectOrderButton"), Texts::reject(), [this, id] {
                 send(RejectOrderEvent(id, m_write->sender()));
                 NewOrderNotificationService::instance().resetOrderCount();
             }, true, this));
         } else if (action == QLatin1String("accept")) {
-            row->addWidget(actionButton(QStringLiteral("acceptOrderButton"), choose("Accepter", "Accept"), [this, id] {
+            row->addWidget(actionButton(QStringLiteral("acceptOrderButton"), Texts::accept(), [this, id] {
                 send(AcceptOrderEvent(id, m_write->sender()));
                 NewOrderNotificationService::instance().resetOrderCount();
             }, false, this));
         } else if (action == QLatin1String("ready")) {
-            row->addWidget(actionButton(QStringLiteral("readyOrderButton"), choose("Prêt", "Ready"), [this, id] {
+            row->addWidget(actionButton(QStringLiteral("readyOrderButton"), Texts::ready2(), [this, id] {
                 // The panel before the answer.
                 m_readyMarked = true;
                 send(SetReadyOrderEvent(id, m_write->sender()));
@@ -312,19 +303,19 @@ void OrderDetailsScreen::rebuildActions()
             auto* panelColumn = new QVBoxLayout(panel);
             panelColumn->setContentsMargins(0, 0, 0, 0);
             QLabel* ready = styledLabel(QStringLiteral("readyPanelText"), 15, QFont::Bold, QColor::fromRgba(0xFF4CAF50),
-                                        choose("Commande prête", "Order ready"));
+                                        Texts::orderReady());
             ready->setAlignment(Qt::AlignCenter);
             panelColumn->addWidget(ready);
             auto* buttons = new QHBoxLayout;
             buttons->setSpacing(16);
-            buttons->addWidget(actionButton(QStringLiteral("readyPanelBackButton"), choose("Retour", "Back"),
+            buttons->addWidget(actionButton(QStringLiteral("readyPanelBackButton"), Texts::back(),
                                             [this] { close(std::nullopt); }, true, this));
-            buttons->addWidget(actionButton(QStringLiteral("readyPanelOrdersButton"), choose("Voir mes commandes", "View my orders"),
+            buttons->addWidget(actionButton(QStringLiteral("readyPanelOrdersButton"), Texts::viewMyOrders(),
                                             [this] { close(3); }, false, this));
             panelColumn->addLayout(buttons);
             row->addWidget(panel);
         } else if (action == QLatin1String("collected")) {
-            row->addWidget(actionButton(QStringLiteral("collectedOrderButton"), choose("Récupérée", "Collected"), [this, id] {
+            row->addWidget(actionButton(QStringLiteral("collectedOrderButton"), Texts::collected(), [this, id] {
                 send(SetDeliveredOrderEvent(id, m_write->sender()));
             }, false, this));
         }
@@ -367,7 +358,7 @@ void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
         else if (failure)
             snackBar(this, refusedWriteMessage(kind, failure->reason), messageOptions(MessageKind::failure));
         else
-            snackBar(this, choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."));
+            snackBar(this, Texts::somethingWentWrongPleaseTryAgain());
     }
     scheduleRebuild();
 }

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/orders/orders_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/components/painted_icons.h"
@@ -92,7 +93,7 @@ void OrdersScreen::build()
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(6);
 
-    m_title = styledLabel(QStringLiteral("ordersTitle"), 20, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    m_title = styledLabel(QStringLiteral("ordersTitle"), 20, QFont::Bold, {}, Texts::brivoDezidu());
     QToolButton* refresh = roundButton(QStringLiteral("refreshOrdersButton"));
     refresh->setIcon(paintedIcon(PaintedIcon::refresh, OrderTile::kAccent, 20));
     connect(refresh, &QToolButton::clicked, this, &OrdersScreen::_getOrders);

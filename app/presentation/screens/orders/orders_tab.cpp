@@ -1,5 +1,6 @@
 #include "app/presentation/screens/orders/orders_tab.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/components/kept_list_page.h"
 #include "app/presentation/components/order_tile.h"
 #include "app/presentation/navigation/navigator.h"
@@ -34,17 +35,17 @@ const std::vector<OrdersTabKind>& OrdersTabKind::all()
 {
     static const std::vector<OrdersTabKind> kinds = {
         kind<NewOrdersEvent, NewOrdersLoadingState, NewOrdersSuccessState, NewOrdersErrorState>(
-            0, "newOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Nouvelle"), QStringLiteral("New")); }, OrderStatus::pending, isAny<RejectOrderSuccessState, AcceptOrderSuccessState>),
+            0, "newOrdersTab", [] { return Texts::newText(); }, OrderStatus::pending, isAny<RejectOrderSuccessState, AcceptOrderSuccessState>),
         kind<ReservedOrdersEvent, ReservedOrdersLoadingState, ReservedOrdersSuccessState, ReservedOrdersErrorState>(
-            1, "reservedOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Réservée"), QStringLiteral("Reserved")); }, OrderStatus::inProgess,
+            1, "reservedOrdersTab", [] { return Texts::reserved(); }, OrderStatus::inProgess,
             isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
         kind<InProgressOrdersEvent, InProgressOrdersLoadingState, InProgressOrdersSuccessState, InProgressOrdersErrorState>(
-            2, "inProgessOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("En cours"), QStringLiteral("In progess")); }, OrderStatus::inProgess,
+            2, "inProgessOrdersTab", [] { return Texts::inProgess(); }, OrderStatus::inProgess,
             isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
         kind<ReadyOrdersEvent, ReadyOrdersLoadingState, ReadyOrdersSuccessState, ReadyOrdersErrorState>(
-            3, "readyOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Prêt"), QStringLiteral("Ready")); }, OrderStatus::ready, isAny<SetDeliveredOrderSuccessState>),
+            3, "readyOrdersTab", [] { return Texts::ready2(); }, OrderStatus::ready, isAny<SetDeliveredOrderSuccessState>),
         kind<TreatedOrdersEvent, TreatedOrdersLoadingState, TreatedOrdersSuccessState, TreatedOrdersErrorState>(
-            4, "treatedOrdersTab", [] { return AppLocalizations::of().choose(QStringLiteral("Historique"), QStringLiteral("History")); }, OrderStatus::history, [](const MerchantStatePtr&) { return false; }),
+            4, "treatedOrdersTab", [] { return Texts::history(); }, OrderStatus::history, [](const MerchantStatePtr&) { return false; }),
     };
     return kinds;
 }
@@ -69,8 +70,8 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openOrder(index.row()); });
     m_page = new KeptListPage(kind.objectName, m_list, [this] { sendRequest(false); },
-                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucune commande trouvée."), QStringLiteral("No orders found.")); },
-                               [] { return AppLocalizations::of().choose(QStringLiteral("Les commandes n'ont pas pu être lues."), QStringLiteral("The orders could not be read.")); }});
+                              {[] { return Texts::noOrdersFound(); },
+                               [] { return Texts::theOrdersCouldNotBeRead(); }});
     m_page->emptyLabel()->setObjectName(QStringLiteral("noOrdersLabel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

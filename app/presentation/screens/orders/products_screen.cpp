@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/steady_tab_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -28,9 +29,9 @@ struct SortEntry {
 };
 
 const SortEntry kSortEntries[] = {
-    {SortProductBy::status, "sortByStatus", [] { return AppLocalizations::of().choose(QStringLiteral("Actif"), QStringLiteral("Active")); }},
-    {SortProductBy::name, "sortByName", [] { return AppLocalizations::of().choose(QStringLiteral("Nom"), QStringLiteral("Name")); }},
-    {SortProductBy::price, "sortByPrice", [] { return AppLocalizations::of().choose(QStringLiteral("Prix"), QStringLiteral("Price")); }},
+    {SortProductBy::status, "sortByStatus", [] { return Texts::active(); }},
+    {SortProductBy::name, "sortByName", [] { return Texts::name(); }},
+    {SortProductBy::price, "sortByPrice", [] { return Texts::price(); }},
 };
 
 QToolButton* titleBarButton(const QString& objectName, PaintedIcon icon)
@@ -92,7 +93,7 @@ void ProductsScreen::build()
     m_sortButton->setMenu(m_sortMenu);
     row->addWidget(m_sortButton);
 
-    m_title = styledLabel(QStringLiteral("productsTitle"), 20, QFont::Bold, Qt::white, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    m_title = styledLabel(QStringLiteral("productsTitle"), 20, QFont::Bold, Qt::white, Texts::brivoDezidu());
     m_title->setAlignment(Qt::AlignCenter);
     row->addWidget(m_title, 1);
 
@@ -174,14 +175,13 @@ bool ProductsScreen::event(QEvent* event)
 
 void ProductsScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     _tabCtrl->setTabText(0, StoreItemsTabKind::products().title());
     _tabCtrl->setTabText(1, StoreItemsTabKind::supplements().title());
     for (const SortEntry& entry : kSortEntries) {
         if (QAction* action = m_sortMenu->findChild<QAction*>(QString::fromLatin1(entry.objectName)))
             action->setText(entry.text());
     }
-    m_sortButton->setToolTip(texts.choose(QStringLiteral("Trier"), QStringLiteral("Sort")));
+    m_sortButton->setToolTip(Texts::sort());
 }
 
 void ProductsScreen::changeEvent(QEvent* event)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/orders/products_tab.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/writes/sellable_switch_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/painted_icons.h"
@@ -37,20 +38,14 @@ StoreItemsTabKind tabKind(const char* objectName, QString (*title)(), QString (*
     return {ListRequest<ProductModel>::of<Event, Loading, Success, Error>(), QString::fromLatin1(objectName), title, header, tile};
 }
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 } // namespace
 
 const StoreItemsTabKind& StoreItemsTabKind::products()
 {
     static const StoreItemsTabKind kind = tabKind<AllProductsEvent, AllProductsLoadingState, AllProductsSuccessState, AllProductsErrorState>(
-        "productsTab", [] { return AppLocalizations::of().choose(QStringLiteral("Produits"), QStringLiteral("Products")); },
+        "productsTab", [] { return Texts::products(); },
         [] {
-            return AppLocalizations::of().choose(QStringLiteral("Activer/Désactiver la mise en vente des produits"),
-                                                 QStringLiteral("Enable/Disable products for sale"));
+            return Texts::enableDisableProductsForSale();
         },
         ProductTileKind::product());
     return kind;
@@ -60,10 +55,9 @@ const StoreItemsTabKind& StoreItemsTabKind::supplements()
 {
     static const StoreItemsTabKind kind
         = tabKind<AllSupplementEvent, AllSupplementsLoadingState, AllSupplementsSuccessState, AllSupplementsErrorState>(
-            "supplementsTab", [] { return AppLocalizations::of().choose(QStringLiteral("Supplements"), QStringLiteral("Supplements")); },
+            "supplementsTab", [] { return Texts::supplements(); },
             [] {
-                return AppLocalizations::of().choose(QStringLiteral("Activer/Désactiver la mise en vente des suppléments"),
-                                                     QStringLiteral("Enable/Disable supplements for sale"));
+                return Texts::enableDisableSupplementsForSale();
             },
             ProductTileKind::supplement());
     return kind;
@@ -286,8 +280,8 @@ bool StoreItemsTab::eventFilter(QObject* watched, QEvent* event)
 
 void StoreItemsTab::retranslate()
 {
-    m_search->setPlaceholderText(choose("Chercher", "Search"));
-    m_empty->setText(choose("Aucun produit trouvé.", "No products found."));
+    m_search->setPlaceholderText(Texts::search());
+    m_empty->setText(Texts::noProductsFound());
     m_header->setText(m_kind.header());
 }
 

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/payment/cinetpay_web_view.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/escape_action.h"
@@ -18,11 +19,6 @@
 #include <exception>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 } // namespace
 
@@ -72,12 +68,9 @@ CinetpayWebView::CinetpayWebView(QString paymentUrl, QWidget* parent)
 
 void CinetpayWebView::retranslate()
 {
-    m_title->setText(tr2("Paiement par carte bancaire", "Bank card payment"));
-    m_notice->setText(tr2("La carte n'est pas encore débitée : le client saisit sa carte sur la page de paiement, "
-                          "qui s'ouvre dans le navigateur.",
-                          "The card has not been charged yet: the customer enters the card on the payment page, "
-                          "which opens in the browser."));
-    m_open->setText(tr2("Ouvrir la page de paiement", "Open the payment page"));
+    m_title->setText(Texts::bankCardPayment());
+    m_notice->setText(Texts::theCardHasNotBeenCharged());
+    m_open->setText(Texts::openThePaymentPage());
 }
 
 void CinetpayWebView::changeEvent(QEvent* event)
@@ -96,7 +89,7 @@ void CinetpayWebView::openCheckout()
         } catch (const std::exception& error) {
             developerLog(QStringLiteral("Card checkout: %1").arg(QString::fromUtf8(error.what())));
             if (page)
-                snackBar(page.data(), tr2("Impossible d'ouvrir la page de paiement.", "Could not open the payment page."));
+                snackBar(page.data(), Texts::couldNotOpenThePaymentPage());
         }
     }(self, m_paymentUrl));
 }

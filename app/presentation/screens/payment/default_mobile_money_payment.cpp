@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/host_country.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -41,11 +42,6 @@
 Q_DECLARE_METATYPE(DirectPaymentModel)
 
 namespace {
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 constexpr int kFormMaxWidth = 700;
 constexpr int kTileMinWidth = 96;
@@ -211,10 +207,10 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     m_phone = new RegisterFormField(QStringLiteral("mobileMoneyPhone"), [this](const QString& text) -> std::optional<QString> {
         const qsizetype length = text.size();
         if (length == 0 || length < minPhoneLength() || length > maxPhoneLength())
-            return choose("Entre %1 et %2 caratères", "Between %1 et %2 caraters").arg(minPhoneLength()).arg(maxPhoneLength());
+            return Texts::betweenEtCaraters().arg(minPhoneLength()).arg(maxPhoneLength());
         return std::nullopt;
     });
-    m_phone->setLabel(choose("Numéro de téléphone", "Phone number"));
+    m_phone->setLabel(Texts::phoneNumber());
     QLineEdit* phoneLine = m_phone->line();
     phoneLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), phoneLine));
     phoneLine->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -255,10 +251,10 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     m_otp = new RegisterFormField(QStringLiteral("mobileMoneyOtp"), [this](const QString& text) -> std::optional<QString> {
         const OperatorModel* chosen = selectedOperator();
         if (text.isEmpty() || (chosen && text.size() < chosen->otpLength))
-            return choose("Champ requis", "Required data");
+            return Texts::requiredData();
         return std::nullopt;
     });
-    m_otp->setLabel(choose("Entrez l'OTP", "Enter the OTP"));
+    m_otp->setLabel(Texts::enterTheOtp());
     QLineEdit* otpLine = m_otp->line();
     otpLine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), otpLine));
     otpLine->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -271,12 +267,12 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     fields->addWidget(m_otpBlock);
 
     auto* amountRow = new QHBoxLayout;
-    amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, choose("Montant", "Amount")));
+    amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmountLabel"), 15, QFont::Normal, std::nullopt, Texts::amount()));
     amountRow->addStretch();
     amountRow->addWidget(styledLabel(QStringLiteral("mobileMoneyAmount"), 16, QFont::Bold, std::nullopt,
                                      NumFormat::money(m_amount)));
     fields->addLayout(amountRow);
-    auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = choose("Payer", "Pay")});
+    auto* payButton = new CustomTextButton({.width = 260, .onPressed = [this] { pay(); }, .text = Texts::pay()});
     payButton->setObjectName(QStringLiteral("mobileMoneyPay"));
     fields->addWidget(payButton, 0, Qt::AlignHCenter);
     fields->addStretch();
@@ -296,7 +292,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
 
     CustomAppBarOptions bar;
     bar.title = styledLabel(QStringLiteral("mobileMoneyTitle"), 18, QFont::Bold, std::nullopt,
-                            choose("Paiement mobile money", "Mobile money payment"));
+                            Texts::mobileMoneyPayment());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -327,7 +323,7 @@ QWidget* DefaultMobileMoneyPayment::_paymentMethodView()
     column->setContentsMargins(0, 0, 0, 0);
     // An invitation, not a fault: in the text's own colour (nothing was chosen wrong yet).
     column->addWidget(styledLabel(QStringLiteral("mobileMoneyOperatorsHeading"), 15, QFont::DemiBold, std::nullopt,
-                                  choose("Sélectionnez l'opérateur", "Select the carrier")));
+                                  Texts::selectTheCarrier()));
     m_stripModel = new QStandardItemModel(this);
     for (const OperatorModel& op : m_operators) {
         auto* item = new QStandardItem(op.name.value_or(QString()));
@@ -455,7 +451,7 @@ void DefaultMobileMoneyPayment::_showSelectPaymentMethodDialog()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Information"), QStringLiteral("Information")), choose("Sélectionnez l'opérateur", "Select the carrier"));
+    auto* box = new AlertDialogBox(Texts::information(), Texts::selectTheCarrier());
     box->setObjectName(QStringLiteral("mobileMoneySelectOperatorDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("mobileMoneySelectOperatorOk"));
     QPointer<AlertDialogBox> dialog(box);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/payment/direct_card_payment.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -34,11 +35,6 @@
 #include <cmath>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 std::optional<QString> required(const QString& text)
 {
@@ -160,18 +156,18 @@ QCoro::Task<std::optional<DirectPaymentModel>> DirectCardPayment::open(QWidget* 
 
 void DirectCardPayment::retranslate()
 {
-    m_title->setText(tr2("Paiement par carte bancaire", "Bank card payment"));
+    m_title->setText(Texts::bankCardPayment());
     const QString star = QStringLiteral(" *");
-    m_name->setLabel(tr2("Nom", "Name") + star);
-    m_firstName->setLabel(tr2("Prénom", "Firstname") + star);
-    m_address->setLabel(tr2("Adresse", "Address") + star);
-    m_city->setLabel(tr2("Ville", "City") + star);
-    m_email->setLabel(tr2("Email *", "Email *"));
-    m_phone->setLabel(tr2("Numéro de téléphone", "Phone number") + star);
-    m_zipCode->setLabel(tr2("Code postal", "Zip code"));
-    m_amountLabel->setText(tr2("Montant", "Amount"));
+    m_name->setLabel(Texts::name() + star);
+    m_firstName->setLabel(Texts::firstname() + star);
+    m_address->setLabel(Texts::address() + star);
+    m_city->setLabel(Texts::city() + star);
+    m_email->setLabel(Texts::email());
+    m_phone->setLabel(Texts::phoneNumber() + star);
+    m_zipCode->setLabel(Texts::zipCode());
+    m_amountLabel->setText(Texts::amount());
     m_amountValue->setText(NumFormat::money(m_amount));
-    m_sell->setText(tr2("Vendre", "Sell"));
+    m_sell->setText(Texts::sell());
 }
 
 void DirectCardPayment::changeEvent(QEvent* event)
@@ -266,10 +262,9 @@ QCoro::Task<> DirectCardPayment::showResult(bool success)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    const QString title = success ? tr2("Rechargement en cours", "Account top-up in progress") : tr2("Erreur", "Error");
-    const QString text = success ? tr2("Nous allons vous rediriger vers CinetPay pour les informations supplémentaires",
-                                       "We will redirect you to CinetPay for additional information")
-                                 : tr2("Erreur lors du traitement.", "Error while proccessing.");
+    const QString title = success ? Texts::accountTopUpInProgress() : Texts::error2();
+    const QString text = success ? Texts::weWillRedirectYouToCinetpay()
+                                 : Texts::errorWhileProccessing();
     auto* box = new AlertDialogBox(title, text);
     box->setObjectName(success ? QStringLiteral("cardCheckoutOpenedDialog") : QStringLiteral("cardPaymentFailedDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("cardPaymentResultOk"));

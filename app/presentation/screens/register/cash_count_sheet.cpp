@@ -1,5 +1,6 @@
 #include "app/presentation/screens/register/cash_count_sheet.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
 
 #include "app/config/app_colors.h"
@@ -95,13 +96,11 @@ QPushButton* stepButton(const QString& objectName, const QString& text)
 CashCountSheet::CashCountSheet(Submit submit, QWidget* parent) : SheetFrame(parent), m_submit(std::move(submit))
 {
     setObjectName(QStringLiteral("cashCountSheet"));
-    const AppLocalizations& l = AppLocalizations::of();
     QLabel* title = styledLabel(QStringLiteral("cashCountTitle"), 18, QFont::Bold, std::nullopt,
-                                l.choose(QStringLiteral("Ouvrir une session de caisse"), QStringLiteral("Open cash register session")));
+                                Texts::openCashRegisterSession());
     title->setAlignment(Qt::AlignCenter);
     QLabel* hint = styledLabel(QStringLiteral("cashCountHint"), 13, QFont::Normal, QColor(Qt::gray),
-                               l.choose(QStringLiteral("Indiquez le nombre de billets et pièces par coupure"),
-                                        QStringLiteral("Enter the number of bills and coins per denomination")));
+                               Texts::enterTheNumberOfBillsAnd());
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
 
@@ -112,7 +111,7 @@ CashCountSheet::CashCountSheet(Submit submit, QWidget* parent) : SheetFrame(pare
     auto* totalColumn = new QVBoxLayout(totalBox);
     totalColumn->setContentsMargins(12, 10, 12, 10);
     QLabel* totalLabel = styledLabel(QStringLiteral("cashCountTotalLabel"), 13, QFont::Normal, std::nullopt,
-                                     l.choose(QStringLiteral("Fond de caisse total"), QStringLiteral("Cash fund total")));
+                                     Texts::cashFundTotal());
     m_total = styledLabel(QStringLiteral("cashCountTotal"), 26, QFont::Bold, appColor);
     totalColumn->addWidget(totalLabel, 0, Qt::AlignHCenter);
     totalColumn->addWidget(m_total, 0, Qt::AlignHCenter);
@@ -140,11 +139,11 @@ CashCountSheet::CashCountSheet(Submit submit, QWidget* parent) : SheetFrame(pare
 
     m_notes = new QPlainTextEdit;
     m_notes->setObjectName(QStringLiteral("cashCountNotes"));
-    m_notes->setPlaceholderText(l.choose(QStringLiteral("Notes (optionnel)"), QStringLiteral("Notes (optional)")));
+    m_notes->setPlaceholderText(Texts::notesOptional());
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
 
     m_validate = new BusyButton(QStringLiteral("cashCountValidate"), [this] { validate(); }, 48);
-    m_validate->setText(l.choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_validate->setText(Texts::validate());
     // The opening: told by whoever opened the sheet; the sheet closes once it is done.
     m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
     m_write->setTell([](const QString&, MessageKind) {});
@@ -300,12 +299,11 @@ void CashCountSheet::validate()
         }
     }
     if (total() == 0) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Veuillez saisir au moins une coupure."),
-                                                     QStringLiteral("Please enter at least one denomination.")));
+        snackBar(this, Texts::pleaseEnterAtLeastOneDenomination());
         return;
     }
     if (!isSaneAmount(double(total()))) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Fond de caisse trop élevé."), QStringLiteral("Cash fund too large.")));
+        snackBar(this, Texts::cashFundTooLarge());
         return;
     }
     Count count;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/register/cash_register_banner.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
@@ -149,18 +150,15 @@ void CashRegisterBanner::redraw()
         m_state = m_sessions && m_sessions->hasOpenSession() ? State::open : State::closed;
     m_unchecked = !m_sessions || m_sessions->isUnchecked();
     const bool open = m_state == State::open;
-    const AppLocalizations& l = AppLocalizations::of();
     if (!m_unchecked)
-        m_text->setText(open ? l.choose(QStringLiteral("Session de caisse ouverte"), QStringLiteral("Cash register session open"))
-                             : l.choose(QStringLiteral("Session de caisse fermée"), QStringLiteral("Cash register session closed")));
+        m_text->setText(open ? Texts::cashRegisterSessionOpen()
+                             : Texts::cashRegisterSessionClosed());
     else if (!open && m_sessions && m_sessions->isLoading())
-        m_text->setText(l.choose(QStringLiteral("Vérification de la session de caisse…"), QStringLiteral("Checking the cash register session…")));
+        m_text->setText(Texts::checkingTheCashRegisterSession());
     else if (open)
-        m_text->setText(l.choose(QStringLiteral("Session de caisse ouverte (dernier état connu : le serveur n'a pas pu la vérifier)"),
-                                 QStringLiteral("Cash register session open (last known state: the server could not check it)")));
+        m_text->setText(Texts::cashRegisterSessionOpenLastKnown());
     else
-        m_text->setText(l.choose(QStringLiteral("Session de caisse non vérifiée : le serveur n'a pas pu dire si elle est ouverte"),
-                                 QStringLiteral("Cash register session not checked: the server could not tell whether it is open")));
+        m_text->setText(Texts::cashRegisterSessionNotCheckedThe());
     QPalette palette = m_text->palette();
     // The dark shade of the state's colour; on a dark screen the colour itself, which reads better.
     const bool darkScreen = this->palette().color(QPalette::Window).lightness() < 128;
@@ -168,11 +166,11 @@ void CashRegisterBanner::redraw()
     m_text->setPalette(palette);
     m_icon->setPixmap(bandIcon(open ? BandSymbol::checkCircle : BandSymbol::info, open ? kOpenGreen : kClosedOrange, 20)
                           .pixmap(20, 20, QIcon::Normal, QIcon::Off));
-    m_deposit->setText(l.choose(QStringLiteral("Dépôt"), QStringLiteral("Deposit")));
-    m_withdrawal->setText(l.choose(QStringLiteral("Retrait"), QStringLiteral("Withdrawal")));
-    m_close->setText(l.choose(QStringLiteral("Fermer"), QStringLiteral("Close")));
-    m_open->setText(l.choose(QStringLiteral("Ouvrir la session"), QStringLiteral("Open session")));
-    m_check->setText(l.choose(QStringLiteral("Vérifier"), QStringLiteral("Check")));
+    m_deposit->setText(Texts::deposit());
+    m_withdrawal->setText(Texts::withdrawal());
+    m_close->setText(Texts::close());
+    m_open->setText(Texts::openSession());
+    m_check->setText(Texts::check());
     for (QPushButton* button : {m_deposit, m_withdrawal, m_close})
         button->setVisible(open);
     m_open->setVisible(!open && !m_unchecked);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/register/register_actions.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/main/root_registry.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/write_notices.h"
@@ -22,11 +23,6 @@
 namespace RegisterActions {
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 void tellRunning(const std::function<void(bool)>& running, bool value)
 {
@@ -57,7 +53,7 @@ QCoro::Task<> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count,
 {
     const QString deviceId = signedInRecord() ? signedInRecord()->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
-        snackBar(screen, tr2("Identifiant du terminal introuvable. Veuillez vous reconnecter.", "Terminal ID not found. Please log in again."));
+        snackBar(screen, Texts::terminalIdNotFoundPleaseLog());
         co_return;
     }
     CashRegisterSessionProvider* holder = owner(screen);
@@ -68,7 +64,7 @@ QCoro::Task<> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count,
     if (!screen)
         co_return;
     tellRunning(running, false);
-    tellResult(screen, result, UnsettledKind::registerOpen, tr2("Session ouverte", "Session opened"));
+    tellResult(screen, result, UnsettledKind::registerOpen, Texts::sessionOpened());
 }
 
 QCoro::Task<> closeCounted(QPointer<QWidget> screen, double amount, std::optional<QString> notes, std::function<void(bool)> running,
@@ -101,7 +97,7 @@ QCoro::Task<> sendMovement(QPointer<QWidget> screen, FinanceType type, double am
         co_return;
     tellRunning(running, false);
     tellResult(screen, result, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
-               tr2("Opération enregistrée", "Operation saved"));
+               Texts::operationSaved());
 }
 
 } // namespace
@@ -137,8 +133,8 @@ QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
     QPointer<QWidget> self(screen);
     auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
     auto* sheet = new SessionAmountSheet(
-        {QStringLiteral("closeSessionSheet"), tr2("Fermer la session de caisse", "Close cash register session"),
-         tr2("Montant compté en caisse", "Counted cash amount"), tr2("Notes", "Notes")},
+        {QStringLiteral("closeSessionSheet"), Texts::closeCashRegisterSession(),
+         Texts::countedCashAmount(), Texts::notes()},
         &SessionAmountSheet::checkCountedAmount,
         [self, running, closed](double amount, std::optional<QString> notes, WriteSender send) {
             return closeCounted(self, amount, std::move(notes), running, closed, std::move(send));
@@ -159,7 +155,7 @@ QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<v
     if (!navigator)
         co_return;
     if (!holder || !holder->currentSession()) {
-        snackBar(screen, tr2("Aucune session ouverte pour cette opération.", "No open session for this operation."));
+        snackBar(screen, Texts::noOpenSessionForThisOperation());
         co_return;
     }
     // No other deposit or withdrawal in the session while one is unknown.
@@ -169,8 +165,8 @@ QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<v
     const bool deposit = type == FinanceType::recettes;
     QPointer<QWidget> self(screen);
     auto* sheet = new SessionAmountSheet(
-        {QStringLiteral("cashMovementSheet"), deposit ? tr2("Dépôt en caisse", "Cash deposit") : tr2("Retrait de caisse", "Cash withdrawal"),
-         tr2("Montant", "Amount"), AppLocalizations::of().choose(QStringLiteral("Description"), QStringLiteral("Description"))},
+        {QStringLiteral("cashMovementSheet"), deposit ? Texts::cashDeposit() : Texts::cashWithdrawal(),
+         Texts::amount(), Texts::description()},
         &SessionAmountSheet::checkMovementAmount,
         [self, type, running](double amount, std::optional<QString> description, WriteSender send) {
             return sendMovement(self, type, amount, std::move(description), running, std::move(send));

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/register/sell_register_session.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/register/register_actions.h"
@@ -15,11 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 // A padlock with a small clock on its body.
 QPixmap lockWithClock(int side, qreal ratio)
@@ -79,13 +75,13 @@ NoSessionBody::NoSessionBody(std::function<void()> openSession, std::function<vo
                                            " font-weight: bold; padding: 0 20px; }"));
         return made;
     };
-    m_open = button(QStringLiteral("openSessionButton"), tr2("Ouvrir une session", "Open a session"));
+    m_open = button(QStringLiteral("openSessionButton"), Texts::openASession());
     connect(m_open, &QPushButton::clicked, this, [openSession = std::move(openSession)] {
         if (openSession)
             openSession();
     });
     column->addWidget(m_open, 0, Qt::AlignCenter);
-    m_check = button(QStringLiteral("checkSessionButton"), tr2("Vérifier", "Check"));
+    m_check = button(QStringLiteral("checkSessionButton"), Texts::check());
     connect(m_check, &QPushButton::clicked, this, [checkSession = std::move(checkSession)] {
         if (checkSession)
             checkSession();
@@ -103,8 +99,8 @@ void NoSessionBody::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange)
         return;
-    m_open->setText(tr2("Ouvrir une session", "Open a session"));
-    m_check->setText(tr2("Vérifier", "Check"));
+    m_open->setText(Texts::openASession());
+    m_check->setText(Texts::check());
     showState();
 }
 
@@ -123,16 +119,11 @@ void NoSessionBody::setUnchecked(bool unchecked)
 void NoSessionBody::showState()
 {
     if (m_unchecked) {
-        m_title->setText(tr2("Caisse non vérifiée", "Register not checked"));
-        m_text->setText(tr2("Le serveur n'a pas pu dire si une session de caisse est ouverte.\n"
-                            "Vérifiez-la avant de vendre : aucune session n'est ouverte sans cette vérification.",
-                            "The server could not tell whether a register session is open.\n"
-                            "Check it before selling: no session is opened without this check."));
+        m_title->setText(Texts::registerNotChecked());
+        m_text->setText(Texts::theServerCouldNotTellWhether());
     } else {
-        m_title->setText(tr2("Caisse fermee", "Register closed"));
-        m_text->setText(tr2("Aucune session de caisse n'est ouverte.\n"
-                            "Vous devez ouvrir une session avant de pouvoir effectuer des ventes.",
-                            "No register session is open.\nOpen a session before making sales."));
+        m_title->setText(Texts::registerClosed());
+        m_text->setText(Texts::noRegisterSessionIsOpenOpen());
     }
     m_open->setVisible(!m_loading && !m_unchecked);
     m_check->setVisible(!m_loading && m_unchecked);

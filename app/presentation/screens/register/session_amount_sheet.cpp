@@ -1,6 +1,7 @@
 #include "app/presentation/screens/register/session_amount_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
 #include "app/presentation/components/styled_label.h"
@@ -23,7 +24,7 @@ namespace {
 
 QString requiredText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Champ requis"), QStringLiteral("Required data"));
+    return Texts::requiredData();
 }
 
 } // namespace
@@ -45,7 +46,7 @@ SessionAmountSheet::SessionAmountSheet(const Labels& texts, Check check, Submit 
     m_notes->setPlaceholderText(texts.notesLabel);
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
     m_validate = new BusyButton(texts.objectName + QStringLiteral("Validate"), [this] { validate(); }, 48);
-    m_validate->setText(AppLocalizations::of().choose(QStringLiteral("Valider"), QStringLiteral("Validate")));
+    m_validate->setText(Texts::validate());
     connect(m_amount->line(), &QLineEdit::returnPressed, this, [this] { validate(); });
     // What the write became is told by whoever opened the sheet; the sheet closes once it is done.
     m_write = new WriteAction(this, WriteAction::AfterDone::closeForm);
@@ -82,8 +83,7 @@ std::optional<QString> SessionAmountSheet::checkMovementAmount(const QString& te
     // A zero or a negative amount is told in the sheet's own words; what is no amount at all
     // (letters, an exponent, cents, blanks out of place) with the reason the reader gives.
     if (reading.fault == TypedAmount::Fault::notPositive || reading.fault == TypedAmount::Fault::negative)
-        return AppLocalizations::of().choose(QStringLiteral("Le montant doit être supérieur à zéro"),
-                                             QStringLiteral("Amount must be greater than zero"));
+        return Texts::amountMustBeGreaterThanZero();
     if (!reading.ok())
         return reading.message();
     return std::nullopt;
@@ -131,7 +131,7 @@ namespace SessionOutcomeTexts {
 
 QString closedWithoutSummary()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Session fermée"), QStringLiteral("Session closed"));
+    return Texts::sessionClosed();
 }
 
 } // namespace SessionOutcomeTexts

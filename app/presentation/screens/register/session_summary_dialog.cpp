@@ -1,6 +1,7 @@
 #include "app/presentation/screens/register/session_summary_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -13,24 +14,23 @@
 
 AlertDialogBox* sessionSummaryDialog(const CashRegisterSessionSummaryModel& summary)
 {
-    const AppLocalizations& l = AppLocalizations::of();
     const struct {
         const char* name;
         QString label;
         rec::Number value;
     } lines[] = {
-        {"opening", l.choose(QStringLiteral("Ouverture"), QStringLiteral("Opening")), summary.openingAmount},
-        {"closing", l.choose(QStringLiteral("Fermeture"), QStringLiteral("Closing")), summary.closingAmount.value_or(rec::Number(0))},
-        {"expected", l.choose(QStringLiteral("Attendu"), QStringLiteral("Expected")), summary.expectedAmount},
-        {"difference", l.choose(QStringLiteral("Différence"), QStringLiteral("Difference")), summary.difference},
-        {"cashSales", l.choose(QStringLiteral("Ventes espèces"), QStringLiteral("Cash sales")), summary.totalSalesCash},
-        {"mobileMoneySales", l.choose(QStringLiteral("Ventes Mobile Money"), QStringLiteral("Mobile Money sales")),
+        {"opening", Texts::opening(), summary.openingAmount},
+        {"closing", Texts::closing(), summary.closingAmount.value_or(rec::Number(0))},
+        {"expected", Texts::expected(), summary.expectedAmount},
+        {"difference", Texts::difference(), summary.difference},
+        {"cashSales", Texts::cashSales(), summary.totalSalesCash},
+        {"mobileMoneySales", Texts::mobileMoneySales(),
          summary.totalSalesMobileMoney},
-        {"otherSales", l.choose(QStringLiteral("Autres ventes"), QStringLiteral("Other sales")), summary.totalSalesCard},
-        {"totalSales", l.choose(QStringLiteral("Total ventes"), QStringLiteral("Total sales")), summary.totalSales},
-        {"refunds", l.choose(QStringLiteral("Remboursements"), QStringLiteral("Refunds")), summary.totalRefunds},
-        {"deposits", l.choose(QStringLiteral("Dépôts"), QStringLiteral("Deposits")), summary.totalDeposits},
-        {"withdrawals", l.choose(QStringLiteral("Retraits"), QStringLiteral("Withdrawals")), summary.totalWithdrawals},
+        {"otherSales", Texts::otherSales(), summary.totalSalesCard},
+        {"totalSales", Texts::totalSales(), summary.totalSales},
+        {"refunds", Texts::refunds(), summary.totalRefunds},
+        {"deposits", Texts::deposits(), summary.totalDeposits},
+        {"withdrawals", Texts::withdrawals(), summary.totalWithdrawals},
     };
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -52,7 +52,7 @@ AlertDialogBox* sessionSummaryDialog(const CashRegisterSessionSummaryModel& summ
     body->setAutoFillBackground(false);
     scroll->setMinimumHeight(body->sizeHint().height());
 
-    auto* box = new AlertDialogBox(l.choose(QStringLiteral("Résumé de session"), QStringLiteral("Session summary")), scroll);
+    auto* box = new AlertDialogBox(Texts::sessionSummary(), scroll);
     box->setObjectName(QStringLiteral("sessionSummaryDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("sessionSummaryOk"));
     QObject::connect(ok, &QPushButton::clicked, box, [box] {

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/receipt_image_share.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/components/share_notice.h"
 #include "app/presentation/components/ticket_invitation.h"
 #include "app/presentation/screens/sale_details/sale_details_amounts.h"
@@ -141,7 +142,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     const auto centred = [&](const char* name, const QString& text, qreal points, int weight) {
         column->addWidget(pictureText(QString::fromLatin1(name), text, points, weight, Qt::AlignHCenter));
     };
-    const auto pick = [&in](const char* french, const char* english) { return QString::fromUtf8(in.french ? french : english); };
+    const TextLanguage textLanguage = in.french ? TextLanguage::french : TextLanguage::english;
     const auto left = [&](const char* name, const QString& text) {
         column->addWidget(pictureText(QString::fromLatin1(name), text, 11.5, QFont::Normal, Qt::AlignLeft));
     };
@@ -153,13 +154,13 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
         centred("receiptPictureTelephone", QStringLiteral("Tel : ") + in.telephone, 11.5, QFont::Normal);
     column->addSpacing(3);
     if (in.notCashedIn)
-        centred("receiptPictureNotCashedIn", pick("NON ENCAISSÉ", "NOT CASHED IN"), 15.5, QFont::ExtraBold);
+        centred("receiptPictureNotCashedIn", Texts::notCashedIn(textLanguage), 15.5, QFont::ExtraBold);
     if (in.isGift)
-        centred("receiptPictureGift", pick("Offert (gift)", "Gift").toUpper(), 15.5, QFont::DemiBold);
+        centred("receiptPictureGift", Texts::gift(textLanguage).toUpper(), 15.5, QFont::DemiBold);
     if (!in.reference.isEmpty())
-        left("receiptPictureReference", pick("No Ticket", "Ticket no") + QStringLiteral(" : ") + in.reference);
+        left("receiptPictureReference", Texts::ticketNo(textLanguage) + QStringLiteral(" : ") + in.reference);
     if (!in.login.isEmpty())
-        left("receiptPictureSeller", pick("Vendeur", "Seller") + QStringLiteral(" : ") + in.login);
+        left("receiptPictureSeller", Texts::seller(textLanguage) + QStringLiteral(" : ") + in.login);
     const QString language = in.french ? QStringLiteral("fr") : QStringLiteral("en");
     left("receiptPictureDate", QStringLiteral("Date: ") + LocaleFormat::dateTime(in.date, QStringLiteral("yMd"), QStringLiteral("Hms"), language));
 
@@ -169,8 +170,8 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
         const double unit = reprintUnitPrice(line);
         rows.push_back({line.name, trimZero(quantity), figure(unit), figure(quantity * unit)});
     }
-    m_table = new ReceiptLinesTable({pick("DESIGNATION", "DESIGNATION"), pick("QTE", "QTY"), pick("PU", "UP"),
-                                     pick("MONTANT", "AMOUNT")},
+    m_table = new ReceiptLinesTable({Texts::designation(textLanguage), Texts::qty4(textLanguage), Texts::up(textLanguage),
+                                     Texts::amount2(textLanguage)},
                                     std::move(rows));
     column->addWidget(m_table);
 
@@ -181,8 +182,8 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     totals->setColumnStretch(2, 1);
     const std::tuple<const char*, QString, double> amounts[] = {
         {"receiptPictureTotal", QStringLiteral("Total : "), in.total},
-        {"receiptPicturePaid", pick("Payé", "Paid") + QStringLiteral(" : "), in.paid},
-        {"receiptPictureRemaining", pick("Reste a payer", "Remaing to pay") + QStringLiteral(" : "), in.remaining},
+        {"receiptPicturePaid", Texts::paid(textLanguage) + QStringLiteral(" : "), in.paid},
+        {"receiptPictureRemaining", Texts::remaingToPay(textLanguage) + QStringLiteral(" : "), in.remaining},
     };
     int row = 0;
     for (const auto& [name, label, amount] : amounts) {

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/sale_details/sale_cancellation.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
@@ -22,11 +23,6 @@
 namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFD32F2F);
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 // The backend's message in a cancellation's reply, when it has one.
 QString messageIn(const rec::Json& reply)
@@ -55,7 +51,7 @@ bool mayCancel(const SaleHistoryModel& sale, const QDate& today)
 std::optional<QString> validateReason(const QString& reason)
 {
     if (reason.trimmed().isEmpty())
-        return choose("Champ requis", "Required data");
+        return Texts::requiredData();
     return std::nullopt;
 }
 
@@ -65,10 +61,10 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     QLabel* question = styledLabel(QStringLiteral("cancelSaleQuestion"), 14, QFont::Normal, {},
-                                   AppLocalizations::of().choose(QStringLiteral("Voulez-vous vraiment annuler cette vente et rembourser le reçu ?"), QStringLiteral("Do you really want to cancel this sale and refund the receipt?")));
+                                   Texts::doYouReallyWantToCancel());
     question->setWordWrap(true);
     column->addWidget(question);
-    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, AppLocalizations::of().choose(QStringLiteral("Motif *"), QStringLiteral("Reason *"))));
+    column->addWidget(styledLabel(QStringLiteral("cancelSaleReasonLabel"), 13, QFont::Normal, {}, Texts::reason()));
     auto* reason = new QPlainTextEdit;
     reason->setObjectName(QStringLiteral("cancelSaleReason"));
     reason->setTabChangesFocus(true);
@@ -78,11 +74,11 @@ QCoro::Task<std::optional<QString>> askReason(QWidget* context)
     error->hide();
     column->addWidget(error);
 
-    auto* box = new AlertDialogBox(choose("Annuler", "Cancel"), body);
+    auto* box = new AlertDialogBox(Texts::cancel(), body);
     box->setObjectName(QStringLiteral("cancelSaleDialog"));
     box->setMinimumWidth(360);
-    QPushButton* no = box->addAction(choose("Non", "No"), QStringLiteral("cancelSaleNo"));
-    QPushButton* yes = box->addAction(choose("Oui", "Yes"), QStringLiteral("cancelSaleYes"));
+    QPushButton* no = box->addAction(Texts::no(), QStringLiteral("cancelSaleNo"));
+    QPushButton* yes = box->addAction(Texts::yes(), QStringLiteral("cancelSaleYes"));
     Navigator* navigator = Navigator::of(context);
     if (!navigator) {
         delete box;
@@ -113,7 +109,7 @@ QCoro::Task<bool> run(QWidget* screen, WriteAction* write, SaleHistoryModel sale
 {
     QPointer<QWidget> self(screen);
     if (SaleCancellationWrite::isCancelled(sale)) {
-        snackBar(screen, choose("Annulée", "Canceled"), messageOptions(MessageKind::failure));
+        snackBar(screen, Texts::canceled(), messageOptions(MessageKind::failure));
         co_return false;
     }
     const bool mayGoOn = co_await mayChange(write, sale.saleId);
@@ -133,7 +129,7 @@ QCoro::Task<bool> run(QWidget* screen, WriteAction* write, SaleHistoryModel sale
         co_return false;
     if (saleId.isEmpty()) {
         busy(false);
-        snackBar(screen, AppLocalizations::of().choose(QStringLiteral("Impossible d'annuler: identifiant de vente introuvable (saleId/reference)."), QStringLiteral("Cannot cancel: the sale's identifier is missing (saleId/reference).")),
+        snackBar(screen, Texts::cannotCancelTheSaleSIdentifier(),
                  messageOptions(MessageKind::failure));
         co_return false;
     }
@@ -144,7 +140,7 @@ QCoro::Task<bool> run(QWidget* screen, WriteAction* write, SaleHistoryModel sale
     if (result.isDone()) {
         QString done = result.foundByLookUp ? QString() : messageIn(result.record);
         if (done.isEmpty())
-            done = choose("Vente annulée", "Sale cancelled");
+            done = Texts::saleCancelled();
         snackBar(screen, done, messageOptions(MessageKind::success));
         co_return true;
     }

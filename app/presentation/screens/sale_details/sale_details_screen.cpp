@@ -1,6 +1,7 @@
 #include "app/presentation/screens/sale_details/sale_details_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/config/app_themes.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
@@ -73,11 +74,6 @@ constexpr int kMaxContentWidth = 700;
 const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QString statusLabel(const SaleHistoryModel& sale)
 {
@@ -176,7 +172,7 @@ QString lineText(const SoldProductModel& line)
 {
     QString text = line.productName;
     if (line.isGift) {
-        text += QStringLiteral("\n") + choose("Offert (gift)", "Gift");
+        text += QStringLiteral("\n") + Texts::gift();
         if (line.giftReason && !line.giftReason->trimmed().isEmpty())
             text += QStringLiteral(": ") + line.giftReason->trimmed();
     }
@@ -246,7 +242,7 @@ QWidget* SaleDetailsScreen::buildMenuButton()
     print->setObjectName(QStringLiteral("saleDetailsMenuPrint"));
     // Texts follow the language at each opening; a receipt awaiting cash-in needs its right.
     connect(menu, &QMenu::aboutToShow, this, [this, print] {
-        print->setText(choose("Imprimer", "Print"));
+        print->setText(Texts::print());
         print->setVisible(transaction().isCashedIn != false || can(QStringLiteral("MOB.Sale.PrintUncashed")));
     });
     connect(print, &QAction::triggered, this, [this] {
@@ -257,7 +253,7 @@ QWidget* SaleDetailsScreen::buildMenuButton()
     });
     QAction* share = menu->addAction(QString());
     share->setObjectName(QStringLiteral("saleDetailsMenuShare"));
-    connect(menu, &QMenu::aboutToShow, this, [share] { share->setText(choose("Partager", "Share")); });
+    connect(menu, &QMenu::aboutToShow, this, [share] { share->setText(Texts::share()); });
     connect(share, &QAction::triggered, this, [this] { _shareReceipt(); });
     button->setMenu(menu);
     return button;
@@ -285,7 +281,7 @@ SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidge
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 8, 16, 12);
     m_column->setSpacing(8);
-    m_title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, choose("Détails", "Details"));
+    m_title = styledLabel(QStringLiteral("saleDetailsTitle"), 18, QFont::Bold, {}, Texts::details());
     m_column->addWidget(customAppBar(this, {.title = m_title, .actions = {buildPayButton(), buildMenuButton()}, .isTransparent = true}));
     rebuild();
     connect(m_startup, &SaleDetailsStartup::changed, this, [this] {
@@ -312,7 +308,7 @@ void SaleDetailsScreen::restyle()
 {
     if (m_closing)
         return;
-    m_title->setText(choose("Détails", "Details"));
+    m_title->setText(Texts::details());
     rebuild();
 }
 
@@ -388,7 +384,7 @@ QWidget* SaleDetailsScreen::buildContent()
     auto* header = new QVBoxLayout;
     header->setContentsMargins(16, 12, 16, 12);
     auto* top = new QHBoxLayout;
-    top->addWidget(styledLabel(QStringLiteral("saleDetailsHeading"), 14, QFont::Bold, {}, choose("Détails", "Details").toUpper()));
+    top->addWidget(styledLabel(QStringLiteral("saleDetailsHeading"), 14, QFont::Bold, {}, Texts::details().toUpper()));
     top->addStretch(1);
     top->addWidget(styledLabel(QStringLiteral("saleDetailsStatus"), 13, QFont::Bold,
                                saleStatusColor(resolveSaleDisplayStatus(sale)), statusLabel(sale).toUpper()));
@@ -400,7 +396,7 @@ QWidget* SaleDetailsScreen::buildContent()
     referenceRow->addWidget(reference);
     auto* copy = new QToolButton;
     copy->setObjectName(QStringLiteral("saleDetailsCopyReference"));
-    copy->setToolTip(AppLocalizations::of().choose(QStringLiteral("Copier"), QStringLiteral("Copy")));
+    copy->setToolTip(Texts::copy());
     copy->setIcon(copyIcon(palette().color(QPalette::WindowText)));
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
@@ -413,47 +409,47 @@ QWidget* SaleDetailsScreen::buildContent()
                                   OrderDetailsScreen::reservedForText(sale.date, currentLocalDateTime().date(), language)));
     if (sale.isGift)
         header->addWidget(styledLabel(QStringLiteral("saleDetailsGiftChip"), 12, QFont::Bold, kGreen,
-                                      choose("Offert (gift)", "Gift").toUpper()),
+                                      Texts::gift().toUpper()),
                           0, Qt::AlignLeft);
     column->addWidget(card(QStringLiteral("saleDetailsHeader"), header));
 
     // Amount cards.
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(10);
-    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsTotal"), activeTheme().colorScheme.primary, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")), total));
-    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsPaid"), kGreen, choose("Montant payé", "Paid amount"), paid));
+    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsTotal"), activeTheme().colorScheme.primary, Texts::total(), total));
+    amounts->addWidget(summaryCard(QStringLiteral("saleDetailsPaid"), kGreen, Texts::paidAmount(), paid));
     amounts->addWidget(summaryCard(QStringLiteral("saleDetailsRemaining"), remaining > 0 ? kRed : kGrey,
-                                   choose("Reste a payer", "Remaing to pay"), remaining));
+                                   Texts::remaingToPay(), remaining));
     column->addLayout(amounts);
 
     // Information.
     auto* info = new QVBoxLayout;
     info->setContentsMargins(16, 12, 16, 12);
-    info->addWidget(styledLabel(QStringLiteral("saleDetailsInfoTitle"), 14, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Information"), QStringLiteral("Information"))));
+    info->addWidget(styledLabel(QStringLiteral("saleDetailsInfoTitle"), 14, QFont::Bold, {}, Texts::information()));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setForegroundRole(QPalette::Mid);
     info->addWidget(rule);
     const QString customer = sale.customer ? (sale.customer->firstname + QStringLiteral(" ") + sale.customer->name).trimmed()
-                                           : choose("Aucun", "None");
-    addInfoRow(info, QStringLiteral("saleDetailsCustomer"), choose("Client", "Customer"), customer);
+                                           : Texts::none2();
+    addInfoRow(info, QStringLiteral("saleDetailsCustomer"), Texts::customer(), customer);
     std::optional<QString> seller = sale.sellerName;
     if ((!seller || seller->isEmpty()) && signedInRecord() && signedInRecord()->login)
         seller = signedInRecord()->login;
     if (seller && !seller->isEmpty())
-        addInfoRow(info, QStringLiteral("saleDetailsSeller"), choose("Vendeur", "Seller"), *seller);
-    addInfoRow(info, QStringLiteral("saleDetailsGift"), choose("Offert (gift)", "Gift"), sale.isGift ? choose("Oui", "Yes") : choose("Non", "No"));
-    addInfoRow(info, QStringLiteral("saleDetailsInfoStatus"), AppLocalizations::of().choose(QStringLiteral("Statut"), QStringLiteral("Status")), statusLabel(sale));
+        addInfoRow(info, QStringLiteral("saleDetailsSeller"), Texts::seller(), *seller);
+    addInfoRow(info, QStringLiteral("saleDetailsGift"), Texts::gift(), sale.isGift ? Texts::yes() : Texts::no());
+    addInfoRow(info, QStringLiteral("saleDetailsInfoStatus"), Texts::status(), statusLabel(sale));
     column->addWidget(card(QStringLiteral("saleDetailsInfo"), info));
 
     // Lines.
     if (!m_lines.empty()) {
-        column->addWidget(sectionTitle(QStringLiteral("saleDetailsProductsTitle"), choose("Produits", "Products")));
+        column->addWidget(sectionTitle(QStringLiteral("saleDetailsProductsTitle"), Texts::products()));
         auto* table = new QTableView;
         table->setObjectName(QStringLiteral("saleDetailsProducts"));
         auto* model = new QStandardItemModel(int(m_lines.size()), 4, table);
-        model->setHorizontalHeaderLabels({choose("DESIGNATION", "DESIGNATION"), choose("Qte", "Qty").toUpper(), choose("PU", "UP").toUpper(),
-                                          choose("Montant", "Amount").toUpper()});
+        model->setHorizontalHeaderLabels({Texts::designation(), Texts::qty5().toUpper(), Texts::up().toUpper(),
+                                          Texts::amount().toUpper()});
         for (int i = 0; i < int(m_lines.size()); ++i) {
             const SoldProductModel& line = m_lines[size_t(i)];
             const double quantity = saleAsDouble(line.quantity);
@@ -487,16 +483,16 @@ QWidget* SaleDetailsScreen::buildContent()
         footer->setContentsMargins(8, 0, 8, 0);
         if (tax > 0)
             addFooterRow(footer, QStringLiteral("saleDetailsTaxes"), QStringLiteral("Taxes"), _money(tax));
-        addFooterRow(footer, QStringLiteral("saleDetailsFooterTotal"), AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")), _money(total), true);
-        addFooterRow(footer, QStringLiteral("saleDetailsFooterPaid"), choose("Montant payé", "Paid amount"), _money(paid));
-        addFooterRow(footer, QStringLiteral("saleDetailsFooterRemaining"), choose("Reste a payer", "Remaing to pay"), _money(remaining),
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterTotal"), Texts::total(), _money(total), true);
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterPaid"), Texts::paidAmount(), _money(paid));
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterRemaining"), Texts::remaingToPay(), _money(remaining),
                      false, remaining > 0 ? std::optional<QColor>(kRed) : std::nullopt);
         column->addLayout(footer);
     }
 
     // Payments.
     if (!sale.beneficiaryTransactions.empty()) {
-        column->addWidget(sectionTitle(QStringLiteral("saleDetailsPaymentsTitle"), AppLocalizations::of().choose(QStringLiteral("Transactions"), QStringLiteral("Transactions"))));
+        column->addWidget(sectionTitle(QStringLiteral("saleDetailsPaymentsTitle"), Texts::transactions()));
         auto* list = new QListView;
         list->setObjectName(QStringLiteral("saleDetailsPayments"));
         auto* model = new QStandardItemModel(list);
@@ -530,41 +526,41 @@ QWidget* SaleDetailsScreen::buildBottomBar()
          bottomActionsFor(transaction(), currentLocalDateTime().date(), bool(editPendingSale()))) {
         QPushButton* button = nullptr;
         if (action == QLatin1String("edit")) {
-            button = barButton(QStringLiteral("saleDetailsEditButton"), AppLocalizations::of().choose(QStringLiteral("Modifier"), QStringLiteral("Edit")), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsEditButton"), Texts::edit(), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_openEditPendingSale());
             });
         } else if (action == QLatin1String("cancelPending")) {
-            button = barButton(QStringLiteral("saleDetailsCancelPendingButton"), AppLocalizations::of().choose(QStringLiteral("Annuler"), QStringLiteral("Cancel")), kRed);
+            button = barButton(QStringLiteral("saleDetailsCancelPendingButton"), Texts::cancel(), kRed);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_cancelPendingSale());
             });
         } else if (action == QLatin1String("printPending")) {
-            button = barButton(QStringLiteral("saleDetailsPrintPendingButton"), AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")),
+            button = barButton(QStringLiteral("saleDetailsPrintPendingButton"), Texts::print(),
                                activeTheme().colorScheme.primary, activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_printPendingSaleReceipt());
             });
         } else if (action == QLatin1String("print")) {
-            button = barButton(QStringLiteral("saleDetailsPrintButton"), AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsPrintButton"), Texts::print(), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_printWithAutoDetect());
             });
         } else if (action == QLatin1String("share")) {
-            button = barButton(QStringLiteral("saleDetailsShareButton"), AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")), activeTheme().colorScheme.primary,
+            button = barButton(QStringLiteral("saleDetailsShareButton"), Texts::share(), activeTheme().colorScheme.primary,
                                activeTheme().colorScheme.onPrimary);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     self->_shareReceipt();
             });
         } else if (action == QLatin1String("cancel")) {
-            button = barButton(QStringLiteral("saleDetailsCancelButton"), AppLocalizations::of().choose(QStringLiteral("Annuler le ticket"), QStringLiteral("Cancel the receipt")), kRed);
+            button = barButton(QStringLiteral("saleDetailsCancelButton"), Texts::cancelTheReceipt(), kRed);
             connect(button, &QPushButton::clicked, this, [self] {
                 if (self)
                     unawaited(self->_cancelSale());
@@ -608,11 +604,11 @@ QCoro::Task<> SaleDetailsScreen::_cancelSale()
 
 QCoro::Task<bool> SaleDetailsScreen::confirmPendingCancellation()
 {
-    auto* box = new AlertDialogBox(AppLocalizations::of().choose(QStringLiteral("Annuler la vente"), QStringLiteral("Cancel the sale")),
-                                   AppLocalizations::of().choose(QStringLiteral("Voulez-vous vraiment annuler cette vente en attente d'encaissement ?"), QStringLiteral("Do you really want to cancel this sale awaiting payment?")));
+    auto* box = new AlertDialogBox(Texts::cancelTheSale(),
+                                   Texts::doYouReallyWantToCancel2());
     box->setObjectName(QStringLiteral("cancelPendingDialog"));
-    QPushButton* no = box->addAction(AppLocalizations::of().choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("cancelPendingNo"));
-    QPushButton* yes = box->addAction(AppLocalizations::of().choose(QStringLiteral("Oui"), QStringLiteral("Yes")), QStringLiteral("cancelPendingYes"));
+    QPushButton* no = box->addAction(Texts::no(), QStringLiteral("cancelPendingNo"));
+    QPushButton* yes = box->addAction(Texts::yes(), QStringLiteral("cancelPendingYes"));
     co_return co_await askYesOrNo(Navigator::of(this), box, no, yes);
 }
 
@@ -637,7 +633,7 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
         co_return;
     m_ownWriteRunning = false;
     if (result.isDone()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Vente annulée."), QStringLiteral("Sale canceled.")), messageOptions(MessageKind::success));
+        snackBar(this, Texts::saleCanceled(), messageOptions(MessageKind::success));
         closeWith(true);
         co_return;
     }
@@ -725,7 +721,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionR
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
     }
     if (!profile) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Impossible de charger le profil imprimante."), QStringLiteral("Cannot load the printer profile.")));
+        snackBar(this, Texts::cannotLoadThePrinterProfile());
         co_return;
     }
     QByteArray stream;
@@ -747,7 +743,7 @@ QCoro::Task<> SaleDetailsScreen::_printWithAutoDetect(std::optional<TransactionR
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Echec impression: "), QStringLiteral("Printing failed: ")) + QString::fromUtf8(error.what()));
+            snackBar(this, Texts::printingFailed() + QString::fromUtf8(error.what()));
         co_return;
     }
     // Only a saved address that looks like a Bluetooth one is tried over Bluetooth; a failure names
@@ -785,7 +781,7 @@ QCoro::Task<> SaleDetailsScreen::_landiPrintVectorReceipt(std::optional<Transact
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune impression effectuee: "), QStringLiteral("Nothing was printed: ")) + QString::fromUtf8(error.what()));
+            snackBar(this, Texts::nothingWasPrinted() + QString::fromUtf8(error.what()));
         co_return;
     }
     try {
@@ -840,13 +836,13 @@ QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()
         const QPointer<QWidget> context(this);
         std::function<void()> onNotConfigured = [context] {
             if (context)
-                snackBar(context, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante configurée. Configurez-en une depuis les paramètres d'impression."), QStringLiteral("No printer is set up. Set one up in the printing settings.")));
+                snackBar(context, Texts::noPrinterIsSetUpSet());
         };
         co_await ReceiptPrintService::instance().printReceipt(context, std::move(data), doublePrint, std::move(onNotConfigured));
     } catch (const std::exception& error) {
         qCWarning(appLog).noquote() << "Pending sale print error: " + QString::fromUtf8(error.what());
         if (self)
-            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune impression effectuee: "), QStringLiteral("Nothing was printed: ")) + QString::fromUtf8(error.what()));
+            snackBar(this, Texts::nothingWasPrinted() + QString::fromUtf8(error.what()));
     }
 }
 

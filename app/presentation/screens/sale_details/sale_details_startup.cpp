@@ -1,6 +1,7 @@
 #include "app/presentation/screens/sale_details/sale_details_startup.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/sale_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -282,7 +283,7 @@ QCoro::Task<> SaleDetailsStartup::_initBluetooth()
         const std::optional<QString> name = co_await BluetoothPrinterService::getPreferredPrinterName();
         if (!self)
             co_return;
-        _selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(AppLocalizations::of().choose(QStringLiteral("Imprimante Bluetooth"), QStringLiteral("Bluetooth printer"))), *address};
+        _selectedPrinter = platform::BluetoothPrinterDevice{name.value_or(Texts::bluetoothPrinter()), *address};
         emit changed();
         qCInfo(appLog).noquote() << "Auto-connected to Bluetooth printer";
     } catch (const std::exception& error) {

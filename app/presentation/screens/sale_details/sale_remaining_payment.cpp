@@ -3,6 +3,7 @@
 #include "app/presentation/screens/sale_details/sale_remaining_payment.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/pending_sale_edit_write.h"
@@ -54,11 +55,6 @@ using namespace SaleDetailsAmounts;
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // The typed amount: 0 when it does not read as an amount.
 double typedAmount(const QString& text)
 {
@@ -101,7 +97,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    QWidget* header = sheetHeader({}, QStringLiteral("remainingPaymentTitle"), choose("Payer", "Pay") + QStringLiteral(":"), 18,
+    QWidget* header = sheetHeader({}, QStringLiteral("remainingPaymentTitle"), Texts::pay() + QStringLiteral(":"), 18,
                                   QStringLiteral("remainingPaymentClose"), [this] {
                                       if (Navigator* navigator = Navigator::of(this))
                                           navigator->popRoute(this);
@@ -109,7 +105,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     header->findChild<QToolButton*>(QStringLiteral("remainingPaymentClose"))->setFocusPolicy(Qt::NoFocus); // the amount takes the focus
     column->addWidget(header);
 
-    m_amount->setLabel(choose("Montant payé", "Paid amount"));
+    m_amount->setLabel(Texts::paidAmount());
     QLineEdit* amountLine = m_amount->line();
     amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
@@ -126,7 +122,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     m_loyaltyBlock->setObjectName(QStringLiteral("remainingPaymentLoyaltyBlock"));
     auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
     loyalty->setContentsMargins(0, 0, 0, 0);
-    m_loyaltyCard->setLabel(choose("Carte de fidelité", "Loyality card") + QStringLiteral(" *"));
+    m_loyaltyCard->setLabel(Texts::loyalityCard() + QStringLiteral(" *"));
     m_loyaltyCard->line()->setText(loyaltyCard);
     connect(m_loyaltyCard->line(), &QLineEdit::textChanged, this, &RemainingPaymentDialog::loyaltyCardEdited);
     loyalty->addWidget(m_loyaltyCard);
@@ -137,7 +133,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
                                                    if (m_loyaltyCard->validate() && amountOk)
                                                        closeWith(PosPaymentMethod::fidelityCard);
                                                },
-                                           .text = choose("Valider", "Validate")});
+                                           .text = Texts::validate()});
     validate->setObjectName(QStringLiteral("remainingPaymentLoyaltyValidate"));
     loyalty->addWidget(validate, 0, Qt::AlignHCenter);
     column->addWidget(m_loyaltyBlock);
@@ -159,16 +155,16 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
                 closeWith(method);
         };
     };
-    add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = choose("Espèces", "Cash"),
+    add("remainingPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = Texts::cash(),
                                  .onTap = pay(PosPaymentMethod::cash)});
     add("remainingPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"),
-                                        .label = AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), .onTap = pay(PosPaymentMethod::mobileMoney)});
-    add("remainingPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = choose("Chèque", "Cheque"),
+                                        .label = Texts::mobileMoney(), .onTap = pay(PosPaymentMethod::mobileMoney)});
+    add("remainingPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = Texts::cheque(),
                                    .onTap = pay(PosPaymentMethod::card)});
-    add("remainingPaymentOther", {.icon = otherMethodIcon(), .label = choose("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
+    add("remainingPaymentOther", {.icon = otherMethodIcon(), .label = Texts::other(), .onTap = pay(PosPaymentMethod::other)});
     if (hasModule(QStringLiteral("CRM")))
         add("remainingPaymentFidelityCard", {.assetPath = QStringLiteral("assets/images/gift.png"),
-                                             .label = choose("Carte de fidélité", "Fidelity card"),
+                                             .label = Texts::fidelityCard(),
                                              .onTap = [this] { showLoyaltyCard(true); }});
     column->addWidget(m_methods);
     showLoyaltyCard(false);
@@ -182,14 +178,14 @@ bool RemainingPaymentDialog::isLoyaltyCardShown() const
 std::optional<QString> RemainingPaymentDialog::checkAmount(const QString& text, double remaining)
 {
     if (text.trimmed().isEmpty())
-        return choose("Champ requis", "Required data");
+        return Texts::requiredData();
     const TypedAmount::Reading reading = TypedAmount::read(text);
     if (!reading.ok())
         return reading.message();
     // Whole francs are typed: what is left is asked for raised to the next franc, as the field
     // is filled.
     if (reading.value > roundedUpAmount(remaining))
-        return choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
+        return Texts::theAmountMustBeLowerThan()
             + NumFormat::money(remaining, NumFormat::Rounding::up);
     return std::nullopt;
 }
@@ -197,9 +193,9 @@ std::optional<QString> RemainingPaymentDialog::checkAmount(const QString& text, 
 std::optional<QString> RemainingPaymentDialog::checkLoyaltyCard(const QString& text)
 {
     if (text.isEmpty())
-        return choose("Champ requis", "Required data");
+        return Texts::requiredData();
     if (text.size() < 10)
-        return choose("Au moins 10", "At least 10");
+        return Texts::atLeast10();
     return std::nullopt;
 }
 
@@ -331,7 +327,7 @@ QCoro::Task<bool> SaleDetailsScreen::readAgain()
         m_freshSince = done ? std::optional<qint64>(done->id) : std::nullopt;
         m_startup->replaceTransaction(*reloaded);
     } else {
-        snackBar(this, choose("La vente n'a pas pu être relue : réessayez.", "The sale could not be read again: try again."),
+        snackBar(this, Texts::theSaleCouldNotBeRead(),
                  messageOptions(MessageKind::failure));
     }
     refreshPayState();
@@ -393,14 +389,14 @@ bool SaleDetailsScreen::offersPayment() const
 void SaleDetailsScreen::refreshPayState()
 {
     if (m_payButton) {
-        m_payButton->setText(choose("Payer", "Pay"));
+        m_payButton->setText(Texts::pay());
         m_payButton->setVisible(offersPayment());
     }
     if (m_payCheckButton) {
         const std::optional<UnsettledWrite> write = _isPaying ? std::nullopt : unsettledPayment();
         if (write) {
             const QString until = settleMomentText(m_write->follower()->settleDeadline(*write));
-            m_payCheckButton->setText(choose("Paiement en vérification jusqu'à %1", "Payment being checked until %1").arg(until));
+            m_payCheckButton->setText(Texts::paymentBeingCheckedUntil().arg(until));
             m_payCheckButton->setToolTip(unsettledWriteNotice(*write));
         }
         m_payCheckButton->setVisible(write.has_value());
@@ -457,13 +453,13 @@ QCoro::Task<> SaleDetailsScreen::_setPaymentMethod(double remaining)
             co_await _makePayment(QStringLiteral("01"), QStringLiteral("MobileMoney"), std::move(record), std::move(reference));
             co_return;
         }
-        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")));
+        details = co_await askPaymentReference(this, QStringLiteral("MobileMoney"), Texts::mobileMoney());
         break;
     case PosPaymentMethod::card:
-        details = co_await askPaymentReference(this, QStringLiteral("Cheque"), choose("Chèque", "Cheque"));
+        details = co_await askPaymentReference(this, QStringLiteral("Cheque"), Texts::cheque());
         break;
     case PosPaymentMethod::other:
-        details = co_await askPaymentReference(this, QStringLiteral("Other"), choose("Autre", "Other"), true);
+        details = co_await askPaymentReference(this, QStringLiteral("Other"), Texts::other(), true);
         break;
     case PosPaymentMethod::gift:
         co_return;

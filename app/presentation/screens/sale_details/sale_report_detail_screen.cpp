@@ -1,6 +1,7 @@
 #include "app/presentation/screens/sale_details/sale_report_detail_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
@@ -50,7 +51,7 @@ const QColor kOrange = QColor::fromRgba(0xFFEF6C00);
 const QColor kGrey = QColor::fromRgba(0xFF757575);
 QString reportPrintErrorText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Erreur d'impression"), QStringLiteral("Printing error"));
+    return Texts::printingError();
 }
 constexpr int kMarksRole = Qt::UserRole + 1;
 constexpr int kIconRole = Qt::UserRole + 2;
@@ -59,11 +60,6 @@ constexpr int kAmountRole = Qt::UserRole + 4;
 // Relative widths of the product columns: name, quantity, unit price, total.
 constexpr int kColumnWeights[] = {3, 1, 2, 2};
 constexpr int kCardPadding = 12;
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QString language()
 {
@@ -290,7 +286,7 @@ SaleReportDetailScreen::SaleReportDetailScreen(SaleHistoryModel sale, QWidget* p
     m_column->setSpacing(8);
     auto* print = new QToolButton(this);
     print->setObjectName(QStringLiteral("saleReportPrintButton"));
-    print->setToolTip(choose("Imprimer", "Print"));
+    print->setToolTip(Texts::print());
     print->setAutoRaise(true);
     print->setCursor(Qt::PointingHandCursor);
     print->setFixedSize(40, 40);
@@ -301,7 +297,7 @@ SaleReportDetailScreen::SaleReportDetailScreen(SaleHistoryModel sale, QWidget* p
         if (self)
             unawaited(self->_printDirect());
     });
-    QLabel* title = styledLabel(QStringLiteral("saleReportDetailTitle"), 18, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Détails de la vente"), QStringLiteral("Sale details")));
+    QLabel* title = styledLabel(QStringLiteral("saleReportDetailTitle"), 18, QFont::Bold, {}, Texts::saleDetails2());
     m_column->addWidget(customAppBar(this, {.title = title, .actions = {print}, .isTransparent = true}));
     followWrites();
     rebuild();
@@ -400,7 +396,7 @@ QWidget* SaleReportDetailScreen::buildContent()
     column->addWidget(summaryCard());
     if (!m_sale.salesProducts.empty()) {
         column->addWidget(styledLabel(QStringLiteral("saleReportDetailProductsTitle"), 16, QFont::Bold, {},
-                                      AppLocalizations::of().choose(QStringLiteral("Produits (%1)"), QStringLiteral("Products (%1)")).arg(m_sale.salesProducts.size())));
+                                      Texts::products2().arg(m_sale.salesProducts.size())));
         column->addWidget(productsTable());
     }
     m_cancelButton = nullptr;
@@ -410,7 +406,7 @@ QWidget* SaleReportDetailScreen::buildContent()
         column->addWidget(paymentsList());
         const bool open = m_sale.statusCode != QLatin1String("02") && m_sale.statusCode != QLatin1String("OFFLINE");
         if (open && SaleCancellation::mayCancel(m_sale, currentLocalDateTime().date())) {
-            m_cancelButton = new QPushButton(AppLocalizations::of().choose(QStringLiteral("Annuler le ticket"), QStringLiteral("Cancel the receipt")));
+            m_cancelButton = new QPushButton(Texts::cancelTheReceipt());
             m_cancelButton->setObjectName(QStringLiteral("saleReportCancelButton"));
             m_cancelButton->setCursor(Qt::PointingHandCursor);
             m_cancelButton->setFlat(true);
@@ -443,7 +439,7 @@ QWidget* SaleReportDetailScreen::summaryCard()
                                     QStringLiteral("Ref: ") + m_sale.reference);
     reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rows->addWidget(reference);
-    rows->addWidget(infoRow(QStringLiteral("saleReportDetailDate"), AppLocalizations::of().choose(QStringLiteral("Date : "), QStringLiteral("Date: ")) + dateText(m_sale.date)));
+    rows->addWidget(infoRow(QStringLiteral("saleReportDetailDate"), Texts::date() + dateText(m_sale.date)));
     rows->addWidget(infoRow(QStringLiteral("saleReportDetailStatus"), QStringLiteral("Statut: ") + m_sale.status,
                             m_sale.statusCode == QLatin1String("01") ? kGreen : kRed));
     auto* rule = new QFrame;
@@ -452,11 +448,11 @@ QWidget* SaleReportDetailScreen::summaryCard()
     rows->addWidget(rule);
     auto* amounts = new QHBoxLayout;
     const double remaining = saleAsDouble(m_sale.remainingAmount);
-    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailTotal"), AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")),
+    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailTotal"), Texts::total(),
                                     saleAsDouble(m_sale.totalAmount), std::nullopt), 1);
-    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailPaid"), AppLocalizations::of().choose(QStringLiteral("Payé"), QStringLiteral("Paid")),
+    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailPaid"), Texts::paid(),
                                     saleAsDouble(m_sale.totalPaid), std::nullopt), 1);
-    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailRemaining"), choose("Reste a payer", "Remaing to pay"),
+    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailRemaining"), Texts::remaingToPay(),
                                     remaining, remaining > 0 ? kRed : kGreen), 1);
     rows->addLayout(amounts);
     if (m_sale.isGift) {
@@ -472,7 +468,7 @@ QWidget* SaleReportDetailScreen::productsTable()
     auto* table = new ProductTable;
     table->setObjectName(QStringLiteral("saleReportDetailProducts"));
     auto* model = new QStandardItemModel(int(m_sale.salesProducts.size()), 4, table);
-    model->setHorizontalHeaderLabels({AppLocalizations::of().choose(QStringLiteral("Produit"), QStringLiteral("Product")), AppLocalizations::of().choose(QStringLiteral("Qté"), QStringLiteral("Qty")), AppLocalizations::of().choose(QStringLiteral("P.U."), QStringLiteral("Unit price")), AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total"))});
+    model->setHorizontalHeaderLabels({Texts::product(), Texts::qty2(), Texts::unitPrice(), Texts::total()});
     model->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignCenter);
     model->horizontalHeaderItem(2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     model->horizontalHeaderItem(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -487,7 +483,7 @@ QWidget* SaleReportDetailScreen::productsTable()
         if (line.isGift)
             marks << QStringLiteral("(Cadeau)");
         if (line.isCancelled)
-            marks << AppLocalizations::of().choose(QStringLiteral("(Annulé)"), QStringLiteral("(Canceled)"));
+            marks << Texts::canceled2();
         name->setData(marks, kMarksRole);
         name->setToolTip(line.productName);
         model->setItem(row, 0, name);
@@ -584,7 +580,7 @@ QCoro::Task<> SaleReportDetailScreen::_printDirect()
         if (!self)
             co_return;
         if (!printer || printer->trimmed().isEmpty()) {
-            snackBar(this, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante configuree. Configurez-la dans Compte > Impression."), QStringLiteral("No printer is set up. Set one up in Account > Printing.")));
+            snackBar(this, Texts::noPrinterIsSetUpSet2());
             co_return;
         }
         const QString mode = co_await WindowsRawPrinterService::getPrinterMode();
@@ -616,7 +612,7 @@ QCoro::Task<> SaleReportDetailScreen::printDocument(QString printerName)
         snackBar(this, QStringLiteral("Imprimante introuvable: ") + printerName);
         co_return;
     }
-    if (const std::optional<QString> error = service->print(printerName, document, AppLocalizations::of().choose(QStringLiteral("Vente "), QStringLiteral("Sale ")) + m_sale.reference)) {
+    if (const std::optional<QString> error = service->print(printerName, document, Texts::sale() + m_sale.reference)) {
         qCWarning(appLog).noquote() << "[REPORT-A4] " + *error;
         snackBar(this, reportPrintErrorText());
     }

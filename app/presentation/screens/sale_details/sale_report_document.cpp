@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/sale_report_document.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/screens/sale_details/sale_report_text.h"
 
@@ -37,10 +38,7 @@ public:
 
     std::vector<Block> blocks;
 
-    QString choose(const char* french, const char* english) const
-    {
-        return QString::fromUtf8(m_language == QLatin1String("en") ? english : french);
-    }
+    TextLanguage textLanguage() const { return m_language == QLatin1String("en") ? TextLanguage::english : TextLanguage::french; }
     QString date(const QString& text) const { return SaleReportText::dateTime(text, QStringLiteral("jm"), m_language); }
 
     void paragraph(const QString& text, const TextStyle& style, double spaceBelow = 0)
@@ -155,7 +153,7 @@ SaleReportDocument::SaleReportDocument(const SaleHistoryModel& sale, const QStri
                 kAfterParagraph);
     w.spread({QStringLiteral("Total: ") + money(saleAsDouble(sale.totalAmount)),
               QStringLiteral("Payé: ") + money(saleAsDouble(sale.totalPaid)),
-              w.choose("Reste a payer", "Remaing to pay") + QStringLiteral(": ") + money(saleAsDouble(sale.remainingAmount))},
+              Texts::remaingToPay(w.textLanguage()) + QStringLiteral(": ") + money(saleAsDouble(sale.remainingAmount))},
              {kBody});
     if (sale.isGift) {
         w.blocks.push_back(space(kAfterParagraph));

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/sale_report_ticket.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/sale_details/sale_report_text.h"
 #include "app/services/printing/code_table.h"
 #include "app/services/printing/escpos_generator.h"
@@ -23,7 +24,7 @@ public:
     }
 
     EscPosGenerator& out() { return m_out; }
-    QString choose(const char* french, const char* english) const { return QString::fromUtf8(m_settings.french ? french : english); }
+    TextLanguage textLanguage() const { return m_settings.french ? TextLanguage::french : TextLanguage::english; }
     QByteArray bytes(const QString& text, std::optional<int> maxLength = std::nullopt) const
     {
         return receipt_text::encodeForCodeTable(text, m_settings.codeTable, maxLength);
@@ -65,16 +66,16 @@ QByteArray saleReportTicketBytes(const SaleHistoryModel& sale, const SaleReportT
     if (!settings.telephone.trimmed().isEmpty())
         out.line(w.bytes(QStringLiteral("Tel: ") + settings.telephone.trimmed()), centred, 1);
 
-    out.line(w.bytes(w.choose("No Ticket", "Ticket no") + QStringLiteral(": ") + sale.reference));
+    out.line(w.bytes(Texts::ticketNo(w.textLanguage()) + QStringLiteral(": ") + sale.reference));
     const QString language = settings.french ? QStringLiteral("fr") : QStringLiteral("en");
-    out.line(w.bytes(w.choose("Vendu le", "Sold on") + QStringLiteral(": ")
+    out.line(w.bytes(Texts::soldOn(w.textLanguage()) + QStringLiteral(": ")
                      + SaleReportText::dateTime(sale.date, QStringLiteral("Hm"), language)),
              {}, 1);
 
-    out.row({TicketWriter::column(w.bytes(w.choose("PRODUITS", "PRODUCTS")), 5, EscPosAlign::left, true),
-             TicketWriter::column(w.bytes(w.choose("QTE", "QTY")), 2, EscPosAlign::right, true),
-             TicketWriter::column(w.bytes(w.choose("PU", "UP")), 2, EscPosAlign::right, true),
-             TicketWriter::column(w.bytes(w.choose("MONTANT", "AMOUNT")), 3, EscPosAlign::right, true)});
+    out.row({TicketWriter::column(w.bytes(Texts::products3(w.textLanguage())), 5, EscPosAlign::left, true),
+             TicketWriter::column(w.bytes(Texts::qty4(w.textLanguage())), 2, EscPosAlign::right, true),
+             TicketWriter::column(w.bytes(Texts::up(w.textLanguage())), 2, EscPosAlign::right, true),
+             TicketWriter::column(w.bytes(Texts::amount2(w.textLanguage())), 3, EscPosAlign::right, true)});
     for (const SoldProductModel& line : sale.salesProducts) {
         const double quantity = saleAsDouble(line.quantity);
         const double unit = saleAsDouble(line.sellingprice);
@@ -87,7 +88,7 @@ QByteArray saleReportTicketBytes(const SaleHistoryModel& sale, const SaleReportT
 
     w.total(QStringLiteral("Total:"), saleAsDouble(sale.totalAmount));
     w.total(QStringLiteral("Paye:"), saleAsDouble(sale.totalPaid));
-    w.total(w.choose("Reste a payer", "Remaing to pay") + QStringLiteral(":"), saleAsDouble(sale.remainingAmount));
+    w.total(Texts::remaingToPay(w.textLanguage()) + QStringLiteral(":"), saleAsDouble(sale.remainingAmount));
     out.feed(std::clamp(settings.bottomFeedLines, 0, 12));
     out.cut(true);
     return out.bytes();

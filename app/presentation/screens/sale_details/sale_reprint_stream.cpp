@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/sale_reprint_stream.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/sale_details/sale_details_amounts.h"
 #include "app/services/printing/code_table.h"
 #include "app/services/printing/escpos_generator.h"
@@ -22,10 +23,7 @@ public:
     {
     }
 
-    QString choose(const char* french, const char* english) const
-    {
-        return QString::fromUtf8(m_in.french ? french : english);
-    }
+    TextLanguage textLanguage() const { return m_in.french ? TextLanguage::french : TextLanguage::english; }
     // A variable text made printable: sanitised, and remapped for code page 850.
     QString printable(const QString& text) const
     {
@@ -95,22 +93,22 @@ QByteArray saleReprintBytes(const SaleReprintInput& in)
     if (!in.telephone.trimmed().isEmpty())
         w.line(QStringLiteral("Tel : ") + w.printable(in.telephone), centred, in.isCopy ? 0 : 1);
     if (in.isGift)
-        w.line(w.choose("Offert (gift)", "Gift").toUpper(), {.align = EscPosAlign::center, .bold = true, .height = 1, .width = 2}, 1);
+        w.line(Texts::gift(w.textLanguage()).toUpper(), {.align = EscPosAlign::center, .bold = true, .height = 1, .width = 2}, 1);
     if (in.isCopy)
         w.line(QStringLiteral("COPIE"), {.align = EscPosAlign::center, .bold = true, .height = 2, .width = 2}, 2);
     if (!in.reference.isEmpty())
-        w.line(w.choose("No Ticket", "Ticket no") + QStringLiteral(" : ") + w.printable(in.reference), left, 0);
+        w.line(Texts::ticketNo(w.textLanguage()) + QStringLiteral(" : ") + w.printable(in.reference), left, 0);
     if (!in.sellerName.trimmed().isEmpty())
-        w.line(w.choose("Vendeur", "Seller") + QStringLiteral(" : ") + w.printable(in.sellerName.trimmed()), left, 0);
+        w.line(Texts::seller(w.textLanguage()) + QStringLiteral(" : ") + w.printable(in.sellerName.trimmed()), left, 0);
     if (in.customerName)
-        w.line(w.choose("Client", "Customer") + QStringLiteral(" : ") + w.printable(*in.customerName), left, 0);
+        w.line(Texts::customer(w.textLanguage()) + QStringLiteral(" : ") + w.printable(*in.customerName), left, 0);
     const QString language = in.french ? QStringLiteral("fr") : QStringLiteral("en");
     w.line(QStringLiteral("Date: ") + LocaleFormat::dateTime(in.date, QStringLiteral("yMd"), QStringLiteral("Hms"), language), left, 1);
 
-    out.row({w.column(w.text(w.choose("Produits", "Products").toUpper()), 5, EscPosAlign::left, true),
-             w.column(w.text(w.choose("Qte", "Qty").toUpper()), 1, EscPosAlign::right, true),
-             w.column(w.text(w.choose("PU", "UP").toUpper()), 3, EscPosAlign::right, true),
-             w.column(w.text(w.choose("Montant", "Amount").toUpper()), 3, EscPosAlign::right, true)});
+    out.row({w.column(w.text(Texts::products(w.textLanguage()).toUpper()), 5, EscPosAlign::left, true),
+             w.column(w.text(Texts::qty5(w.textLanguage()).toUpper()), 1, EscPosAlign::right, true),
+             w.column(w.text(Texts::up(w.textLanguage()).toUpper()), 3, EscPosAlign::right, true),
+             w.column(w.text(Texts::amount(w.textLanguage()).toUpper()), 3, EscPosAlign::right, true)});
     for (const SaleProduct& line : in.lines) {
         const double quantity = line.quantity.toDouble();
         const double unit = reprintUnitPrice(line);
@@ -122,10 +120,10 @@ QByteArray saleReprintBytes(const SaleReprintInput& in)
     out.rule();
 
     const double total = in.subTotal + in.tax;
-    w.total(w.text(w.choose("Total HT", "Total w/o VAT") + QStringLiteral(" :")), in.subTotal);
+    w.total(w.text(Texts::totalWOVat(w.textLanguage()) + QStringLiteral(" :")), in.subTotal);
     if (in.tax > 0)
         w.total(w.text(QStringLiteral("Taxes :")), in.tax);
-    w.total(w.text(w.choose("Total TTC", "Total w/ VAT") + QStringLiteral(" :")), total);
+    w.total(w.text(Texts::totalWVat(w.textLanguage()) + QStringLiteral(" :")), total);
     w.total(w.text(QStringLiteral("Montant Remis :")), in.paid);
     double remaining = 0;
     if (in.remaining > 0)

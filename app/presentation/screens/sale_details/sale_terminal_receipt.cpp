@@ -1,5 +1,6 @@
 #include "app/presentation/screens/sale_details/sale_terminal_receipt.h"
 
+#include "app/config/app_texts.h"
 #include "app/services/printing/receipt_text_encoder.h"
 #include "app/utils/amount_rounding.h"
 #include "app/utils/locale_format.h"
@@ -49,7 +50,7 @@ int saleTerminalReceiptDefaultFeed(const std::optional<QString>& model)
 
 std::vector<LandiLineText> saleTerminalReceiptLines(const SaleReprintInput& in, const SaleTerminalReceiptLayout& layout)
 {
-    const auto choose = [&](const char* french, const char* english) { return QString::fromUtf8(in.french ? french : english); };
+    const TextLanguage textLanguage = in.french ? TextLanguage::french : TextLanguage::english;
     const bool z = layout.zcs;
     const int columnFont = layout.columns > 48 ? 26 : 22;
     std::vector<LandiLineText> out;
@@ -68,7 +69,7 @@ std::vector<LandiLineText> saleTerminalReceiptLines(const SaleReprintInput& in, 
     if (!in.isCopy)
         out.push_back(textLine(QStringLiteral(" "), LineTextAlign::left, 26));
     if (in.isGift) {
-        out.push_back(textLine(choose("Offert (gift)", "Gift").toUpper(), LineTextAlign::center, 25, true));
+        out.push_back(textLine(Texts::gift(textLanguage).toUpper(), LineTextAlign::center, 25, true));
         out.push_back(spacing());
     }
     if (in.isCopy) {
@@ -76,12 +77,12 @@ std::vector<LandiLineText> saleTerminalReceiptLines(const SaleReprintInput& in, 
         out.push_back(spacing(2));
     }
     if (!in.reference.isEmpty())
-        out.push_back(textLine(choose("No Ticket", "Ticket no") + QStringLiteral(" : ") + in.reference, LineTextAlign::left, 26));
+        out.push_back(textLine(Texts::ticketNo(textLanguage) + QStringLiteral(" : ") + in.reference, LineTextAlign::left, 26));
     if (!z)
         out.push_back(spacing());
-    spaced(textLine(choose("Vendeur", "Seller") + QStringLiteral(" : ") + in.sellerName, LineTextAlign::left, 26));
+    spaced(textLine(Texts::seller(textLanguage) + QStringLiteral(" : ") + in.sellerName, LineTextAlign::left, 26));
     if (in.customerName)
-        spaced(textLine(choose("Client", "Customer") + QStringLiteral(" : ") + *in.customerName, LineTextAlign::left, 26));
+        spaced(textLine(Texts::customer(textLanguage) + QStringLiteral(" : ") + *in.customerName, LineTextAlign::left, 26));
     const QString language = in.french ? QStringLiteral("fr") : QStringLiteral("en");
     out.push_back(textLine(QStringLiteral("Date: ") + LocaleFormat::dateTime(in.date, QStringLiteral("yMd"), QStringLiteral("Hms"), language),
                            LineTextAlign::left, 26));
@@ -89,7 +90,7 @@ std::vector<LandiLineText> saleTerminalReceiptLines(const SaleReprintInput& in, 
 
     const std::vector<int> productWeights{2, 1, 2, 2};
     const std::vector<LineTextAlign> productAligns{LineTextAlign::left, LineTextAlign::right, LineTextAlign::right, LineTextAlign::right};
-    out.push_back(columns({choose("PRODUITS", "PRODUCTS"), choose("QTE", "QTY"), choose("PU", "UP"), choose("MONTANT", "AMOUNT")},
+    out.push_back(columns({Texts::products3(textLanguage), Texts::qty4(textLanguage), Texts::up(textLanguage), Texts::amount2(textLanguage)},
                           productWeights, productAligns, columnFont, true));
     const int nameWidth = static_cast<int>(0.3 * layout.columns);
     const int amountWidth = layout.columns * 2 / 7; // 2 of the table's 7
@@ -109,10 +110,10 @@ std::vector<LandiLineText> saleTerminalReceiptLines(const SaleReprintInput& in, 
         out.push_back(columns({QString(), label, up ? roundedUp(amount, width) : rounded(amount, width)},
                               {first, labelWeight, 2}, totalAligns, columnFont));
     };
-    total(choose("Total HT", "Total w/o VAT") + QStringLiteral(" :"), in.subTotal, 2);
+    total(Texts::totalWOVat(textLanguage) + QStringLiteral(" :"), in.subTotal, 2);
     if (in.tax > 0)
         total(QStringLiteral("Taxes :"), in.tax, 2);
-    total(choose("Total TTC", "Total w/ VAT") + QStringLiteral(" :"), in.subTotal + in.tax, 2);
+    total(Texts::totalWVat(textLanguage) + QStringLiteral(" :"), in.subTotal + in.tax, 2);
     total(QStringLiteral("Montant Remis :"), in.paid, 3);
     total(QStringLiteral("Reste à Payer : "), in.remaining, 3, true);
     out.push_back(spacing(z ? 1 : 2));

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/cart_line_dialogs.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -25,11 +26,6 @@
 #include <functional>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 // A quantity above 0, in decimals only where the product takes them.
 TypedAmount::Rules quantityRules(bool decimal)
@@ -58,8 +54,8 @@ FieldDialog fieldDialog(const QString& name, const QString& title, RegisterFormF
     body->setFixedWidth(width);
     auto* box = new AlertDialogBox(title, body);
     box->setObjectName(name + QStringLiteral("Dialog"));
-    QPushButton* cancel = box->addAction(tr2("Annuler", "Abort"), name + QStringLiteral("Cancel"));
-    QPushButton* confirm = box->addAction(tr2("Confirmer", "Confirm"), name + QStringLiteral("Confirm"));
+    QPushButton* cancel = box->addAction(Texts::abort(), name + QStringLiteral("Cancel"));
+    QPushButton* confirm = box->addAction(Texts::confirm2(), name + QStringLiteral("Confirm"));
     QObject::connect(cancel, &QPushButton::clicked, box, [box] {
         if (Navigator* navigator = Navigator::of(box))
             navigator->popRoute(box);
@@ -146,9 +142,9 @@ std::optional<QString> checkQuantity(const QString& text, bool decimal)
     case TypedAmount::Fault::empty:
     case TypedAmount::Fault::negative:
     case TypedAmount::Fault::notPositive:
-        return tr2("Quantité invalide", "Invalid quantity");
+        return Texts::invalidQuantity();
     case TypedAmount::Fault::decimals:
-        return AppLocalizations::of().choose(QStringLiteral("Ce produit ne supporte pas les quantités décimales"), QStringLiteral("This product does not take decimal quantities"));
+        return Texts::thisProductDoesNotTakeDecimal();
     default:
         return reading.message();
     }
@@ -170,8 +166,7 @@ std::optional<QString> checkPrice(const QString& text, double minimumPrice)
     if (!reading.ok())
         return reading.message();
     if (reading.value < minimumPrice)
-        return tr2("Le prix doit être supérieur ou égal au prix minimum",
-                   "Price must be greater than or equal to the minimum price");
+        return Texts::priceMustBeGreaterThanOr();
     return std::nullopt;
 }
 
@@ -186,17 +181,17 @@ QCoro::Task<std::optional<rec::Number>> askQuantity(QWidget* context, double qua
     if (!navigator)
         co_return std::nullopt;
     const FieldDialog dialog = fieldDialog(
-        QStringLiteral("quantity"), decimal ? tr2("Quantité Personnalisée", "Custom Quantity") : tr2("Quantité", "Quantity"),
+        QStringLiteral("quantity"), decimal ? Texts::customQuantity() : Texts::quantity(),
         [decimal](const QString& text) { return checkQuantity(text, decimal); },
         dialogWidth(context));
     RegisterFormField* field = dialog.field;
-    field->setLabel(tr2("Quantité", "Quantity"));
+    field->setLabel(Texts::quantity());
     field->line()->setPlaceholderText(decimal ? QStringLiteral("Ex: 1.5") : QStringLiteral("Ex: 2"));
     field->line()->setInputMethodHints(decimal ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     field->line()->setText(CartLineView::_formatCartQuantity(quantity));
     if (decimal) {
         dialog.column->addWidget(styledLabel(QStringLiteral("quantityShortcutsCaption"), 13, QFont::DemiBold,
-                                                              std::nullopt, tr2("Quantités courantes", "Common quantities")));
+                                                              std::nullopt, Texts::commonQuantities()));
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         const struct {
@@ -238,13 +233,13 @@ QCoro::Task<std::optional<double>> askPrice(QWidget* context, double currentPric
     if (!navigator)
         co_return std::nullopt;
     const FieldDialog dialog = fieldDialog(
-        QStringLiteral("price"), tr2("Modifier le prix", "Edit price"), [minimumPrice](const QString& text) { return checkPrice(text, minimumPrice); },
+        QStringLiteral("price"), Texts::editPrice(), [minimumPrice](const QString& text) { return checkPrice(text, minimumPrice); },
         dialogWidth(context));
     dialog.column->insertWidget(0, styledLabel(QStringLiteral("minimumPriceLabel"), 14, QFont::Normal, std::nullopt,
-                                               tr2("Prix minimum", "Minimum price") + QStringLiteral(" : ") +
+                                               Texts::minimumPrice() + QStringLiteral(" : ") +
                                                    NumFormat::money(minimumPrice)));
     RegisterFormField* field = dialog.field;
-    field->setLabel(tr2("Nouveau prix de vente", "New selling price"));
+    field->setLabel(Texts::newSellingPrice());
     field->line()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->line()->setText(QString::number(qRound64(currentPrice)));
     field->line()->setFocus();

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/offline_sale_queue.h"
 #include "app/data/legacy_offline_sales.h"
 #include "app/data/local_storage.h"
@@ -98,7 +99,7 @@ rec::Json CashSaleQueue::buildRecord(const CreateTransactionModel& request, cons
 TransactionResponseModel CashSaleQueue::localAnswer(const QString& salesId, const QString& reference)
 {
     TransactionResponseModel answer;
-    answer.message = AppLocalizations::of().choose(QString::fromUtf8(storedMessage), QStringLiteral("Sale completed successfully"));
+    answer.message = Texts::saleCompletedSuccessfully();
     answer.status = QStringLiteral("01");
     answer.isSuccess = true;
     answer.beneficiairyAccountId = QString();

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/change_credit_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_notices.h"
@@ -28,16 +29,11 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 } // namespace
 
 ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double change,
                                        std::function<void(const CustomerModel&)> onCustomerChosen, QWidget* parent)
-    : AlertDialogBox(choose("Rendu Monnaie", "Change"), namedWidget(QStringLiteral("changeCreditBody")), parent)
+    : AlertDialogBox(Texts::change2(), namedWidget(QStringLiteral("changeCreditBody")), parent)
     , m_state(state)
     , m_change(change)
     , m_amount(new QLineEdit(NumFormat::money(change)))
@@ -64,7 +60,7 @@ ChangeCreditDialog::ChangeCreditDialog(SellProductsScreenState& state, double ch
         column->addWidget(m_picker);
     }
     column->addWidget(styledLabel(QStringLiteral("changeCreditAmountLabel"), 13, QFont::DemiBold, std::nullopt,
-                                  choose("Montant de la monnaie", "Change amount")));
+                                  Texts::changeAmount()));
     m_amount->setObjectName(QStringLiteral("changeCreditAmount"));
     m_amount->setReadOnly(true);
     m_amount->setMinimumHeight(40);
@@ -122,20 +118,18 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
         QString message;
         if (result.record.is_object())
             message = rec::anyTextOr(rec::at(result.record, "message")).trimmed();
-        tell(message.isEmpty() ? choose("Effectue avec succes", "Done successfully") : message, MessageKind::success);
+        tell(message.isEmpty() ? Texts::doneSuccessfully() : message, MessageKind::success);
         co_return;
     }
     if (result.outcome == WriteResult::Outcome::unknown || result.outcome == WriteResult::Outcome::held) {
         // It may have landed, now or later: the cash goes back only once the card says it did not.
         tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
-                 + choose("Vérifiez le solde de la carte avant de rendre la monnaie en espèces.",
-                          "Check the card's balance before handing the change back in cash."),
+                 + Texts::checkTheCardSBalanceBefore2(),
              MessageKind::failure);
         co_return;
     }
     // Refused (the backend's words), nothing sent, or not done: the change goes back in cash.
     tell(writeResultText(result, kind, QString()) + QLatin1Char('\n')
-             + choose("La monnaie n'a pas été créditée sur la carte : rendez-la en espèces.",
-                      "The change was not credited to the card: hand it back in cash."),
+             + Texts::theChangeWasNotCreditedTo(),
          MessageKind::failure);
 }

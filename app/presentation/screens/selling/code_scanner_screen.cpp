@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/code_scanner_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/camera_preview.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/scanner_controls.h"
@@ -31,11 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 // Stops the built-in scanner, then arms it again; a call the terminal does not answer ends the
 // start quietly.
@@ -195,7 +191,7 @@ void CodeScannerScreen::showCameraState()
     }
     if (error && error->kind == CameraFrameSource::Failure::permissionDenied && !m_toldPermission) {
         m_toldPermission = true;
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Autorisez l'accès à la caméra pour scanner"), QStringLiteral("Allow camera access to scan")));
+        snackBar(this, Texts::allowCameraAccessToScan());
     }
     if (error) {
         m_error = new ScannerErrorWidget(error->kind, error->detail);
@@ -247,7 +243,7 @@ void CodeScannerScreen::_handleBarcode(const QList<ScannedCode>& capture)
     }
     const QString code = capture.first().rawValue.trimmed();
     if (code.isEmpty()) {
-        qCInfo(appLog).noquote() << AppLocalizations::of().choose(QStringLiteral("Code-barres non valide ou de type non supporté"), QStringLiteral("Invalid barcode or unsupported type"));
+        qCInfo(appLog).noquote() << Texts::invalidBarcodeOrUnsupportedType();
         m_busy = false;
         return;
     }
@@ -280,7 +276,7 @@ void CodeScannerScreen::handleCode(const QString& code, bool fromCamera)
         }
         const std::optional<ProductModel> product = BarcodeMatching::findProduct(PosCatalogue::instance().products(), code);
         if (!product) {
-            snackBar(this, tr2("Aucun produit trouvé.", "No products found."));
+            snackBar(this, Texts::noProductsFound());
             if (fromCamera)
                 CustomAudioHandler::instance().play(kBeep);
             else
@@ -329,7 +325,7 @@ void CodeScannerScreen::changeEvent(QEvent* event)
 
 void CodeScannerScreen::retranslate()
 {
-    m_title->setText(tr2("Scanner", "Scan"));
+    m_title->setText(Texts::scan());
     if (m_terminalText)
-        m_terminalText->setText(tr2("Scannez quelque chose !", "Scan something !"));
+        m_terminalText->setText(Texts::scanSomething());
 }

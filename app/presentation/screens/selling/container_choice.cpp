@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/navigation/navigator.h"
@@ -157,20 +158,20 @@ ContainerChoiceSheet::ContainerChoiceSheet(const ProductModel& product, bool has
     const QString containerName = product.containerProductName.value_or(QString()).trimmed();
     if (!containerName.isEmpty())
         column->addWidget(styledLabel(QStringLiteral("containerChoiceContainer"), 13, QFont::Normal, std::nullopt,
-                                      AppLocalizations::of().choose(QStringLiteral("Contenant : "), QStringLiteral("Container: ")) + containerName));
+                                      Texts::container() + containerName));
     const auto closeWith = [this](bool deposit) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this, deposit);
     };
     auto* refill = new ConsigneOptionTile(renewIcon(kAccent), [closeWith] { closeWith(false); },
-                                          AppLocalizations::of().choose(QStringLiteral("Le client ramène son contenant."), QStringLiteral("The customer brings back their container.")), AppLocalizations::of().choose(QStringLiteral("Recharge (sans consigne)"), QStringLiteral("Refill (no deposit)")));
+                                          Texts::theCustomerBringsBackTheirContainer(), Texts::refillNoDeposit());
     refill->setObjectName(QStringLiteral("containerChoiceRefill"));
     column->addWidget(refill);
     const double deposit = product.containerConsigneAmount ? product.containerConsigneAmount->toDouble() : 0.0;
-    const QString depositText = deposit > 0 ? AppLocalizations::of().choose(QStringLiteral("Caution contenant : "), QStringLiteral("Container deposit: ")) + NumFormat::money(deposit)
-                                            : AppLocalizations::of().choose(QStringLiteral("Contenant mis à disposition (sans caution)."), QStringLiteral("Container lent (no deposit)."));
+    const QString depositText = deposit > 0 ? Texts::containerDeposit() + NumFormat::money(deposit)
+                                            : Texts::containerLentNoDeposit();
     auto* withDeposit = new ConsigneOptionTile(bagIcon(kAccent), [closeWith] { closeWith(true); }, depositText,
-                                               AppLocalizations::of().choose(QStringLiteral("Avec consigne"), QStringLiteral("With deposit")));
+                                               Texts::withDeposit());
     withDeposit->setObjectName(QStringLiteral("containerChoiceDeposit"));
     column->addWidget(withDeposit);
     if (!hasCustomer)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/customer_picker.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/customer_requests.h"
 #include "app/services/scanner/wedge_scan_router.h"
 #include "app/utils/log_channels.h"
@@ -120,7 +121,7 @@ CustomerPicker::CustomerPicker(QWidget* parent) : QPushButton(parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_noResult = new QLabel(AppLocalizations::of().choose(QStringLiteral("Aucun résultat"), QStringLiteral("No result")));
+    m_noResult = new QLabel(Texts::noResult());
     m_noResult->setObjectName(QStringLiteral("customerNoResult"));
     // A search that found no one is an answer, not a fault: in the muted colour of a hint.
     m_noResult->setForegroundRole(QPalette::PlaceholderText);
@@ -161,7 +162,7 @@ CustomerPicker::~CustomerPicker()
 
 void CustomerPicker::setCustomer(const std::optional<CustomerModel>& customer)
 {
-    setText(customer ? fullName(*customer) : AppLocalizations::of().choose(QStringLiteral("Client"), QStringLiteral("Customer")));
+    setText(customer ? fullName(*customer) : Texts::customer());
     QPalette shade = palette();
     shade.setColor(QPalette::ButtonText, customer ? palette().color(QPalette::WindowText) : palette().color(QPalette::PlaceholderText));
     setPalette(shade);

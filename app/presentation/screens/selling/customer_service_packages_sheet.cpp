@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/customer_service_packages_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/write_notices.h"
@@ -34,7 +35,7 @@ constexpr int kButtonWidth = 104;
 
 QString consumeText()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Consommer"), QStringLiteral("Use"));
+    return Texts::use();
 }
 
 QRect buttonRectIn(const QRect& row)
@@ -85,7 +86,7 @@ public:
             small.setPixelSize(12);
             p->setFont(small);
             p->setPen(QColor(128, 128, 128));
-            const QString sale = AppLocalizations::of().choose(QStringLiteral("Vente "), QStringLiteral("Sale ")) + package.saleReference + QString::fromUtf8(" — ")
+            const QString sale = Texts::sale() + package.saleReference + QString::fromUtf8(" — ")
                                + package.saleDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             p->drawText(QRect(area.left(), area.top() + 26, area.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, sale);
         } else {
@@ -180,7 +181,7 @@ CustomerServicePackagesSheet::CustomerServicePackagesSheet(const CustomerModel& 
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
     column->addWidget(sheetHeader(spaIcon(), QStringLiteral("servicePackagesSheetTitle"),
-                                  AppLocalizations::of().choose(QString::fromUtf8("Packages de service — "), QStringLiteral("Service packages — ")) + customer.firstname + QStringLiteral(" ") + customer.name,
+                                  Texts::servicePackages2() + customer.firstname + QStringLiteral(" ") + customer.name,
                                   16, QStringLiteral("servicePackagesSheetClose"), [this] {
                                       if (Navigator* navigator = Navigator::of(this))
                                           navigator->popRoute(this);
@@ -259,7 +260,7 @@ QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackage
         co_return;
     self->m_loading = false;
     if (!packages) {
-        self->m_error = AppLocalizations::of().choose(QString::fromUtf8(kLoadError), QStringLiteral("Error while loading"));
+        self->m_error = Texts::errorWhileLoading();
     } else {
         self->m_error.reset();
         self->m_model->setPackages(std::move(*packages));
@@ -289,7 +290,7 @@ void CustomerServicePackagesSheet::followUses()
     m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
     const QString prefix = ServicePackageUseWrite::target(QString());
     m_write->followTargets([prefix](const QString& target) { return target.startsWith(prefix); });
-    m_write->setDoneText(AppLocalizations::of().choose(QString::fromUtf8("Consommation enregistrée"), QStringLiteral("Use recorded")));
+    m_write->setDoneText(Texts::useRecorded());
     QPointer<CustomerServicePackagesSheet> self(this);
     m_write->setTell([self](const QString& text, MessageKind kind) {
         if (self && self->m_messageContext)
@@ -314,7 +315,7 @@ void CustomerServicePackagesSheet::refreshBody()
         m_message->setText(*m_error);
         m_body->setCurrentIndex(1);
     } else if (m_model->packages().empty()) {
-        m_message->setText(AppLocalizations::of().choose(QString::fromUtf8(kEmptyText), QStringLiteral("This customer holds no service package.")));
+        m_message->setText(Texts::thisCustomerHoldsNoServicePackage());
         m_body->setCurrentIndex(1);
     } else {
         m_body->setCurrentIndex(2);

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/multi_payment_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/payment_image_button.h"
@@ -34,11 +35,6 @@
 
 namespace {
 
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // The "more" symbol: three dots in a row.
 QIcon moreIcon()
 {
@@ -68,14 +64,14 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    QWidget* header = sheetHeader({}, QStringLiteral("multiPaymentTitle"), AppLocalizations::of().choose(QStringLiteral("Paiement suivant :"), QStringLiteral("Next payment:")), 18, QStringLiteral("multiPaymentClose"), [this] {
+    QWidget* header = sheetHeader({}, QStringLiteral("multiPaymentTitle"), Texts::nextPayment(), 18, QStringLiteral("multiPaymentClose"), [this] {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this);
     });
     header->findChild<QToolButton*>(QStringLiteral("multiPaymentClose"))->setFocusPolicy(Qt::NoFocus); // the amount takes the focus
     column->addWidget(header);
 
-    m_amount->setLabel(tr2("Montant payé", "Paid amount"));
+    m_amount->setLabel(Texts::paidAmount());
     QLineEdit* amount = m_amount->line();
     amount->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
@@ -93,7 +89,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
     loyalty->setContentsMargins(0, 0, 0, 0);
     loyalty->addWidget(styledLabel(QStringLiteral("multiPaymentLoyaltyCardLabel"), 13, QFont::DemiBold, std::nullopt,
-                                   tr2("Carte de fidelité", "Loyality card") + QStringLiteral(" *")));
+                                   Texts::loyalityCard() + QStringLiteral(" *")));
     m_loyaltyCard->setObjectName(QStringLiteral("multiPaymentLoyaltyCard"));
     m_loyaltyCard->setReadOnly(true);
     m_loyaltyCard->setMinimumHeight(44);
@@ -103,13 +99,13 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
                                                if (m_amount->validate())
                                                    choose(PosPaymentMethod::fidelityCard);
                                            },
-                                           .text = tr2("Valider", "Validate")});
+                                           .text = Texts::validate()});
     validate->setObjectName(QStringLiteral("multiPaymentLoyaltyValidate"));
     loyalty->addWidget(validate, 0, Qt::AlignHCenter);
     column->addWidget(m_loyaltyBlock);
 
     column->addWidget(styledLabel(QStringLiteral("multiPaymentSellWith"), 15, QFont::DemiBold, std::nullopt,
-                                  tr2("Vendre via", "Sell with")));
+                                  Texts::sellWith()));
     // Two buttons a row: each shows its picture beside its label.
     auto* methods = new QGridLayout;
     methods->setSpacing(8);
@@ -127,16 +123,16 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
                 choose(method);
         };
     };
-    add("multiPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = tr2("Espèces", "Cash"),
+    add("multiPaymentCash", {.assetPath = QStringLiteral("assets/images/wallet.png"), .label = Texts::cash(),
                              .onTap = pay(PosPaymentMethod::cash)});
-    add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")),
+    add("multiPaymentMobileMoney", {.assetPath = QStringLiteral("assets/images/iphone.png"), .label = Texts::mobileMoney(),
                                     .onTap = pay(PosPaymentMethod::mobileMoney)});
-    add("multiPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = tr2("Chèque", "Cheque"),
+    add("multiPaymentCheque", {.icon = paintedIcon(PaintedIcon::cheque, Qt::white, 48), .label = Texts::cheque(),
                                .onTap = pay(PosPaymentMethod::card)});
-    add("multiPaymentOther", {.icon = moreIcon(), .label = tr2("Autre", "Other"), .onTap = pay(PosPaymentMethod::other)});
+    add("multiPaymentOther", {.icon = moreIcon(), .label = Texts::other(), .onTap = pay(PosPaymentMethod::other)});
     if (state.saleInProgress().customer() && hasModule(QStringLiteral("CRM")))
         add("multiPaymentFidelityCard", {.assetPath = QStringLiteral("assets/images/gift.png"),
-                                         .label = tr2("Carte de fidélité", "Fidelity card"),
+                                         .label = Texts::fidelityCard(),
                                          .color = QColor(Qt::white),
                                          .onTap = [this] { showLoyaltyBlock(true); }});
     column->addLayout(methods);
@@ -151,15 +147,15 @@ bool MultiPaymentDialog::isLoyaltyBlockShown() const
 std::optional<QString> MultiPaymentDialog::checkAmount(const QString& text, double remaining)
 {
     if (text.trimmed().isEmpty())
-        return tr2("Champ requis", "Required data");
+        return Texts::requiredData();
     const TypedAmount::Reading reading = TypedAmount::read(text);
     if (reading.ok() && reading.value == 0)
-        return tr2("Donnée invalide", "Invalid data");
+        return Texts::invalidData();
     if (!reading.ok())
         return reading.message();
     // Whole francs: a remainder of 2499.5 is paid by "2500" (the payment sent is the remainder).
     if (reading.value > roundedUpAmount(remaining))
-        return tr2("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
+        return Texts::theAmountMustBeLowerThan()
             + NumFormat::money(remaining, NumFormat::Rounding::up);
     return std::nullopt;
 }
@@ -225,14 +221,14 @@ QCoro::Task<> multiPaymentMethod(QPointer<SellProductsScreenState> state, double
         unawaited(state->_makePayment(salesId, QStringLiteral("04"), QString(), std::nullopt, QString(), remaining));
         break;
     case PosPaymentMethod::card:
-        co_await withReference(state, remaining, salesId, QStringLiteral("Cheque"), tr2("Chèque", "Cheque"), false);
+        co_await withReference(state, remaining, salesId, QStringLiteral("Cheque"), Texts::cheque(), false);
         break;
     case PosPaymentMethod::other:
-        co_await withReference(state, remaining, salesId, QStringLiteral("Other"), tr2("Autre", "Other"), true);
+        co_await withReference(state, remaining, salesId, QStringLiteral("Other"), Texts::other(), true);
         break;
     case PosPaymentMethod::mobileMoney: {
         if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
-            co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), false);
+            co_await withReference(state, remaining, salesId, QStringLiteral("MobileMoney"), Texts::mobileMoney(), false);
             break;
         }
         if (!state->paymentProgress().activeProviders())

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/payment_dialog.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/payment_image_button.h"
@@ -38,11 +39,6 @@
 
 namespace {
 
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // Loyalty points as the backend gives them ("120.0"), written the language's way: "120 points".
 QString loyaltyPointsText(const QString& points)
 {
@@ -53,7 +49,7 @@ QString loyaltyPointsText(const QString& points)
 
 QString requiredText()
 {
-    return choose("Champ requis", "Required data");
+    return Texts::requiredData();
 }
 
 // A scroll area as tall as its content asks, so that the dialog only scrolls when the window
@@ -150,7 +146,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
             return typed.refusal;
         // A credit sale needs someone who owes it.
         if (typed.zero && !m_state.saleInProgress().customer())
-            return choose("Donnée invalide", "Invalid data");
+            return Texts::invalidData();
         return std::nullopt;
     }))
 {
@@ -176,7 +172,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
 
     auto* titleRow = new QHBoxLayout;
     m_title = styledLabel(QStringLiteral("paymentDialogTitle"), 20, QFont::Bold, std::nullopt,
-                          choose("Vendre", "Sell") + QStringLiteral(":"));
+                          Texts::sell() + QStringLiteral(":"));
     titleRow->addWidget(m_title, 1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("paymentDialogClose"));
@@ -195,7 +191,7 @@ PaymentDialog::PaymentDialog(SellProductsScreenState& state, Hooks hooks, QWidge
     m_total = styledLabel(QStringLiteral("paymentTotal"), 15, QFont::DemiBold);
     column->addWidget(m_total);
 
-    m_amount->setLabel(choose("Montant remis", "Amount given"));
+    m_amount->setLabel(Texts::amountGiven());
     QLineEdit* amountLine = m_amount->line();
     amountLine->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->checkAsTypedWhen([](const QString& text) { return TypedAmount::cannotTake(text); });
@@ -245,7 +241,7 @@ QWidget* PaymentDialog::buildSaleTypeArea()
     auto* column = new QVBoxLayout(m_saleTypeArea);
     column->setContentsMargins(0, 0, 0, 0);
     m_saleTypeHeading = styledLabel(QStringLiteral("paymentSaleTypeHeading"), 14, QFont::DemiBold, std::nullopt,
-                                    choose("Type de vente", "Sale type"));
+                                    Texts::saleType());
     column->addWidget(m_saleTypeHeading);
     auto* row = new QHBoxLayout;
     auto* group = new QButtonGroup(m_saleTypeArea);
@@ -257,9 +253,9 @@ QWidget* PaymentDialog::buildSaleTypeArea()
         row->addWidget(button);
         return button;
     };
-    m_multiRadio = radio("paymentMultiPaymentRadio", choose("Paiement multiple", "Multi-payment"), PosSaleType::multiPayment);
-    m_creditRadio = radio("paymentCreditRadio", choose("A crédit", "On credit"), PosSaleType::credit);
-    m_giftRadio = radio("paymentGiftRadio", choose("Offert (gift)", "Gift"), PosSaleType::gift);
+    m_multiRadio = radio("paymentMultiPaymentRadio", Texts::multiPayment(), PosSaleType::multiPayment);
+    m_creditRadio = radio("paymentCreditRadio", Texts::onCredit(), PosSaleType::credit);
+    m_giftRadio = radio("paymentGiftRadio", Texts::gift(), PosSaleType::gift);
     group->setExclusive(false); // the state decides which one is checked
     row->addStretch();
     column->addLayout(row);
@@ -273,7 +269,7 @@ QWidget* PaymentDialog::buildLoyaltyArea()
     auto* column = new QVBoxLayout(m_loyaltyArea);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(styledLabel(QStringLiteral("paymentLoyaltyCardLabel"), 13, QFont::DemiBold, std::nullopt,
-                                  choose("Carte de fidelité", "Loyality card") + QStringLiteral(" *****")));
+                                  Texts::loyalityCard() + QStringLiteral(" *****")));
     m_loyaltyCard = new QLineEdit;
     m_loyaltyCard->setObjectName(QStringLiteral("paymentLoyaltyCard"));
     m_loyaltyCard->setReadOnly(true);
@@ -282,7 +278,7 @@ QWidget* PaymentDialog::buildLoyaltyArea()
     m_loyaltyPoints = styledLabel(QStringLiteral("paymentLoyaltyPoints"), 13, QFont::Normal);
     column->addWidget(m_loyaltyPoints);
     auto* row = new QHBoxLayout;
-    auto* scanButton = new CustomTextButton({.width = 150, .onPressed = [this] { unawaited(scan()); }, .text = choose("Scanner", "Scan")});
+    auto* scanButton = new CustomTextButton({.width = 150, .onPressed = [this] { unawaited(scan()); }, .text = Texts::scan()});
     scanButton->setObjectName(QStringLiteral("paymentLoyaltyScan"));
     auto* validate = new CustomTextButton({.width = 150,
                                            .onPressed =
@@ -290,7 +286,7 @@ QWidget* PaymentDialog::buildLoyaltyArea()
                                                    if (validateForm())
                                                        closeWith(PosPaymentMethod::fidelityCard);
                                                },
-                                           .text = choose("Valider", "Validate")});
+                                           .text = Texts::validate()});
     validate->setObjectName(QStringLiteral("paymentLoyaltyValidate"));
     row->addWidget(scanButton);
     row->addWidget(validate);
@@ -309,10 +305,10 @@ QWidget* PaymentDialog::buildGiftArea()
         if (text.isEmpty())
             return requiredText();
         if (text.size() < 10)
-            return choose("Au moins 10", "At least 10");
+            return Texts::atLeast10();
         return std::nullopt;
     });
-    m_giftReason->setLabel(choose("Raison du cadeau", "Gift reason") + QStringLiteral(" *"));
+    m_giftReason->setLabel(Texts::giftReason() + QStringLiteral(" *"));
     m_giftReason->line()->setText(m_state.saleInProgress().giftReason());
     connect(m_giftReason->line(), &QLineEdit::textEdited, this, [this](const QString& text) { m_state.saleInProgress().setGiftReason(text); });
     column->addWidget(m_giftReason);
@@ -322,7 +318,7 @@ QWidget* PaymentDialog::buildGiftArea()
                                                    if (validateForm())
                                                        closeWith(PosPaymentMethod::gift);
                                                },
-                                           .text = choose("Valider", "Validate")});
+                                           .text = Texts::validate()});
     validate->setObjectName(QStringLiteral("paymentGiftValidate"));
     column->addWidget(validate, 0, Qt::AlignLeft);
     return m_giftArea;
@@ -342,7 +338,7 @@ QWidget* PaymentDialog::buildCreditArea()
                                                   if (validateForm())
                                                       closeWith(PosPaymentMethod::cash);
                                               },
-                                          .text = choose("Confirmer et imprimer", "Confirm and print")});
+                                          .text = Texts::confirmAndPrint()});
     confirm->setObjectName(QStringLiteral("paymentCreditConfirm"));
     column->addWidget(confirm, 0, Qt::AlignLeft);
     return m_creditArea;
@@ -356,7 +352,7 @@ QWidget* PaymentDialog::buildMethods()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(styledLabel(QStringLiteral("paymentMethodsHeading"), 14, QFont::DemiBold, std::nullopt,
-                                  choose("Vendre via", "Sell with")));
+                                  Texts::sellWith()));
     const auto button = [&](const char* name, std::optional<QString> asset, std::optional<QIcon> icon, QString label,
                             std::function<void()> onTap) {
         auto* made = new PaymentImageButton({std::move(asset), std::move(icon), std::move(label), std::nullopt, std::move(onTap)});
@@ -364,18 +360,18 @@ QWidget* PaymentDialog::buildMethods()
         column->addWidget(made);
         return made;
     };
-    m_cash = button("paymentCash", QStringLiteral("assets/images/wallet.png"), std::nullopt, choose("Espèces", "Cash"),
+    m_cash = button("paymentCash", QStringLiteral("assets/images/wallet.png"), std::nullopt, Texts::cash(),
                     [this] { closeWithMethod(PosPaymentMethod::cash); });
     m_mobileMoney = button("paymentMobileMoney", QStringLiteral("assets/images/iphone.png"), std::nullopt,
-                           AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
-    m_cheque = button("paymentCheque", std::nullopt, paintedIcon(PaintedIcon::cheque, Qt::white, 48), choose("Chèque", "Cheque"),
+                           Texts::mobileMoney(), [this] { closeWithMethod(PosPaymentMethod::mobileMoney); });
+    m_cheque = button("paymentCheque", std::nullopt, paintedIcon(PaintedIcon::cheque, Qt::white, 48), Texts::cheque(),
                       [this] { closeWithMethod(PosPaymentMethod::card); });
     // Enter takes the amount given in cash, the till's everyday sale.
     ModalOverlay::markDefaultAction(m_cash);
-    m_other = button("paymentOther", std::nullopt, moreIcon(), choose("Autre", "Other"),
+    m_other = button("paymentOther", std::nullopt, moreIcon(), Texts::other(),
                      [this] { closeWithMethod(PosPaymentMethod::other); });
     m_fidelityCard = button("paymentFidelityCard", QStringLiteral("assets/images/gift.png"), std::nullopt,
-                            choose("Carte de fidélité", "Fidelity card"), [this] { chooseSaleType(PosSaleType::fidelityCard); });
+                            Texts::fidelityCard(), [this] { chooseSaleType(PosSaleType::fidelityCard); });
     return m_methods;
 }
 
@@ -396,7 +392,7 @@ QWidget* PaymentDialog::buildChangeSection()
                                                    " background: rgba(33, 150, 243, 30); padding: 8px 10px; }"));
     column->addWidget(m_changeQuestion);
     auto* haveChange = new PaymentImageButton({QStringLiteral("assets/images/wallet.png"), std::nullopt,
-                                               choose("J'ai la monnaie", "I have the change"), std::nullopt, [this] {
+                                               Texts::iHaveTheChange(), std::nullopt, [this] {
                                                    if (!validateForm())
                                                        return;
                                                    m_state.saleInProgress().setSaleType(PosSaleType::normal);
@@ -406,7 +402,7 @@ QWidget* PaymentDialog::buildChangeSection()
     ModalOverlay::markDefaultAction(haveChange);
     column->addWidget(haveChange);
     auto* giveChangeButton = new PaymentImageButton({QStringLiteral("assets/images/cart.png"), std::nullopt,
-                                                     choose("Faire un rendu monnaie", "Give change"), std::nullopt,
+                                                     Texts::giveChange(), std::nullopt,
                                                      [this] { unawaited(giveChange()); }});
     giveChangeButton->setObjectName(QStringLiteral("paymentGiveChange"));
     m_giveChange = giveChangeButton;
@@ -435,7 +431,7 @@ void PaymentDialog::refresh()
     const bool customer = m_state.saleInProgress().customer().has_value();
     // What is due is shown as it is asked for: raised to the next whole franc.
     constexpr NumFormat::Rounding up = NumFormat::Rounding::up;
-    m_total->setText(choose("Montant total: ", "Total amount: ") + NumFormat::money(m_framing.shownTotal.value_or(m_state.saleInProgress().totalAmount()), up));
+    m_total->setText(Texts::totalAmount() + NumFormat::money(m_framing.shownTotal.value_or(m_state.saleInProgress().totalAmount()), up));
     m_amount->line()->setReadOnly(type == PosSaleType::gift);
 
     const bool lower = a.given < a.total;
@@ -457,7 +453,7 @@ void PaymentDialog::refresh()
 
     const bool creditArea = type == PosSaleType::credit && a.zero && customer;
     showIf(m_creditArea, creditArea);
-    m_remaining->setText(choose("Reste a payer: ", "Left to pay: ") + NumFormat::money(m_state.saleInProgress().totalAmount(), up));
+    m_remaining->setText(Texts::leftToPay() + NumFormat::money(m_state.saleInProgress().totalAmount(), up));
 
     const bool methods = !creditArea && (((type == PosSaleType::normal || type == PosSaleType::multiPayment) && exact)
                                          || (!exact && type != PosSaleType::normal));
@@ -469,8 +465,8 @@ void PaymentDialog::refresh()
     showIf(m_fidelityCard, notAbove && customer && hasModule(QStringLiteral("CRM")));
 
     showIf(m_changeSection, a.given > a.total);
-    m_change->setText(choose("Monnaie : ", "Change: ") + NumFormat::money(double(std::max<qint64>(0, a.given - a.total))));
-    m_changeQuestion->setText(choose("Le montant doit être inférieur ou égal à ", "The amount must be lower than or equal to ")
+    m_change->setText(Texts::change3() + NumFormat::money(double(std::max<qint64>(0, a.given - a.total))));
+    m_changeQuestion->setText(Texts::theAmountMustBeLowerThan()
                               + NumFormat::money(m_state.saleInProgress().totalAmount(), up)
                               // The question is the same in both languages.
                               + QStringLiteral(", voulez-vous continuer avec ce montant ?"));
@@ -530,8 +526,7 @@ void PaymentDialog::closeWithMethod(PosPaymentMethod method)
     const bool mayCashIn = signedInRecord() && signedInRecord()->canCashIn.value_or(false);
     if (method == PosPaymentMethod::mobileMoney && (mayCashIn || m_framing.mobileMoneyNeedsNetwork) && m_hooks.isOnline
         && !m_hooks.isOnline()) {
-        m_state.tell(choose("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer.",
-                            "We couldn't access the server. Check your network access and retry."),
+        m_state.tell(Texts::weCouldnTAccessTheServer(),
                      MessageKind::failure);
         return;
     }

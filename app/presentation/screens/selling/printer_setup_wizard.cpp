@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/loader.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -27,11 +28,6 @@
 #include <qcoro/qcorosignal.h>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 const QColor kBrand = PosSellProductTileDelegate::kAccent;
 
@@ -192,8 +188,8 @@ void PrinterSetupWizardSheet::build()
     m_typeLabel = sectionLabel(QStringLiteral("printerWizardTypeLabel"));
     column->addWidget(m_typeLabel);
     auto* cards = new QHBoxLayout;
-    m_ticketCard = new PTypeCard(QStringLiteral("printerTypeTicketCard"), tr2("Ticket\n(ESC/POS 58/80mm)", "Receipt\n(ESC/POS 58/80mm)"));
-    m_a4Card = new PTypeCard(QStringLiteral("printerTypeA4Card"), tr2("A4 / A5\n(Impression PDF)", "A4 / A5\n(PDF printing)"));
+    m_ticketCard = new PTypeCard(QStringLiteral("printerTypeTicketCard"), Texts::receiptEscPos5880mm());
+    m_a4Card = new PTypeCard(QStringLiteral("printerTypeA4Card"), Texts::a4A5PdfPrinting());
     connect(m_ticketCard, &QPushButton::clicked, this, [this] { setPrinterType(QStringLiteral("ticket")); });
     connect(m_a4Card, &QPushButton::clicked, this, [this] { setPrinterType(QStringLiteral("a4")); });
     cards->addWidget(m_ticketCard);
@@ -239,7 +235,7 @@ void PrinterSetupWizardSheet::build()
     m_deviceList->setModel(m_devices);
     m_deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceList->setMinimumHeight(120);
-    m_deviceList->setToolTip(tr2("Choisir", "Choose"));
+    m_deviceList->setToolTip(Texts::chooseText());
     connect(m_deviceList, &QListView::activated, this, [this](const QModelIndex& index) {
         if (index.row() >= 0 && size_t(index.row()) < m_found.size())
             unawaited(_selectBtDevice(m_found[size_t(index.row())]));
@@ -270,32 +266,24 @@ int PrinterSetupWizardSheet::wantedHeight() const
 
 void PrinterSetupWizardSheet::retranslate()
 {
-    m_title->setText(tr2("Configurer une imprimante", "Set up a printer"));
-    m_intro->setText(tr2("Aucune imprimante n'est configuree. La vente est enregistree mais le ticket ne peut pas "
-                         "etre imprime tant qu'une imprimante n'est pas configuree.",
-                         "No printer is set up. The sale is recorded, but the receipt cannot be printed until a printer is set up."));
-    m_mandatory->setText(tr2("Configuration obligatoire avant impression. Selectionnez une imprimante pour continuer",
-                             "Mandatory configuration required before printing. Please select a printer to continue"));
-    m_selectLabel->setText(tr2("Selectionner une imprimante", "Selecter Printer"));
+    m_title->setText(Texts::setUpAPrinter());
+    m_intro->setText(Texts::noPrinterIsSetUpThe());
+    m_mandatory->setText(Texts::mandatoryConfigurationRequiredBeforePrintingPlease());
+    m_selectLabel->setText(Texts::selecterPrinter());
 #ifdef Q_OS_WIN
-    m_noPrinter->setText(tr2("Aucune imprimante detectee. Verifiez que votre imprimante est connectee et installee "
-                             "dans Windows.",
-                             "No printer found. Check that your printer is connected and installed in Windows."));
+    m_noPrinter->setText(Texts::noPrinterFoundCheckThatYour());
 #else
     // Elsewhere the printers are those of the system's print service, never Windows'.
-    m_noPrinter->setText(tr2("Aucune imprimante detectee. Verifiez que votre imprimante est connectee et installee "
-                             "sur cet ordinateur.",
-                             "No printer found. Check that your printer is connected and installed on this computer."));
+    m_noPrinter->setText(Texts::noPrinterFoundCheckThatYour2());
 #endif
-    m_printerBox->setPlaceholderText(tr2("Choisir une imprimante...", "Choose a printer..."));
-    m_typeLabel->setText(tr2("Type d'imprimante", "Printer type"));
-    m_save->setText(tr2("Enregistrer", "Save"));
-    m_reload->setToolTip(tr2("Actualiser", "Refresh"));
-    m_orBluetooth->setText(tr2("Ou configurer une imprimante Bluetooth", "Or set up a Bluetooth printer"));
-    m_btLabel->setText(tr2("Imprimantes Bluetooth", "Bluetooth printers"));
-    m_btHint->setText(tr2("Assurez-vous que votre imprimante est allumée et appariée, puis appuyez sur \"Rechercher\".",
-                          "Make sure your printer is turned on and paired, then press \"Search\"."));
-    m_later->setText(tr2("Configurer plus tard", "Set up later"));
+    m_printerBox->setPlaceholderText(Texts::chooseAPrinter());
+    m_typeLabel->setText(Texts::printerType());
+    m_save->setText(Texts::save());
+    m_reload->setToolTip(Texts::refresh());
+    m_orBluetooth->setText(Texts::orSetUpABluetoothPrinter());
+    m_btLabel->setText(Texts::bluetoothPrinters());
+    m_btHint->setText(Texts::makeSureYourPrinterIsTurned());
+    m_later->setText(Texts::setUpLater());
 }
 
 void PrinterSetupWizardSheet::refresh()
@@ -306,13 +294,13 @@ void PrinterSetupWizardSheet::refresh()
     m_save->setEnabled(m_chosen.has_value() && !m_saving);
     m_save->setIcon(m_saving ? QIcon() : printerIcon(Qt::white, 18));
     m_reload->setEnabled(!m_loading);
-    m_search->setText(m_searching ? tr2("Recherche...", "Searching...") : tr2("Rechercher", "Search"));
+    m_search->setText(m_searching ? Texts::searching() : Texts::search2());
     m_search->setEnabled(!m_searching);
     m_devices->clear();
     for (const FoundDevice& device : foundDevices()) {
-        const QString name = device.name.trimmed().isEmpty() ? tr2("Imprimante Bluetooth", "Bluetooth printer") : device.name;
+        const QString name = device.name.trimmed().isEmpty() ? Texts::bluetoothPrinter() : device.name;
         auto* item = new QStandardItem(name + QLatin1Char('\n') + device.address + (device.bleOnly ? QStringLiteral(" (BLE)") : QString())
-                                       + QStringLiteral("    ›  ") + tr2("Choisir", "Choose"));
+                                       + QStringLiteral("    ›  ") + Texts::chooseText());
         m_devices->appendRow(item);
     }
     const bool listShown = !m_found.empty() || m_searching;
@@ -404,7 +392,7 @@ QCoro::Task<> PrinterSetupWizardSheet::_saveWinPrinter()
     if (!self)
         co_return;
     m_saving = false;
-    snackBar(this, tr2("Imprimante configuree: ", "Printer set up: ") + name, messageOptions(MessageKind::success));
+    snackBar(this, Texts::printerSetUp() + name, messageOptions(MessageKind::success));
     close(true);
 }
 
@@ -495,15 +483,15 @@ QCoro::Task<> PrinterSetupWizardSheet::_selectBtDevice(platform::BluetoothPrinte
     QPointer<PrinterSetupWizardSheet> self = this;
     const QString address = device.address.trimmed();
     if (address.isEmpty()) {
-        snackBar(this, tr2("Adresse imprimante invalide", "Invalid printer address"));
+        snackBar(this, Texts::invalidPrinterAddress());
         co_return;
     }
-    const QString name = device.name.trimmed().isEmpty() ? tr2("Imprimante Bluetooth", "Bluetooth printer") : device.name;
+    const QString name = device.name.trimmed().isEmpty() ? Texts::bluetoothPrinter() : device.name;
     co_await BluetoothPrinterService::setPreferredPrinter(address, name);
     if (!self)
         co_return;
     cancelFallback();
-    snackBar(this, tr2("Imprimante configuree: ", "Printer set up: ") + name, messageOptions(MessageKind::success));
+    snackBar(this, Texts::printerSetUp() + name, messageOptions(MessageKind::success));
     close(true);
 }
 

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/proforma_print.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/screens/selling/sale_receipt_printer.h"
 #include "app/presentation/screens/selling/sell_products_screen.h"
@@ -57,8 +58,7 @@ QCoro::Task<bool> _printProforma(SellProductsScreen& screen, const PosCartNotifi
         if (self)
             snackBar(self, text, messageOptions(MessageKind::failure));
     });
-    const QString refused = AppLocalizations::of().choose(QStringLiteral("Impression non autorisée."),
-                                                          QStringLiteral("Printing not allowed."));
+    const QString refused = Texts::printingNotAllowed();
     const bool builtIn = co_await state.landiPrintService().canUseBuiltInPrinter();
     if (!self)
         co_return false;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/saved_cart_dialogs.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -41,15 +42,10 @@ constexpr int kNameLimit = 20;
 const QString kDefaultCartId = QStringLiteral("active_cart");
 const QString kDefaultCartName = QStringLiteral("Active Cart");
 
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 // What marks a saved cart whose sale is being checked.
 QString checkingMark()
 {
-    return tr2("en vérification", "being checked");
+    return Texts::beingChecked3();
 }
 
 QString textOf(const SavedCartRow& row)
@@ -155,16 +151,15 @@ QCoro::Task<> offerTodaysPrices(QPointer<SellProductsScreen> screen, QPointer<Po
     const std::optional<TodaysPrices> today = linesAtTodaysPrices(restored, PosCatalogue::instance().products());
     if (!today)
         co_return;
-    QString message = tr2("Des prix ont changé depuis l'enregistrement de ce panier :",
-                          "Some prices changed since this cart was saved:");
+    QString message = Texts::somePricesChangedSinceThisCart();
     for (const TodaysPrices::Change& change : today->changes)
         message += QStringLiteral("\n") + change.name + QStringLiteral(" : ") + NumFormat::money(change.was) + QStringLiteral(" → ")
                    + NumFormat::money(change.now);
-    message += QStringLiteral("\n") + tr2("Vendre aux prix du jour ?", "Sell at today's prices?");
-    auto* box = new AlertDialogBox(tr2("Prix modifiés", "Prices changed"), message);
+    message += QStringLiteral("\n") + Texts::sellAtTodaySPrices();
+    auto* box = new AlertDialogBox(Texts::pricesChanged(), message);
     box->setObjectName(QStringLiteral("savedCartPricesDialog"));
-    QPushButton* keep = box->addAction(tr2("Garder les anciens prix", "Keep the old prices"), QStringLiteral("savedCartKeepPrices"));
-    QPushButton* take = box->addAction(tr2("Prix du jour", "Today's prices"), QStringLiteral("savedCartTodaysPrices"));
+    QPushButton* keep = box->addAction(Texts::keepTheOldPrices(), QStringLiteral("savedCartKeepPrices"));
+    QPushButton* take = box->addAction(Texts::todaySPrices(), QStringLiteral("savedCartTodaysPrices"));
     box->setDefaultAction(take);
     const bool keepOld = co_await askYesOrNo(screen ? Navigator::of(screen) : nullptr, box, take, keep);
     // The cart asked about, as it was: one changed meanwhile is the seller's own.
@@ -183,8 +178,7 @@ QCoro::Task<> loadCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> di
         confirmed = false;
         // Named: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
         const auto confirm = [&confirmed] { confirmed = true; };
-        co_await yesDialog(screen, tr2("Le panier en cours sera remplacé. Continuer ?",
-                                       "The current cart will be replaced. Continue?"),
+        co_await yesDialog(screen, Texts::theCurrentCartWillBeReplaced(),
                            std::nullopt, confirm);
     }
     if (!screen || !confirmed)
@@ -202,7 +196,7 @@ QCoro::Task<> deleteCart(QPointer<SellProductsScreen> screen, QPointer<QWidget> 
 {
     bool confirmed = false;
     const auto confirm = [&confirmed] { confirmed = true; };
-    co_await yesDialog(screen, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt, confirm);
+    co_await yesDialog(screen, Texts::confirmRemoval(), std::nullopt, confirm);
     if (!screen || !confirmed)
         co_return;
     if (PosCartManager* manager = screen->state().cartManager()) {
@@ -243,7 +237,7 @@ std::vector<SavedCartRow> rowsOf(const PosCartManager& manager, const UnsettledW
 
 QString SavedCartRow::summary() const
 {
-    return tr2("Produits", "Products") + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ") + NumFormat::money(total);
+    return Texts::products() + QStringLiteral(": ") + QString::number(items) + QStringLiteral(", Total: ") + NumFormat::money(total);
 }
 
 SavedCartListModel::SavedCartListModel(QObject* parent) : RecordListModel<SavedCartRow>(&textOf, parent) {}
@@ -341,14 +335,14 @@ QCoro::Task<> _showSavedCartsDialog(SellProductsScreen& screen)
     if (!manager || !navigator)
         co_return;
     if (manager->savedCarts().empty()) {
-        snackBar(&screen, tr2("Aucun panier trouvé", "No carts dound"));
+        snackBar(&screen, Texts::noCartsDound());
         co_return;
     }
     auto* dialog = new DialogSurface(QStringLiteral("savedCartsDialog"));
     dialog->setFixedWidth(350);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(styledLabel(QStringLiteral("savedCartsTitle"), 16, QFont::Bold, std::nullopt,
-                                    tr2("Panier(s) sauvegardé(s)", "Saved carts")),
+                                    Texts::savedCarts()),
                         1);
     QToolButton* close = closeButton(QStringLiteral("savedCartsClose"));
     QObject::connect(close, &QToolButton::clicked, dialog, [dialog] { closeDialog(dialog); });
@@ -416,7 +410,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     dialog->column()->addLayout(closeRow);
 
     dialog->column()->addWidget(styledLabel(QStringLiteral("cartNameLabel"), 13, QFont::DemiBold, std::nullopt,
-                                            tr2("Nom du panier", "Cart name") + QStringLiteral(" *")));
+                                            Texts::cartName() + QStringLiteral(" *")));
     auto* field = new QLineEdit(state.saleInProgress().cartName());
     field->setObjectName(QStringLiteral("cartNameField"));
     field->setMaxLength(kNameLimit);
@@ -430,7 +424,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
     counter->setAlignment(Qt::AlignRight);
     dialog->column()->addWidget(counter);
 
-    auto* save = new QPushButton(tr2("Enregistrer", "Save"));
+    auto* save = new QPushButton(Texts::save());
     save->setObjectName(QStringLiteral("saveCartConfirm"));
     save->setCursor(Qt::PointingHandCursor);
     save->setMinimumHeight(44);
@@ -467,7 +461,7 @@ QCoro::Task<> _showSaveCartDialog(SellProductsScreen& screen, bool focusedVarian
         cartManager->setDefaultAsActive();
         closeDialog(dialog);
         if (focusedVariant)
-            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Panier sauvegarde et vide"), QStringLiteral("Cart saved and emptied")));
+            snackBar(self, Texts::cartSavedAndEmptied());
     });
     QObject::connect(field, &QLineEdit::returnPressed, save, [save] {
         if (save->isEnabled())

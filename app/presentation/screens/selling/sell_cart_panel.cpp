@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_cart_panel.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/message_clearance.h"
 #include "app/presentation/navigation/navigator.h"
@@ -44,11 +45,6 @@ namespace {
 const QColor kAccent = PosSellProductTileDelegate::kAccent;
 const QColor kRed = QColor::fromRgba(0xFFE53935);
 const QColor kBlue = QColor::fromRgba(0xFF1E88E5);
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 // A pencil, a bin or a box, drawn for the line buttons and icons.
 void paintGlyph(QPainter& p, const QRectF& box, const QColor& color, CartLineView::Control control)
@@ -447,7 +443,7 @@ SellCartPanel::SellCartPanel(SellProductsScreenState& state, QPointer<PosCartMan
 
 QString SellCartPanel::countText(size_t lines)
 {
-    return QString::number(qulonglong(lines)) + tr2(" article", " item") + (lines >= 2 ? QStringLiteral("s") : QString());
+    return QString::number(qulonglong(lines)) + Texts::item() + (lines >= 2 ? QStringLiteral("s") : QString());
 }
 
 void SellCartPanel::build()
@@ -520,7 +516,7 @@ QWidget* SellCartPanel::buildTotals()
     m_totalHt = styledLabel(QStringLiteral("totalHtValue"), 13, QFont::DemiBold);
     m_taxesLabel = styledLabel(QStringLiteral("taxesLabel"), 13, QFont::Normal, {}, QStringLiteral("Taxes"));
     m_taxes = styledLabel(QStringLiteral("taxesValue"), 13, QFont::DemiBold);
-    m_totalLabel = styledLabel(QStringLiteral("totalLabel"), 16, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Total"), QStringLiteral("Total")));
+    m_totalLabel = styledLabel(QStringLiteral("totalLabel"), 16, QFont::Bold, {}, Texts::total());
     m_total = styledLabel(QStringLiteral("totalValue"), 18, QFont::Bold, kAccent);
     const std::pair<QLabel*, QLabel*> rows[] = {{m_totalHtLabel, m_totalHt}, {m_taxesLabel, m_taxes}, {m_totalLabel, m_total}};
     int r = 0;
@@ -592,28 +588,28 @@ void SellCartPanel::setWide(bool wide)
 
 void SellCartPanel::retranslate()
 {
-    m_saveWide->setToolTip(tr2("Enregistrer", "Save"));
-    m_saveNarrow->setToolTip(tr2("Enregistrer", "Save"));
-    m_title->setText(tr2("Panier", "Cart"));
-    m_clearWide->setToolTip(tr2("Vider le panier", "Empty the cart"));
-    m_deleteNarrow->setToolTip(tr2("Supprimer", "Delete"));
-    m_empty->setText(tr2("Panier vide", "Empty cart"));
-    m_totalHtLabel->setText(tr2("Total HT", "Total w/o VAT"));
-    m_ttcLabel->setText(tr2("Total TTC", "Total w/ VAT"));
+    m_saveWide->setToolTip(Texts::save());
+    m_saveNarrow->setToolTip(Texts::save());
+    m_title->setText(Texts::cart());
+    m_clearWide->setToolTip(Texts::emptyTheCart());
+    m_deleteNarrow->setToolTip(Texts::deleteText());
+    m_empty->setText(Texts::emptyCart());
+    m_totalHtLabel->setText(Texts::totalWOVat());
+    m_ttcLabel->setText(Texts::totalWVat());
     // A seller of a register in cashier mode hands the sale over: the cashier takes the payment.
     const bool cashierModeSeller = signedInRecord() && signedInRecord()->isCashierMode.value_or(false)
                                    && signedInRecord()->tpeRole.value_or(QString()) != QLatin1String("caissier");
     QString sell = m_state.paymentProgress().isSubmitting()      ? QStringLiteral("…")
-                   : m_state.paymentProgress().waitingForTaxes() ? tr2("Lecture des taxes…", "Reading the taxes…")
-                   : cashierModeSeller        ? tr2("Confirmer la vente", "Confirm sale")
-                                              : tr2("Vendre", "Sell");
+                   : m_state.paymentProgress().waitingForTaxes() ? Texts::readingTheTaxes()
+                   : cashierModeSeller        ? Texts::confirmSale()
+                                              : Texts::sell();
     QString sellTip;
     // This cart's earlier sale may have been recorded: pressing looks it up, and sends nothing
     // while it stays unknown.
     if (const std::optional<UnsettledWrite> checking = m_state._unsettledSaleOfActiveCart(); checking && !m_state.paymentProgress().isSubmitting()) {
         const UnsettledWrites& record = m_state.unsettledRecord();
         const QString until = settleMomentText(record.settleDeadline(*checking));
-        sell = tr2("Vérification jusqu'à ", "Checking until ") + until;
+        sell = Texts::checkingUntil() + until;
         sellTip = unsettledWriteNotice(*checking, record);
     }
     for (QPushButton* button : {m_sellWide, m_sellNarrow}) {
@@ -647,8 +643,8 @@ void SellCartPanel::refresh()
     const PosTaxes& known = PosTaxes::instance();
     const double taxes = cart.taxes();
     const QString taxesText = known.appliedTaxes()             ? NumFormat::money(taxes)
-                              : known.isReading() || m_state.paymentProgress().waitingForTaxes() ? tr2("en lecture…", "being read…")
-                                                                 : tr2("non lues", "not read");
+                              : known.isReading() || m_state.paymentProgress().waitingForTaxes() ? Texts::beingRead()
+                                                                 : Texts::notRead2();
     const QString totalText = known.appliedTaxes() ? NumFormat::money(cart.totalPrice() + taxes) : QStringLiteral("—");
     m_totals->setVisible(m_wide && hasLines);
     m_totalHt->setText(NumFormat::money(cart.totalPrice()));
@@ -658,7 +654,7 @@ void SellCartPanel::refresh()
     m_total->setText(totalText);
 
     m_summary->setVisible(!m_wide && hasLines);
-    m_productsLabel->setText(tr2("Produits (", "Products (") + QString::number(cart.itemsCount()) + QStringLiteral(")"));
+    m_productsLabel->setText(Texts::products4() + QString::number(cart.itemsCount()) + QStringLiteral(")"));
     m_productsValue->setText(NumFormat::money(cart.totalPrice()));
     m_narrowTaxes->setText(taxesText);
     m_ttc->setText(totalText);
@@ -698,14 +694,11 @@ QCoro::Task<> SellCartPanel::sellOnceTaxesKnown()
         _sell();
         co_return;
     }
-    auto* box = new AlertDialogBox(tr2("Taxes non lues", "Taxes not read"),
-                                   tr2("Les taxes de la boutique n'ont pas pu être lues. La vente attend : elle ne peut "
-                                       "pas être faite sans elles.",
-                                       "The shop's taxes could not be read. The sale waits: it cannot be made without "
-                                       "them."));
+    auto* box = new AlertDialogBox(Texts::taxesNotRead(),
+                                   Texts::theShopSTaxesCouldNot());
     box->setObjectName(QStringLiteral("taxesNotReadDialog"));
-    QPushButton* cancel = box->addAction(tr2("Annuler", "Cancel"), QStringLiteral("taxesNotReadCancel"));
-    QPushButton* again = box->addAction(tr2("Lire à nouveau", "Read again"), QStringLiteral("taxesReadAgain"));
+    QPushButton* cancel = box->addAction(Texts::cancel(), QStringLiteral("taxesNotReadCancel"));
+    QPushButton* again = box->addAction(Texts::readAgain(), QStringLiteral("taxesReadAgain"));
     const bool readAgain = co_await askYesOrNo(Navigator::of(this), box, cancel, again);
     if (self && readAgain)
         _sell();
@@ -720,7 +713,7 @@ void SellCartPanel::_askClear()
         return;
     }
     QPointer<PosCartManager> manager = m_cartManager;
-    unawaited(yesDialog(this, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt, [manager] {
+    unawaited(yesDialog(this, Texts::confirmRemoval(), std::nullopt, [manager] {
         if (manager)
             manager->setDefaultAsActive();
     }));
@@ -761,7 +754,7 @@ void SellCartPanel::onControl(int row, CartLineView::Control control)
         QPointer<PosCartManager> manager = m_cartManager;
         QPointer<SellProductsScreenState> state = &m_state;
         // The tapped line itself: a refill and a deposit line of one container share a product id.
-        unawaited(yesDialog(this, tr2("Vous confirmez la suppression ?", "Confirm removal ?"), std::nullopt,
+        unawaited(yesDialog(this, Texts::confirmRemoval(), std::nullopt,
                             [manager, state, row, line] {
             if (!manager)
                 return;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_package_mini_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -26,11 +27,6 @@
 #include <utility>
 
 namespace {
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 const char* kPillStyle = "QPushButton { border: 1px solid rgba(220, 93, 42, 120); border-radius: 12px; padding: 0 16px;"
                          " font-size: 13px; font-weight: 600; color: #DC5D2A; background: transparent; }"
@@ -276,9 +272,9 @@ void SellCataloguePanel::refreshPills()
 {
     const SellCatalogueView& view = m_state.catalogueView();
     const bool products = !view.showsPackages() && !view.showsServicePackages();
-    m_categoriesPill->setText(tr2("Catégories", "Categories"));
-    m_packagesPill->setText(AppLocalizations::of().choose(QStringLiteral("Packages"), QStringLiteral("Packages")));
-    m_servicesPill->setText(tr2("Services", "Services"));
+    m_categoriesPill->setText(Texts::categories());
+    m_packagesPill->setText(Texts::packages());
+    m_servicesPill->setText(Texts::services());
     m_categoriesPill->setChecked(products);
     m_packagesPill->setChecked(view.showsPackages());
     m_servicesPill->setChecked(view.showsServicePackages());
@@ -289,7 +285,7 @@ void SellCataloguePanel::refreshChips()
 {
     const SellCatalogueView& view = m_state.catalogueView();
     const auto& level = view.visibleCategories();
-    const QString allText = tr2("Toutes (", "All (") + QString::number(qulonglong(PosCatalogue::instance().products().size())) + QStringLiteral(")");
+    const QString allText = Texts::all2() + QString::number(qulonglong(PosCatalogue::instance().products().size())) + QStringLiteral(")");
     const QString moreText = QStringLiteral("Plus");
     // As many category chips as the row holds whole (at most kMaxChips), after "Toutes" and before
     // "Plus" when some are left out: a chip is never cut by the row's edges.
@@ -381,7 +377,7 @@ void SellCataloguePanel::refreshProducts()
     if (searching) {
         refreshPagination(0, false);
         if (view.productSearchResults().empty())
-            return showPage(Page::empty, tr2("Aucun produit trouvé.", "No products found."));
+            return showPage(Page::empty, Texts::noProductsFound());
         setGridProducts(m_extraLarge ? m_grid : m_strip, view.productSearchResults());
         return showPage(m_extraLarge ? Page::grid : Page::strip);
     }
@@ -391,7 +387,7 @@ void SellCataloguePanel::refreshProducts()
     if (products.empty()) {
         if (!view.selectedCategoryIndex())
             return showPage(Page::none);
-        return showPage(Page::empty, tr2("Aucun Produit Sélectionné", "No product selected"));
+        return showPage(Page::empty, Texts::noProductSelected());
     }
     if (m_extraLarge) {
         setGridProducts(m_grid, SellCataloguePaging::_paginatedProducts(products, view.currentPage()));
@@ -457,8 +453,8 @@ void SellCataloguePanel::refreshPackages(bool searching)
             key += QLatin1Char('|') + p.code;
     if ((services && servicePackages.empty()) || (!services && packages.empty())) {
         m_packageKey.clear();
-        return showPage(Page::empty, services ? tr2("Aucun package de service disponible", "No service package available")
-                                                 : tr2("Aucun package disponible", "No package available"));
+        return showPage(Page::empty, services ? Texts::noServicePackageAvailable()
+                                                 : Texts::noPackageAvailable());
     }
     showPage(Page::packages);
     if (key == m_packageKey)

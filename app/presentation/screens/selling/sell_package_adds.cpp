@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_package_adds.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/presentation/state/pos_cart_manager.h"
@@ -44,7 +45,7 @@ void _addServicePackageToCart(SellProductsScreenState& state, PosCartManager& ca
 {
     if (!state.saleInProgress().customer()) {
         if (context)
-            snackBar(context, AppLocalizations::of().choose(QStringLiteral("Sélectionnez un client avant de vendre un package de service."), QStringLiteral("Select a customer before selling a service package.")));
+            snackBar(context, Texts::selectACustomerBeforeSellingA());
         return;
     }
     state.setState([&] { state.saleInProgress().keepServicePackageDetails(summary.id, details); });

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_payment_flow.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/navigation/modal_overlay.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/payment/operator_list_message.h"
@@ -28,11 +29,6 @@
 #include <vector>
 
 namespace {
-
-QString choose(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 // A cash or gift sale still running after this is logged; it is never abandoned, so that the
 // same cart cannot be sold twice.
@@ -148,7 +144,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
     case PosPaymentMethod::other: {
         const bool other = method == PosPaymentMethod::other;
         const QString key = other ? QStringLiteral("Other") : QStringLiteral("Cheque");
-        const QString label = other ? choose("Autre", "Other") : choose("Chèque", "Cheque");
+        const QString label = other ? Texts::other() : Texts::cheque();
         const std::optional<PaymentMethodDetails> details = co_await _askSalePaymentReference(screen, key, label, other);
         if (!self || !details)
             co_return false;
@@ -161,7 +157,7 @@ QCoro::Task<bool> dispatchPayment(SellProductsScreen& screen, PosPaymentMethod m
 
     if (!signedInRecord() || !signedInRecord()->canCashIn.value_or(false)) {
         const std::optional<PaymentMethodDetails> details =
-            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), AppLocalizations::of().choose(QStringLiteral("Mobile money"), QStringLiteral("Mobile money")));
+            co_await _askSalePaymentReference(screen, QStringLiteral("MobileMoney"), Texts::mobileMoney());
         if (!self || !details)
             co_return false;
         co_await state._makeSale(QStringLiteral("03"), details->methodLabel, std::nullopt, details->paymentReference);
@@ -239,7 +235,7 @@ QCoro::Task<> _setPaymentMethod(SellProductsScreen& screen, double total)
         // Nothing is sold while the record cannot tell what is unsettled.
         qWarning().noquote() << QStringLiteral("The earlier sales cannot be checked: %1").arg(QString::fromUtf8(error.what()));
         if (self)
-            state.tell(choose("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again."),
+            state.tell(Texts::somethingWentWrongPleaseTryAgain(),
                        MessageKind::failure);
     }
     if (!self)

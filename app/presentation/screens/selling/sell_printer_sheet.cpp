@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_printer_sheet.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/escape_action.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
@@ -44,11 +45,6 @@ const QColor kBrand = PosSellProductTileDelegate::kAccent;
 // The printer sheet is as tall as what it holds, at most this wide, centred at the bottom.
 constexpr int kSheetMaximumWidth = 560;
 constexpr int kSheetMargin = 12;
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QString pendingStatus(const SellProductsScreenState& state)
 {
@@ -239,14 +235,14 @@ public:
         qApp->installEventFilter(this);
         raise();
         m_sheet->raise();
-        m_state->setText(tr2("Etat de la vente: ", "Sale state: ") + saleStateText(state.lastSale().transaction()));
-        m_close->setToolTip(tr2("Fermer", "Close"));
-        m_btHeading->setText(tr2("Appareil(s) bluetooth", "Bluetooth device(s)"));
+        m_state->setText(Texts::saleState() + saleStateText(state.lastSale().transaction()));
+        m_close->setToolTip(Texts::close());
+        m_btHeading->setText(Texts::bluetoothDeviceS());
         const SellPrinterChoice& printers = state.printers();
         const std::optional<platform::BluetoothPrinterDevice>& selected = printers.bluetoothDevice();
         m_connected->setVisible(printers.bluetoothConnected() && selected);
         if (selected)
-            m_connected->setText(QStringLiteral("✔ ") + tr2("Appareil connecte", "Appareil connecte") + QLatin1Char('\n') + selected->name
+            m_connected->setText(QStringLiteral("✔ ") + Texts::appareilConnecte() + QLatin1Char('\n') + selected->name
                                  + (selected->address.isEmpty() ? QString() : QStringLiteral(" - ") + selected->address));
         m_devices->clear();
         if (printers.bluetooth())
@@ -259,18 +255,18 @@ public:
         m_list->setVisible(m_devices->rowCount() > 0);
         m_noPrinter->setText(SellProductsScreenState::noPrinterText());
         m_noPrinter->setVisible(m_configuredKnown && !m_printerConfigured);
-        m_winHeading->setText(tr2("Imprimante %1", "%1 printer").arg(platformName()));
+        m_winHeading->setText(Texts::printer().arg(platformName()));
         const std::optional<QString>& systemPrinter = printers.systemPrinterName();
-        m_windows->setText(systemPrinter && !systemPrinter->isEmpty() ? *systemPrinter : tr2("Choisir", "Choose"));
+        m_windows->setText(systemPrinter && !systemPrinter->isEmpty() ? *systemPrinter : Texts::chooseText());
         m_connect->setVisible(selected.has_value());
-        m_connect->setText(printers.bluetoothConnected() ? tr2("Déconnecter", "Disconnect")
-                                                       : tr2("Connecter l'appareil", "Connect device"));
+        m_connect->setText(printers.bluetoothConnected() ? Texts::disconnect()
+                                                       : Texts::connectDevice());
         m_print->setVisible(state.lastSale().transaction().has_value() && state.lastSale().receipt().has_value() && m_printerConfigured);
         m_print->setEnabled(!state.printerSheet().printing());
         const bool scanning = printers.bluetooth() && printers.bluetooth()->isScanning();
         m_scan->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; }")
                                   .arg(scanning ? QStringLiteral("#E53935") : kBrand.name()));
-        m_scan->setToolTip(scanning ? tr2("Arrêter", "Stop") : tr2("Rechercher", "Search"));
+        m_scan->setToolTip(scanning ? Texts::stop() : Texts::search2());
         placeSheet();
         unawaited(checkConfigured());
     }
@@ -446,32 +442,31 @@ public:
         raise();
         const QString status = pendingStatus(state);
         const bool waiting = stillWaiting(status);
-        m_title->setText(tr2("Paiement mobile money", "Mobile money payment"));
+        m_title->setText(Texts::mobileMoneyPayment());
         const QString detail = awaitedPaymentDetail(state);
         m_detail->setText(detail);
         m_detail->setVisible(!detail.isEmpty());
         m_progress->setVisible(waiting);
-        m_text->setText(tr2("Etat de la vente: ", "Sale state: ")
-                        + (status.isEmpty() ? tr2("Demande envoyée, en attente du client", "Request sent, waiting for the customer")
+        m_text->setText(Texts::saleState()
+                        + (status.isEmpty() ? Texts::requestSentWaitingForTheCustomer()
                                             : overlayStatusText(status)));
-        m_hint->setText(tr2("Le client confirme le paiement sur son téléphone. L'état est vérifié toutes les 30 s.",
-                            "The customer confirms the payment on their phone. The state is checked every 30 s."));
+        m_hint->setText(Texts::theCustomerConfirmsThePaymentOn());
         m_hint->setVisible(waiting);
         m_button->setVisible(status == QLatin1String("01") || status == QLatin1String("03") || status == QLatin1String("04"));
         m_button->setEnabled(true);
         if (status == QLatin1String("01")) {
-            m_button->setText(tr2("Imprimer ticket", "Print ticket"));
+            m_button->setText(Texts::printTicket());
         } else if (status == QLatin1String("03")) {
             const bool multi = state.saleInProgress().saleType() == PosSaleType::multiPayment;
-            m_button->setText(multi ? tr2("Continuer", "Continue") : tr2("Terminer la vente", "Finish sale"));
+            m_button->setText(multi ? Texts::continueText() : Texts::finishSale());
             m_button->setEnabled(!multi);
         } else if (status == QLatin1String("04")) {
-            m_button->setText(overlayContinues(state) ? tr2("Continuer", "Continue") : tr2("Fermer", "Close"));
+            m_button->setText(overlayContinues(state) ? Texts::continueText() : Texts::close());
         }
-        m_checkNow->setText(m_checking ? tr2("Vérification…", "Checking…") : tr2("Vérifier maintenant", "Check now"));
+        m_checkNow->setText(m_checking ? Texts::checking() : Texts::checkNow());
         m_checkNow->setEnabled(!m_checking);
         m_checkNow->setVisible(waiting);
-        m_stopWaiting->setText(tr2("Arrêter d'attendre", "Stop waiting"));
+        m_stopWaiting->setText(Texts::stopWaiting());
         m_stopWaiting->setVisible(waiting);
         m_box->adjustSize();
         placeBox();
@@ -542,12 +537,12 @@ void install(SellProductsScreen& screen)
 QString sheetStatusText(const QString& status)
 {
     if (status == QLatin1String("02"))
-        return tr2("Annulée", "Canceled");
+        return Texts::canceled();
     if (status == QLatin1String("03"))
-        return tr2("En attente de validation", "Awaiting validation");
+        return Texts::awaitingValidation();
     if (status == QLatin1String("04"))
-        return tr2("Echec de la transaction", "Transaction failed");
-    return tr2("Vente validée", "Sale validated");
+        return Texts::transactionFailed();
+    return Texts::saleValidated();
 }
 
 QString saleStateText(const std::optional<TransactionResponseModel>& sale)
@@ -560,14 +555,13 @@ QString saleStateText(const std::optional<TransactionResponseModel>& sale)
                                  ? sale->saleHistoryDetail->remainingAmount.toDouble()
                                  : sale->resteTransaction.toDouble();
     if ((status.isEmpty() || status == QLatin1String("01")) && remaining >= kSmallestAmount)
-        return tr2("Enregistrée, reste à payer : ", "Recorded, left to pay: ") + NumFormat::money(remaining, NumFormat::Rounding::up);
+        return Texts::recordedLeftToPay() + NumFormat::money(remaining, NumFormat::Rounding::up);
     return sheetStatusText(status);
 }
 
 QString overlayPrintQuestion()
 {
-    return tr2("Le paiement n'a pas encore abouti, si vous continuez le ticket sera imprimé. Continuer ?",
-               "Payment has not yet succeeded, if you continue the ticket will be printed. Continue ?");
+    return Texts::paymentHasNotYetSucceededIf();
 }
 
 QString overlayStatusText(const QString& status)
@@ -589,7 +583,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
             if (!name.isEmpty())
                 names << name;
         if (names.isEmpty()) {
-            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Aucune imprimante detectee"), QStringLiteral("No printer found")));
+            snackBar(self, Texts::noPrinterFound2());
             co_return;
         }
         Navigator* navigator = Navigator::of(self);
@@ -599,7 +593,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
         dialog->setObjectName(QStringLiteral("windowsPrinterChoice"));
         auto* column = new QVBoxLayout(dialog);
         column->addWidget(styledLabel(QStringLiteral("windowsPrinterChoiceTitle"), 17, QFont::Bold));
-        static_cast<QLabel*>(column->itemAt(0)->widget())->setText(tr2("Selectionner une imprimante", "Selectionner une imprimante"));
+        static_cast<QLabel*>(column->itemAt(0)->widget())->setText(Texts::selectionnerUneImprimante());
         auto* model = new QStandardItemModel(dialog);
         for (const QString& name : names)
             model->appendRow(new QStandardItem(name));
@@ -628,7 +622,7 @@ QCoro::Task<> _chooseWindowsPrinter(SellProductsScreen& screen)
                  messageOptions(MessageKind::success));
     } catch (const std::exception& error) {
         if (self)
-            snackBar(self, AppLocalizations::of().choose(QStringLiteral("Erreur impression %1: "), QStringLiteral("%1 printing error: ")).arg(platformName()) + QString::fromUtf8(error.what()));
+            snackBar(self, Texts::printingError2().arg(platformName()) + QString::fromUtf8(error.what()));
     }
 }
 
@@ -761,8 +755,7 @@ void _stopWaiting(SellProductsScreen& screen)
         state.paymentProgress().setAwaitingPayment(false);
         state.lastSale().forgetPending();
     });
-    state.tell(tr2("La vente reste en attente de paiement : retrouvez-la dans l'historique des ventes.",
-                   "The sale stays awaiting payment: find it in the sales history."),
+    state.tell(Texts::theSaleStaysAwaitingPaymentFind(),
                MessageKind::standard);
 }
 

@@ -4,6 +4,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/cart_sale_write.h"
@@ -25,14 +26,12 @@ namespace {
 
 QString genericError()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                         QStringLiteral("Something went wrong. Please try again."));
+    return Texts::somethingWentWrongPleaseTryAgain();
 }
 
 QString finalReceiptNotPrinted()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Impression échouée. Vérifiez la configuration imprimante."),
-                                         QStringLiteral("Printing failed. Check the printer settings."));
+    return Texts::printingFailedCheckThePrinterSettings();
 }
 
 } // namespace
@@ -291,7 +290,7 @@ QCoro::Task<> SellProductsScreenState::printBalanceReceipt(TransactionResponseMo
             if (!printed)
                 throw ReceiptPrintTimeout("the partial receipt took too long");
         } catch (const std::exception& error) {
-            qWarning().noquote() << AppLocalizations::of().choose(QStringLiteral("Impression paiement partiel échouée: %1"), QStringLiteral("Printing the part payment failed: %1")).arg(QString::fromUtf8(error.what()));
+            qWarning().noquote() << Texts::printingThePartPaymentFailed().arg(QString::fromUtf8(error.what()));
         }
         co_return;
     }

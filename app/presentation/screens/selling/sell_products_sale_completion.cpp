@@ -4,6 +4,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/sqlite/sqlite_statement.h"
 #include "app/main/root_registry.h"
@@ -50,34 +51,28 @@ constexpr const char* kDefaultCartId = "active_cart";
 
 QString genericError()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Une erreur est survenue. Veuillez réessayer s'il vous plaît."),
-                                         QStringLiteral("Something went wrong. Please try again."));
+    return Texts::somethingWentWrongPleaseTryAgain();
 }
 
 QString checkingSale()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Pas de réponse du serveur : vérification de la vente…"),
-                                         QStringLiteral("No answer from the server: checking the sale…"));
+    return Texts::noAnswerFromTheServerChecking3();
 }
 
 // Why a sale was not recorded on this computer: no room left on the disk; else on a till that is
 // online, without speaking of a connection; else in the queue's own words.
 QString notStoredText(bool diskFull, bool online)
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     if (diskFull)
-        return texts.choose(QString::fromUtf8(CashSaleQueue::diskFullMessage), QString::fromUtf8(CashSaleQueue::diskFullMessageEn));
+        return Texts::thisComputerSDiskIsFull3();
     if (online)
-        return texts.choose(QString::fromUtf8(CashSaleQueue::notStoredOnlineMessage),
-                            QString::fromUtf8(CashSaleQueue::notStoredOnlineMessageEn));
-    return texts.choose(QString::fromUtf8(CashSaleQueue::notStoredMessage),
-                        QStringLiteral("The offline sale could not be saved on this device. Try again."));
+        return Texts::theSaleCouldNotBeSaved();
+    return Texts::theOfflineSaleCouldNotBe();
 }
 
 QString paymentInitialized()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Paiement initialisé"),
-                                         QStringLiteral("Payment initialized"));
+    return Texts::paymentInitialized();
 }
 
 } // namespace
@@ -128,9 +123,7 @@ bool SellProductsScreenState::isOnline() const
 
 QString SellProductsScreenState::noPrinterText()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Aucune imprimante %1 configurée. Configurez-en une avant impression.").arg(platformName()),
-        QStringLiteral("No %1 printer is set up. Set one up before printing.").arg(platformName()));
+    return Texts::noPrinterIsSetUpSet3().arg(platformName());
 }
 
 void SellProductsScreenState::tell(const QString& text, MessageKind kind)
@@ -242,7 +235,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             if (!self)
                 co_return;
         } else if (cashierSeller && !isOnline()) {
-            tell(AppLocalizations::of().choose(QString::fromUtf8(cashierOfflineMessage), QStringLiteral("A connection is required in cashier mode. The sale was not recorded.")), MessageKind::failure);
+            tell(Texts::aConnectionIsRequiredInCashier(), MessageKind::failure);
             setState([this] { m_paymentProgress.setSubmitting(false); });
             co_return;
         } else {
@@ -544,8 +537,7 @@ bool SellProductsScreenState::refusedForClosedRegister()
 {
     if (!registerClosedForSale())
         return false;
-    tell(AppLocalizations::of().choose(QString::fromUtf8(registerClosedMessage),
-                                       QStringLiteral("The register was closed: the sale is not recorded. Open a session to sell.")),
+    tell(Texts::theRegisterWasClosedTheSale(),
          MessageKind::failure);
     setState([this] { m_paymentProgress.setSubmitting(false); });
     return true;
@@ -699,16 +691,12 @@ QCoro::Task<bool> SellProductsScreenState::confirmSellingAgain(UnsettledWrite ea
     Navigator* navigator = m_owner ? Navigator::of(m_owner) : nullptr;
     if (!navigator)
         co_return false;
-    const AppLocalizations& words = AppLocalizations::of();
-    auto* box = new AlertDialogBox(words.choose(QStringLiteral("Vendre à nouveau ?"), QStringLiteral("Sell again?")),
+    auto* box = new AlertDialogBox(Texts::sellAgain(),
                                    unsettledWriteNotice(earlier, unsettledRecord()) + QStringLiteral("\n")
-                                       + words.choose(QStringLiteral("S'il s'agit du même client, cette vente peut le compter "
-                                                                     "deux fois. Vendre ce panier quand même ?"),
-                                                      QStringLiteral("If this is the same customer, this sale may count them "
-                                                                     "twice. Sell this cart anyway?")));
+                                       + Texts::ifThisIsTheSameCustomer());
     box->setObjectName(QStringLiteral("sellAgainDialog"));
-    QPushButton* no = box->addAction(words.choose(QStringLiteral("Non"), QStringLiteral("No")), QStringLiteral("sellAgainNo"));
-    QPushButton* yes = box->addAction(words.choose(QStringLiteral("Vendre à nouveau"), QStringLiteral("Sell again")),
+    QPushButton* no = box->addAction(Texts::no(), QStringLiteral("sellAgainNo"));
+    QPushButton* yes = box->addAction(Texts::sellAgain2(),
                                       QStringLiteral("sellAgainYes"));
     // Enter and the focus keep the safe choice: selling again is chosen knowingly.
     box->setDefaultAction(no);

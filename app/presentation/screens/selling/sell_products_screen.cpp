@@ -61,11 +61,6 @@ protected:
 
 const QColor kAccent = PosSellProductTileDelegate::kAccent;
 
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
-
 QToolButton* roundButton(const QString& objectName, const QIcon& icon)
 {
     auto* button = new QToolButton;
@@ -305,16 +300,15 @@ QWidget* SellProductsScreen::buildSecondRow()
 
 void SellProductsScreen::retranslate()
 {
-    m_title->setText(tr2("Vendre", "Sell"));
-    m_refresh->setToolTip(tr2("Actualiser", "Refresh"));
-    m_closeSession->setToolTip(tr2("Fermer la session de caisse", "Close the register session"));
-    m_savedCarts->setToolTip(tr2("Panier(s) sauvegardé(s)", "Saved carts"));
-    m_scan->setToolTip(tr2("Scanner", "Scan"));
-    m_uncheckedText->setText(tr2("Caisse non vérifiée : la session ouverte est le dernier état connu, le serveur n'a pas pu la vérifier.",
-                                 "Register not checked: the open session is the last known state, the server could not check it."));
-    m_uncheckedCheck->setText(tr2("Vérifier", "Check"));
-    m_servicePackages->setToolTip(tr2("Packages de service", "Service packages"));
-    m_searchField->setPlaceholderText(Texts::name() + QStringLiteral(" ") + tr2("ou", "or") + QStringLiteral(" ") + Texts::reference());
+    m_title->setText(Texts::sell());
+    m_refresh->setToolTip(Texts::refresh());
+    m_closeSession->setToolTip(Texts::closeTheRegisterSession());
+    m_savedCarts->setToolTip(Texts::savedCarts());
+    m_scan->setToolTip(Texts::scan());
+    m_uncheckedText->setText(Texts::registerNotCheckedTheOpenSession());
+    m_uncheckedCheck->setText(Texts::check());
+    m_servicePackages->setToolTip(Texts::servicePackages());
+    m_searchField->setPlaceholderText(Texts::name() + QStringLiteral(" ") + Texts::orText() + QStringLiteral(" ") + Texts::reference());
 }
 
 void SellProductsScreen::relayout()
@@ -433,8 +427,7 @@ void SellProductsScreen::_askRefresh()
         return;
     }
     QPointer<SellProductsScreenState> state = m_state;
-    unawaited(yesDialog(this, tr2("Actualiser le catalogue ? Le panier en cours sera vidé.",
-                                  "Refresh the catalogue? The current cart will be emptied."),
+    unawaited(yesDialog(this, Texts::refreshTheCatalogueTheCurrentCart(),
                         std::nullopt, [state] {
         if (state)
             state->_onRefresh();

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
+#include "app/config/app_texts.h"
 #include "app/data/writes/write_pipeline.h"
 
 #include "app/config/app_localizations.h"
@@ -24,9 +25,7 @@ namespace {
 
 QString catalogueRefreshFailedMessage()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Le catalogue n'a pas pu être actualisé : les produits déjà connus restent affichés."),
-        QStringLiteral("The catalogue could not be refreshed: the products already known stay shown."));
+    return Texts::theCatalogueCouldNotBeRefreshed();
 }
 
 QString countOf(size_t count)

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/selling/sell_scanning.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/components/scanner_icons.h"
 #include "app/presentation/components/snack_bar.h"
@@ -84,13 +85,12 @@ ScanOutcome _addProductByBarcode(SellProductsScreen& screen, const QString& code
 {
     qCInfo(appLog).noquote() << QStringLiteral("Barcode scanned: %1 characters").arg(code.trimmed().size());
     if (screen.registerClosed()) {
-        snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Caisse fermée : ouvrez une session pour vendre."),
-                                                        QStringLiteral("Register closed: open a session to sell.")));
+        snackBar(&screen, Texts::registerClosedOpenASessionTo());
         return ScanOutcome::registerClosed;
     }
     const std::optional<ProductModel> product = BarcodeMatching::findProduct(PosCatalogue::instance().products(), code);
     if (!product) {
-        snackBar(&screen, AppLocalizations::of().choose(QStringLiteral("Produit non trouve : "), QStringLiteral("Product not found: ")) + code);
+        snackBar(&screen, Texts::productNotFound() + code);
         return ScanOutcome::notFound;
     }
     if (product->containerProductId && screen.hooks()._addCatalogProductWithContainer) {
@@ -116,10 +116,10 @@ QCoro::Task<> _scanWithCamera(SellProductsScreen& screen)
         SnackBarOptions brand;
         brand.bgColor = QColor::fromRgba(0xFFDC5D2A);
         brand.textColor = QColor(Qt::white);
-        snackBar(self, AppLocalizations::of().choose(QStringLiteral("Produit ajouté au panier"), QStringLiteral("Product added to cart")),
+        snackBar(self, Texts::productAddedToCart(),
                  brand);
     } else if (outcome == ScanOutcome::raised) {
-        snackBar(self, AppLocalizations::of().choose(QStringLiteral("Quantité mise à jour"), QStringLiteral("Quantity updated")));
+        snackBar(self, Texts::quantityUpdated());
     }
 }
 
@@ -172,7 +172,7 @@ void _showWiseeasyScanDialog(SellProductsScreen& screen)
     auto* icon = new QLabel;
     icon->setPixmap(scannerIcon(ScannerGlyph::scan, QColor(0x21, 0x96, 0xF3), 64).pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(AppLocalizations::of().choose(QStringLiteral("Scannez quelque chose !"), QStringLiteral("Scannez quelque chose !")));
+    auto* text = new QLabel(Texts::scannezQuelqueChose());
     text->setObjectName(QStringLiteral("terminalScanPromptText"));
     text->setStyleSheet(QStringLiteral("font-size: 16px;"));
     text->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/state/pos_cart_notifier.h"
 #include "app/presentation/state/pos_taxes.h"
 #include "app/services/offline_sales_uploader.h"
@@ -21,44 +22,36 @@ namespace {
 
 QString taxesBeingRead()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Lecture des taxes en cours : la vente continue dès qu'elles sont connues."),
-        QStringLiteral("Reading the taxes: the sale goes on as soon as they are known."));
+    return Texts::readingTheTaxesTheSaleGoes();
 }
 
 QString taxesNotRead()
 {
-    return AppLocalizations::of().choose(QStringLiteral("Les taxes n'ont pas pu être lues : la vente attend."),
-                                         QStringLiteral("The taxes could not be read: the sale waits."));
+    return Texts::theTaxesCouldNotBeRead();
 }
 
 QString totalChanged(double total)
 {
-    return AppLocalizations::of().choose(QStringLiteral("Le total a changé (taxes ou prix mis à jour) : "),
-                                         QStringLiteral("The total changed (taxes or prices updated): "))
+    return Texts::theTotalChangedTaxesOrPrices()
         + NumFormat::money(total)
-        + AppLocalizations::of().choose(QStringLiteral(". La vente n'est pas envoyée : vérifiez le panier et vendez à nouveau."),
-                                        QStringLiteral(". The sale was not sent: check the cart and sell again."));
+        + Texts::theSaleWasNotSentCheck();
 }
 
 QString recordedAt(double recorded, double shown)
 {
-    return AppLocalizations::of().choose(QStringLiteral("La vente a été enregistrée à %1 au lieu de %2"),
-                                         QStringLiteral("The sale was recorded at %1 instead of %2"))
+    return Texts::theSaleWasRecordedAtInstead()
         .arg(NumFormat::money(recorded, NumFormat::Rounding::up), NumFormat::money(shown, NumFormat::Rounding::up));
 }
 
 QString leftToPay(double remaining)
 {
-    return AppLocalizations::of().choose(QStringLiteral(" : il reste %1 à payer."), QStringLiteral(": %1 is left to pay."))
+    return Texts::isLeftToPay()
         .arg(NumFormat::money(remaining, NumFormat::Rounding::up));
 }
 
 QString taxesUnknown()
 {
-    return AppLocalizations::of().choose(
-        QStringLiteral("Les taxes ne sont pas connues : la vente n'est pas envoyée. Vendez à nouveau une fois les taxes lues."),
-        QStringLiteral("The taxes are not known: the sale was not sent. Sell again once the taxes are read."));
+    return Texts::theTaxesAreNotKnownThe();
 }
 
 } // namespace

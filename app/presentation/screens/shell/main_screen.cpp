@@ -1,6 +1,7 @@
 #include "app/presentation/screens/shell/main_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/server_settings.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/exit_confirmation.h"
@@ -360,8 +361,7 @@ QCoro::Task<> MainScreen::returnToSignIn()
     QCoro::Task<QVariant> signIn = navigator->push(renewal ? renewal(m_owners) : ScreenRoutes::signInScreen(m_owners));
     // The merchant's pages are hidden: say why (a sale kept in the queue stays kept).
     snackBar(navigator,
-             AppLocalizations::of().choose(QStringLiteral("Votre session a expiré. Reconnectez-vous pour continuer."),
-                                           QStringLiteral("Your session has ended. Sign in again to continue.")),
+             Texts::yourSessionHasEndedSignIn(),
              messageOptions(MessageKind::failure, std::chrono::seconds(6)));
     const QVariant result = co_await std::move(signIn);
     // Another user's sign-in took every page away, this one included.
@@ -370,8 +370,7 @@ QCoro::Task<> MainScreen::returnToSignIn()
     m_leaving = false;
     if (result.toString() == QLatin1String(ScreenRoutes::sessionRenewed))
         snackBar(navigator,
-                 AppLocalizations::of().choose(QStringLiteral("Votre session a été renouvelée."),
-                                               QStringLiteral("Your session was renewed.")),
+                 Texts::yourSessionWasRenewed(),
                  messageOptions(MessageKind::success));
 }
 
@@ -401,8 +400,7 @@ QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
 {
     const std::optional<QString> link = ServerSettings::instance().windowsVersionLink();
     if (!link || link->isEmpty()) {
-        snackBar(this, AppLocalizations::of().choose(QStringLiteral("Lien de mise a jour Windows introuvable."),
-                                                    QStringLiteral("Windows update link not found.")));
+        snackBar(this, Texts::windowsUpdateLinkNotFound());
         co_return;
     }
     if (_isDownloadingUpdate)
@@ -417,13 +415,11 @@ QCoro::Task<> MainScreen::_downloadAndInstallWindowsUpdate()
     if (!self)
         co_return;
     if (started) {
-        const QString label = AppLocalizations::of().choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update"));
-        snackBar(self, label + AppLocalizations::of().choose(QStringLiteral(" lancee. Suivez les etapes de l'installateur."),
-                                                            QStringLiteral(" started. Follow the installer's steps.")),
+        const QString label = Texts::update();
+        snackBar(self, label + Texts::startedFollowTheInstallerSSteps(),
                  messageOptions(MessageKind::success));
     } else {
-        snackBar(self, AppLocalizations::of().choose(QStringLiteral("Echec du telechargement de la mise a jour Windows."),
-                                                    QStringLiteral("The Windows update could not be downloaded.")));
+        snackBar(self, Texts::theWindowsUpdateCouldNotBe());
     }
     self->_isDownloadingUpdate = false;
     delete self->m_loader;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/shell/main_tabs.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
 #include "app/utils/globals.h"
 #include "app/data/permissions.h"
@@ -17,39 +18,38 @@ MainTabRoles currentTabRoles()
 
 std::vector<MainTab> mainTabs(BeneficiaryType module, const MainTabRoles& roles)
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    const QString sell = texts.choose(QStringLiteral("Vendre"), QStringLiteral("Sell"));
-    const QString history = texts.choose(QStringLiteral("Historique"), QStringLiteral("History"));
+    const QString sell = Texts::sell();
+    const QString history = Texts::history();
     std::vector<MainTab> tabs;
     switch (module) {
     case BeneficiaryType::event:
         tabs = {
             {TabScreen::sellTickets, {ShellIcon::ticket, ShellIcon::ticket, sell}},
-            {TabScreen::qrCodeScanner, {ShellIcon::qrScanner, ShellIcon::qrScanner, texts.choose(QStringLiteral("Scanner"), QStringLiteral("Scan"))}},
+            {TabScreen::qrCodeScanner, {ShellIcon::qrScanner, ShellIcon::qrScanner, Texts::scan()}},
             {TabScreen::ticketOrdersHistory, {ShellIcon::history, ShellIcon::history, history}},
-            {TabScreen::statistics, {ShellIcon::statistics, ShellIcon::statistics, texts.choose(QStringLiteral("Statistiques"), QStringLiteral("Statistics"))}},
+            {TabScreen::statistics, {ShellIcon::statistics, ShellIcon::statistics, Texts::statistics()}},
         };
         break;
     case BeneficiaryType::pos:
         if (roles.isCashier)
-            tabs.push_back({TabScreen::cashier, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, texts.choose(QStringLiteral("Encaisser"), QStringLiteral("Cash in"))}});
+            tabs.push_back({TabScreen::cashier, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, Texts::cashIn()}});
         else
             tabs.push_back({TabScreen::sellProducts, {ShellIcon::pointOfSale, ShellIcon::pointOfSale, sell}});
         if (roles.showCreateItemTab)
-            tabs.push_back({TabScreen::createItem, {ShellIcon::addBox, ShellIcon::addBox, texts.choose(QStringLiteral("Créer"), QStringLiteral("Add"))}});
-        tabs.push_back({TabScreen::posProducts, {ShellIcon::edit, ShellIcon::edit, texts.choose(QStringLiteral("Gérer"), QStringLiteral("Manage"))}});
+            tabs.push_back({TabScreen::createItem, {ShellIcon::addBox, ShellIcon::addBox, Texts::add()}});
+        tabs.push_back({TabScreen::posProducts, {ShellIcon::edit, ShellIcon::edit, Texts::manage()}});
         tabs.push_back({TabScreen::saleHistory, {ShellIcon::history, ShellIcon::history, history}});
         break;
     case BeneficiaryType::restaurant:
     case BeneficiaryType::shopping:
     case BeneficiaryType::gaz:
         tabs = {
-            {TabScreen::orders, {ShellIcon::receipt, ShellIcon::receipt, texts.choose(QStringLiteral("Commandes"), QStringLiteral("Orders"))}},
-            {TabScreen::products, {ShellIcon::inventory, ShellIcon::inventory, texts.choose(QStringLiteral("Produits"), QStringLiteral("Products"))}},
+            {TabScreen::orders, {ShellIcon::receipt, ShellIcon::receipt, Texts::orders()}},
+            {TabScreen::products, {ShellIcon::inventory, ShellIcon::inventory, Texts::products()}},
         };
         break;
     }
-    tabs.push_back({TabScreen::account, {ShellIcon::store, ShellIcon::store, texts.choose(QStringLiteral("Compte"), QStringLiteral("Account"))}});
+    tabs.push_back({TabScreen::account, {ShellIcon::store, ShellIcon::store, Texts::account()}});
     return tabs;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_colors.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/focus_ring.h"
 #include "app/presentation/components/transparent_scroll_area.h"
@@ -139,7 +140,7 @@ MenuChoice::MenuChoice(const AppOwners& owners, QWidget* parent)
 {
     setObjectName(QStringLiteral("menuChoice"));
 
-    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, std::nullopt, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    QLabel* title = styledLabel(QStringLiteral("menuChoiceTitle"), 28, QFont::Bold, std::nullopt, Texts::brivoDezidu());
 
     m_grid->setObjectName(QStringLiteral("menuChoiceGrid"));
     m_scroll->setObjectName(QStringLiteral("menuChoiceScroll"));

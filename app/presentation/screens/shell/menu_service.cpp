@@ -1,15 +1,15 @@
 #include "app/presentation/screens/shell/menu_service.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 
 std::vector<MenuService> menuServices()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
     return {
-        {texts.choose(QStringLiteral("Restauration"), QStringLiteral("Food")), ShellIcon::foodBank, BeneficiaryType::restaurant, true},
-        {texts.choose(QStringLiteral("Boutique"), QStringLiteral("Deal")), ShellIcon::handshake, BeneficiaryType::shopping, false},
-        {texts.choose(QStringLiteral("Point de vente"), QStringLiteral("Point of sale")), ShellIcon::pointOfSale, BeneficiaryType::pos, false},
-        {texts.choose(QStringLiteral("Billeterie"), QStringLiteral("Ticketing")), ShellIcon::ticket, BeneficiaryType::event, true},
-        {texts.choose(QStringLiteral("Gaz"), QStringLiteral("Gas")), ShellIcon::gasStation, BeneficiaryType::gaz, true},
+        {Texts::food(), ShellIcon::foodBank, BeneficiaryType::restaurant, true},
+        {Texts::deal(), ShellIcon::handshake, BeneficiaryType::shopping, false},
+        {Texts::pointOfSale(), ShellIcon::pointOfSale, BeneficiaryType::pos, false},
+        {Texts::ticketing(), ShellIcon::ticket, BeneficiaryType::event, true},
+        {Texts::gas(), ShellIcon::gasStation, BeneficiaryType::gaz, true},
     };
 }

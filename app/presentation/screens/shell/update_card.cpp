@@ -2,6 +2,7 @@
 
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/filled_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/theme_brightness.h"
@@ -55,9 +56,7 @@ UpdateCard::UpdateCard(QWidget* parent)
     badgeRow->addWidget(styledLabel(QStringLiteral("updateTitle"), 13, QFont::DemiBold, appColor, QStringLiteral("Mise a jour disponible")));
 
     auto* message = styledLabel(QStringLiteral("updateMessage"), 15, QFont::Normal, std::nullopt,
-                                AppLocalizations::of().choose(
-                                    QStringLiteral("Une nouvelle version de Brivo Dezidu est disponible , veuillez la mettre a jour pour continuer a utiliser."),
-                                    QStringLiteral("A new version of Brivo Dezidu is available; please update it to keep using the application.")));
+                                Texts::aNewVersionOfBrivoDezidu());
     message->setWordWrap(true);
 
     connect(m_button, &QPushButton::clicked, this, &UpdateCard::updateRequested);
@@ -84,7 +83,7 @@ UpdateCard::UpdateCard(QWidget* parent)
 
 void UpdateCard::retranslate()
 {
-    m_button->setText(AppLocalizations::of().choose(QStringLiteral("Mettre à jour"), QStringLiteral("Update")));
+    m_button->setText(Texts::update());
 }
 
 void UpdateCard::paintEvent(QPaintEvent*)

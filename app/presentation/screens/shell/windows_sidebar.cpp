@@ -1,6 +1,7 @@
 #include "app/presentation/screens/shell/windows_sidebar.h"
 
 #include "app/config/app_colors.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/asset_image.h"
 #include "app/presentation/components/enter_activation.h"
 #include "app/presentation/components/transparent_scroll_area.h"
@@ -211,7 +212,7 @@ WindowsSidebar::WindowsSidebar(QWidget* parent)
     , m_entryColumn(new QVBoxLayout)
     , m_accountDivider(divider())
     , m_accountTile(new SidebarAccountTile)
-    , m_footer(new QLabel(AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu"))))
+    , m_footer(new QLabel(Texts::brivoDezidu()))
 {
     setObjectName(QStringLiteral("windowsSidebar"));
     setFixedWidth(kExpandedWidth);
@@ -330,8 +331,8 @@ void WindowsSidebar::applyState()
     m_footer->setVisible(!m_collapsed);
     const SidebarColors colors = SidebarColors::of(this);
     m_collapseButton->setIcon(shellIcon(m_collapsed ? ShellIcon::chevronRight : ShellIcon::chevronLeft, colors.muted, 20));
-    m_collapseButton->setToolTip(m_collapsed ? AppLocalizations::of().choose(QStringLiteral("Développer"), QStringLiteral("Expand"))
-                                              : AppLocalizations::of().choose(QStringLiteral("Réduire"), QStringLiteral("Collapse")));
+    m_collapseButton->setToolTip(m_collapsed ? Texts::expand()
+                                              : Texts::collapse());
     m_footer->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors.muted.name(QColor::HexArgb)));
     update();
 }

@@ -154,7 +154,7 @@ void QrCodeScannerScreen::build()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    m_title = styledLabel(QStringLiteral("scannerTitle"), 20, QFont::Bold, QColor(Qt::white), Texts::brivoDezidu());
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFixedHeight(56);
     column->addWidget(m_title);
@@ -252,20 +252,18 @@ void QrCodeScannerScreen::build()
 
 QString QrCodeScannerScreen::resultDetails(const ScanTicketResponseModel& answer, const QString& language)
 {
-    const auto pick = [&language](const char* french, const char* english) {
-        return TextCatalogue::marked(QString::fromUtf8(language == QLatin1String("fr") ? french : english));
-    };
+    const TextLanguage textLanguage = language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english;
     QString text;
     if (answer.ticket)
-        text += pick("Tickets: ", "Tickets: ") + *answer.ticket;
+        text += Texts::tickets(textLanguage) + *answer.ticket;
     if (answer.sellingPrice)
-        text += QLatin1Char('\n') + pick("Prix", "Price") + QStringLiteral(": ") + NumFormat::fmtPrice(answer.sellingPrice->toDouble())
+        text += QLatin1Char('\n') + Texts::price(textLanguage) + QStringLiteral(": ") + NumFormat::fmtPrice(answer.sellingPrice->toDouble())
                 + QStringLiteral(" XOF");
     if (answer.firstValidationDate)
-        text += QLatin1Char('\n') + pick("Première validation le: ", "First validation on: ") + QLatin1Char(' ')
+        text += QLatin1Char('\n') + Texts::firstValidationOn(textLanguage) + QLatin1Char(' ')
                 + eventDateText(*answer.firstValidationDate, QStringLiteral("yMEd"), language, QStringLiteral("jm"));
     if (answer.validationCount)
-        text += QLatin1Char('\n') + pick("Nombre de validation: ", "Number of validations: ") + QLatin1Char(' ')
+        text += QLatin1Char('\n') + Texts::numberOfValidations(textLanguage) + QLatin1Char(' ')
                 + QString::number(*answer.validationCount);
     while (text.startsWith(QLatin1Char('\n')))
         text.remove(0, 1);
@@ -334,7 +332,7 @@ void QrCodeScannerScreen::validateTyped()
         return;
     const QString reference = m_field->text();
     if (!holdsPrefix(reference)) {
-        snackBar(this, ticketText("Donnée invalide", "Invalid data"));
+        snackBar(this, Texts::invalidData());
         return;
     }
     m_field->clearFocus();
@@ -377,7 +375,7 @@ void QrCodeScannerScreen::onState(const MerchantStatePtr& state)
         m_verifying = false;
         const QString message = failure->data.record && !failure->data.record->message.isEmpty()
                                     ? failure->data.record->message
-                                    : ticketText("Une erreur est survenue. Veuillez réessayer s'il vous plaît.", "Something went wrong. Please try again.");
+                                    : Texts::somethingWentWrongPleaseTryAgain();
         // Not checked in (refused, or not sent): the holder does not go in, which the gate must
         // not miss; being checked: a passing word.
         if (failure->data.outcome == WriteOutcome::notDone)
@@ -442,8 +440,7 @@ QCoro::Task<> QrCodeScannerScreen::startLater()
 void QrCodeScannerScreen::redraw()
 {
     const bool hasCamera = m_camera != nullptr;
-    const QString error = hasCamera ? m_camera->error() : ticketText("Aucune caméra disponible sur cet appareil. Saisissez le code du ticket.",
-                                                             "No camera available on this device. Type the ticket code.");
+    const QString error = hasCamera ? m_camera->error() : Texts::noCameraAvailableOnThisDevice();
     m_cameraArea->setCurrentIndex(error.isEmpty() ? 0 : 1);
     m_cameraError->setText(error);
     const bool running = hasCamera && m_camera->isRunning();
@@ -453,7 +450,7 @@ void QrCodeScannerScreen::redraw()
     m_switch->setEnabled(running);
     m_startStop->setEnabled(hasCamera && error.isEmpty());
     m_startStop->setText(running ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"));
-    m_startStop->setToolTip(running ? ticketText("Arrêter", "Stop") : ticketText("Démarrer", "Start"));
+    m_startStop->setToolTip(running ? Texts::stop() : Texts::start());
     m_validateScan->setVisible(m_isTicket);
     m_validateSpace->setVisible(!m_isTicket);
     m_validateScan->setEnabled(!m_verifying);
@@ -487,10 +484,10 @@ void QrCodeScannerScreen::changeEvent(QEvent* event)
 
 void QrCodeScannerScreen::retranslate()
 {
-    m_field->setPlaceholderText(ticketText("Réference", "Reference"));
-    m_validateTyped->setToolTip(ticketText("Valider", "Validate"));
-    m_validateScan->setToolTip(ticketText("Valider", "Validate"));
-    m_torch->setToolTip(ticketText("Lampe", "Torch"));
-    m_switch->setToolTip(ticketText("Changer de caméra", "Switch camera"));
+    m_field->setPlaceholderText(Texts::reference());
+    m_validateTyped->setToolTip(Texts::validate());
+    m_validateScan->setToolTip(Texts::validate());
+    m_torch->setToolTip(Texts::torch());
+    m_switch->setToolTip(Texts::switchCamera());
     redraw();
 }

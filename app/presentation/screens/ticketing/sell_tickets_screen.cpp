@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/sell_tickets_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/components/write_action.h"
@@ -63,11 +64,6 @@ const QColor kBrand = QColor::fromRgba(0xFFDC5D2A);
 const QColor kBlue = QColor::fromRgba(0xFF2196F3);
 
 enum TicketsPage { ticketsLoading, ticketsError, ticketsEmpty, ticketsList, ticketsNothing };
-
-QString tr2(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QToolButton* roundButton(const QString& objectName, const QColor& fill, const QString& glyph, const QColor& glyphColor)
 {
@@ -132,7 +128,7 @@ void SellTicketsScreen::build()
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
-    m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    m_title = styledLabel(QStringLiteral("sellTicketsTitle"), 20, QFont::Bold, {}, Texts::brivoDezidu());
     QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadEventsButton"));
     connect(reload, &QToolButton::clicked, this, &SellTicketsScreen::_getEvents);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
@@ -152,8 +148,8 @@ void SellTicketsScreen::build()
         m_bloc->add(GetEventTicketsEvent(event->id));
     });
     m_body = new KeptListPage(QStringLiteral("sellTicketsEvents"), m_eventList, [this] { _getEvents(); },
-                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found")); },
-                               [] { return AppLocalizations::of().choose(QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")); }});
+                              {[] { return Texts::noEventsFound(); },
+                               [] { return Texts::theEventsCouldNotBeRead(); }});
     m_body->setObjectName(QStringLiteral("sellTicketsBody"));
     m_body->emptyLabel()->setObjectName(QStringLiteral("noEventsLabel"));
     column->addWidget(m_body, 1);
@@ -189,7 +185,7 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
 
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    m_ticketsHeading = styledLabel(QStringLiteral("ticketsHeading"), 19, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Tickets"), QStringLiteral("Tickets")));
+    m_ticketsHeading = styledLabel(QStringLiteral("ticketsHeading"), 19, QFont::Bold, {}, Texts::tickets2());
     QToolButton* close = closeButton(QStringLiteral("closeTicketsPanelButton"));
     connect(close, &QToolButton::clicked, this, &SellTicketsScreen::resetAll);
     column->addLayout(headingRow(m_ticketsHeading, close));
@@ -227,7 +223,7 @@ QWidget* SellTicketsScreen::buildResultPanel()
     QToolButton* close = closeButton(QStringLiteral("closeResultPanelButton"));
     connect(close, &QToolButton::clicked, this, &SellTicketsScreen::resetAll);
     column->addLayout(headingRow(m_resultHeading, close));
-    m_resultTicketsHeading = styledLabel(QStringLiteral("resultTicketsHeading"), 17, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Tickets"), QStringLiteral("Tickets")));
+    m_resultTicketsHeading = styledLabel(QStringLiteral("resultTicketsHeading"), 17, QFont::Bold, {}, Texts::tickets2());
     column->addWidget(m_resultTicketsHeading);
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
@@ -413,10 +409,10 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
     const std::optional<UnsettledWrite> unsettled = unsettledSale();
     m_sell->setToolTip(unsettled && !unsettled->inFlight ? unsettledWriteNotice(*unsettled) : QString());
     if (unsettled && !unsettled->inFlight)
-        m_sell->setText(tr2("Vente en vérification jusqu'à %1", "Sale being checked until %1")
+        m_sell->setText(Texts::saleBeingCheckedUntil()
                             .arg(settleMomentText(m_write->follower()->settleDeadline(*unsettled))));
     else
-        m_sell->setText(tr2("Vendre", "Sell") + QStringLiteral(" (") + NumFormat::fmtPrice(m_total)
+        m_sell->setText(Texts::sell() + QStringLiteral(" (") + NumFormat::fmtPrice(m_total)
                         + QStringLiteral(" XOF)"));
     m_sell->setBusy(m_sellRequest->isRunning() || m_checkingSale);
 }
@@ -424,18 +420,16 @@ void SellTicketsScreen::redraw(const MerchantStatePtr& state)
 void SellTicketsScreen::refreshResult()
 {
     const QString status = shownStatus();
-    QString state = tr2("Vente validée", "Sale validated");
+    QString state = Texts::saleValidated();
     QString message;
     if (status == QStringLiteral("03")) {
-        state = tr2("En attente de validation", "Awaiting validation");
-        message = tr2("En attente de validation. Veuillez consulter l'historique pour effectuer d'autres actions.",
-                      "Awaiting payment validation. Go to the history page for further actions.");
+        state = Texts::awaitingValidation();
+        message = Texts::awaitingPaymentValidationGoToThe();
     } else if (status == QStringLiteral("04")) {
-        state = tr2("Echec de la transaction", "Transaction failed");
-        message = tr2("Echec du paiement. Vous ne pouvez pas imprimer le(s) ticket(s) pour ce client.",
-                      "Payment failed. You cannot print the ticket(s) for this customer.");
+        state = Texts::transactionFailed();
+        message = Texts::paymentFailedYouCannotPrintThe();
     }
-    m_resultHeading->setText(tr2("Etat de la vente: ", "Sale state: ") + state);
+    m_resultHeading->setText(Texts::saleState() + state);
     const bool printable = mayBePrinted(status);
     m_resultTicketsHeading->setVisible(m_lastAnswer.has_value());
     m_soldModel->setRecords(printable && m_lastAnswer && m_lastAnswer->data ? *m_lastAnswer->data
@@ -453,7 +447,7 @@ void SellTicketsScreen::step(const TicketModel& ticket, int change)
     const qint64 count = it == m_cart.end() ? 0 : it->second;
     if (change > 0) {
         if (count >= ticket.remainingQuantity) {
-            snackBar(this, tr2("Stock épuisé", "Sold out"));
+            snackBar(this, Texts::soldOut());
             return;
         }
         if (it == m_cart.end())
@@ -632,8 +626,7 @@ void SellTicketsScreen::onSaleSettled(const UnsettledWrite& write, WriteOutcome 
         m_lostSale.reset();
     redraw(m_viewState);
     if (outcome == WriteOutcome::notDone) {
-        snackBar(this, tr2("La vente n'a pas été enregistrée. Vous pouvez vendre à nouveau.",
-                           "The sale was not recorded. You may sell again."));
+        snackBar(this, Texts::theSaleWasNotRecordedYou());
         return;
     }
     const std::optional<SellResponseModel> answer = TicketSaleWrite::answerOfFound(held);
@@ -650,14 +643,11 @@ QCoro::Task<bool> SellTicketsScreen::confirmSellingAgain()
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         co_return false;
-    auto* box = new AlertDialogBox(tr2("Vendre à nouveau ?", "Sell again?"),
-                                   tr2("Une vente de ces mêmes tickets est restée sans réponse : elle a peut-être été enregistrée. "
-                                       "Vendre ces tickets à nouveau en fait une nouvelle vente.",
-                                       "A sale of these same tickets got no answer: it may have been recorded. "
-                                       "Selling these tickets again makes a new sale."));
+    auto* box = new AlertDialogBox(Texts::sellAgain(),
+                                   Texts::aSaleOfTheseSameTickets());
     box->setObjectName(QStringLiteral("sellTicketsAgainDialog"));
-    QPushButton* no = box->addAction(tr2("Non", "No"), QStringLiteral("sellTicketsAgainNo"));
-    QPushButton* yes = box->addAction(tr2("Vendre à nouveau", "Sell again"), QStringLiteral("sellTicketsAgainYes"));
+    QPushButton* no = box->addAction(Texts::no(), QStringLiteral("sellTicketsAgainNo"));
+    QPushButton* yes = box->addAction(Texts::sellAgain2(), QStringLiteral("sellTicketsAgainYes"));
     // The safe choice is the default: Enter and the focus are on "Non".
     box->setDefaultAction(no);
     QTimer::singleShot(0, no, [no] { no->setFocus(Qt::OtherFocusReason); });
@@ -674,7 +664,7 @@ QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePayment
         co_return std::nullopt;
     auto* choices = new QWidget;
     auto* choiceColumn = new QVBoxLayout(choices);
-    auto* box = new AlertDialogBox(tr2("Vendre via", "Sell with") + QStringLiteral(":"), choices);
+    auto* box = new AlertDialogBox(Texts::sellWith() + QStringLiteral(":"), choices);
     box->setObjectName(QStringLiteral("ticketPaymentDialog"));
     // A picture from the assets or, for the cheque, the painted cheque of the selling screen's dialog.
     auto add = [&](const char* name, std::variant<const char*, QIcon> picture, const QString& label, TicketPaymentMethod method) {
@@ -691,10 +681,10 @@ QCoro::Task<std::optional<TicketPaymentMethod>> SellTicketsScreen::choosePayment
     };
     if (signedInRecord() && signedInRecord()->canCashIn.value_or(false))
         add("payByMobileMoneyButton", "assets/images/iphone.png", QStringLiteral("Mobile money"), TicketPaymentMethod::mobileMoney);
-    add("payByCardButton", paintedIcon(PaintedIcon::cheque, Qt::white, 48), tr2("Chèque", "Cheque"), TicketPaymentMethod::card);
+    add("payByCardButton", paintedIcon(PaintedIcon::cheque, Qt::white, 48), Texts::cheque(), TicketPaymentMethod::card);
     if (signedInRecord() && signedInRecord()->canSellByCash.value_or(false))
-        add("payByCashButton", "assets/images/wallet.png", tr2("Espèces", "Cash"), TicketPaymentMethod::cash);
-    QPushButton* close = box->addAction(tr2("Fermer", "Close"), QStringLiteral("ticketPaymentClose"));
+        add("payByCashButton", "assets/images/wallet.png", Texts::cash(), TicketPaymentMethod::cash);
+    QPushButton* close = box->addAction(Texts::close(), QStringLiteral("ticketPaymentClose"));
     QObject::connect(close, &QPushButton::clicked, box, [navigator, box] { navigator->popRoute(box); });
     const QVariant chosen = co_await navigator->showModal(box, RouteKind::dialog);
     if (!chosen.isValid())
@@ -754,9 +744,9 @@ void SellTicketsScreen::changeEvent(QEvent* event)
 
 void SellTicketsScreen::retranslate()
 {
-    m_noTickets->setText(tr2("Aucun ticket trouvé", "No tickets found"));
-    m_print->setToolTip(tr2("Imprimer", "Print"));
-    m_share->setToolTip(tr2("Partager", "Share"));
+    m_noTickets->setText(Texts::noTicketsFound());
+    m_print->setToolTip(Texts::print());
+    m_share->setToolTip(Texts::share());
     redraw(m_viewState);
     refreshResult();
 }

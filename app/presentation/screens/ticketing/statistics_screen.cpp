@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/statistics_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/event_card.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -37,8 +38,8 @@ StatisticsScreen::StatisticsScreen(const AppOwners& owners, QWidget* parent) : Q
             unawaited(navigator->push(new StatsEventDetails(m_owners, *event)));
     });
     m_page = new KeptListPage(QStringLiteral("statisticsEvents"), m_eventList, [this] { _getEvents(); },
-                              {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun événement trouvé"), QStringLiteral("No events found")); },
-                               [] { return AppLocalizations::of().choose(QStringLiteral("Les événements n'ont pas pu être lus."), QStringLiteral("The events could not be read.")); }});
+                              {[] { return Texts::noEventsFound(); },
+                               [] { return Texts::theEventsCouldNotBeRead(); }});
     m_page->emptyLabel()->setObjectName(QStringLiteral("noStatisticsEventsLabel"));
     column->addWidget(m_page, 1);
     new PullToRefresh({m_eventList, m_page->emptyLabel()}, [this] { _getEvents(); }, this);
@@ -85,7 +86,6 @@ void StatisticsScreen::changeEvent(QEvent* event)
 
 void StatisticsScreen::retranslate()
 {
-    const AppLocalizations& texts = AppLocalizations::of();
-    m_title->setText(texts.choose(QStringLiteral("Statistiques"), QStringLiteral("Statistics")));
+    m_title->setText(Texts::statistics());
     m_eventList->viewport()->update();
 }

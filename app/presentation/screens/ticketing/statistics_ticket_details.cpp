@@ -1,5 +1,6 @@
 #include "app/presentation/screens/ticketing/statistics_ticket_details.h"
 
+#include "app/config/app_texts.h"
 #include "app/presentation/components/share_notice.h"
 #include "app/config/app_localizations.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -133,9 +134,9 @@ void StatisticsTicketDetails::changeEvent(QEvent* event)
 
 void StatisticsTicketDetails::retranslate()
 {
-    m_title->setText(AppLocalizations::of().choose(QStringLiteral("Détails"), QStringLiteral("Details")));
+    m_title->setText(Texts::details());
     if (auto* printButton = findChild<QToolButton*>(QStringLiteral("printStatisticsButton")))
-        printButton->setToolTip(AppLocalizations::of().choose(QStringLiteral("Imprimer"), QStringLiteral("Print")));
+        printButton->setToolTip(Texts::print());
     if (auto* shareButton = findChild<QToolButton*>(QStringLiteral("shareStatisticsButton")))
-        shareButton->setToolTip(AppLocalizations::of().choose(QStringLiteral("Partager"), QStringLiteral("Share")));
+        shareButton->setToolTip(Texts::share());
 }

@@ -1,5 +1,6 @@
 #include "app/presentation/screens/ticketing/statistics_ticket_document.h"
 
+#include "app/config/app_texts.h"
 #include "app/services/printing/receipt_fonts.h"
 #include "app/utils/num_format.h"
 
@@ -35,16 +36,16 @@ std::vector<std::pair<QString, QString>> StatisticsTicketDocument::rows(const St
                                                                          const QString& language)
 {
     const bool french = language == QStringLiteral("fr");
-    const auto label = [french](const char* fr, const char* en) { return QString::fromUtf8(french ? fr : en); };
+    const TextLanguage textLanguage = french ? TextLanguage::french : TextLanguage::english;
     return {
-        {label("Nom", "Name"), ticket.name},
-        {label("Prix prévente", "Presale price"),
+        {Texts::name(textLanguage), ticket.name},
+        {Texts::presalePrice(textLanguage),
          ticket.preventeprice > 0 ? xof(ticket.preventeprice) : QStringLiteral("- -")},
-        {label("Prix normal", "Normal price"), xof(ticket.sellingprice)},
-        {label("Vendu à", "Sold at"), xof(ticket.ticketAmount)},
-        {label("Quantité vendue", "Sold quantity"),
+        {Texts::normalPrice(textLanguage), xof(ticket.sellingprice)},
+        {Texts::soldAt(textLanguage), xof(ticket.ticketAmount)},
+        {Texts::soldQuantity(textLanguage),
          QString::number(ticket.totalQuantity) + QStringLiteral(" / ") + QString::number(ticket.quantity)},
-        {label("Quantité restante", "Remaining quantity"), QString::number(ticket.remainingQuantity)},
+        {Texts::remainingQuantity(textLanguage), QString::number(ticket.remainingQuantity)},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/stats_event_details.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/picture_pager.h"
@@ -98,7 +99,7 @@ StatsEventDetails::StatsEventDetails(const AppOwners& owners, EventModel event, 
     m_ticketsRule = new QFrame;
     m_ticketsRule->setFrameShape(QFrame::HLine);
     content->addWidget(m_ticketsRule);
-    m_ticketsHeading = styledLabel(QStringLiteral("statsTicketsHeading"), 15, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Tickets"), QStringLiteral("Tickets")));
+    m_ticketsHeading = styledLabel(QStringLiteral("statsTicketsHeading"), 15, QFont::Bold, {}, Texts::tickets2());
     content->addWidget(m_ticketsHeading);
 
     auto* tickets = new QWidget;

@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/ticket_orders_history_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/bought_ticket_tile.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/pull_to_refresh.h"
@@ -162,7 +163,7 @@ void TicketOrdersHistoryScreen::build()
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
-    m_title = styledLabel(QStringLiteral("ticketHistoryTitle"), 20, QFont::Bold, {}, AppLocalizations::of().choose(QStringLiteral("Brivo Dezidu"), QStringLiteral("Brivo Dezidu")));
+    m_title = styledLabel(QStringLiteral("ticketHistoryTitle"), 20, QFont::Bold, {}, Texts::brivoDezidu());
     QToolButton* reload = ticketingReloadButton(QStringLiteral("reloadTicketHistoryButton"));
     connect(reload, &QToolButton::clicked, this, &TicketOrdersHistoryScreen::_getOrders);
     column->addWidget(customAppBar(this, {.title = m_title, .actions = {reload}, .showBackBtn = false, .isTransparent = true}));
@@ -224,11 +225,11 @@ void TicketOrdersHistoryScreen::build()
     m_scannedList->setModel(m_scannedModel);
     m_scannedList->setItemDelegate(new BoughtTicketDelegate(m_scannedList, false));
     m_salesPage = new KeptListPage(QStringLiteral("ticketSales"), m_salesList, [this] { _getSales(); },
-                                   {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found")); },
-                                    [] { return AppLocalizations::of().choose(QStringLiteral("Les ventes de tickets n'ont pas pu être lues."), QStringLiteral("The ticket sales could not be read.")); }});
+                                   {[] { return Texts::noTicketsFound(); },
+                                    [] { return Texts::theTicketSalesCouldNotBe(); }});
     m_scannedPage = new KeptListPage(QStringLiteral("scannedTickets"), m_scannedList, [this] { _getTickets(); },
-                                     {[] { return AppLocalizations::of().choose(QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found")); },
-                                      [] { return AppLocalizations::of().choose(QStringLiteral("Les tickets validés n'ont pas pu être lus."), QStringLiteral("The validated tickets could not be read.")); }});
+                                     {[] { return Texts::noTicketsFound(); },
+                                      [] { return Texts::theValidatedTicketsCouldNotBe(); }});
     connect(&m_salesState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);
     connect(&m_scannedState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);
     new PullToRefresh({m_salesList}, [this] { _getSales(); }, this);
@@ -335,11 +336,9 @@ QCoro::Task<> TicketOrdersHistoryScreen::openSale(TicketOrderHistoryModel sale)
         if (setting)
             message = *setting;
         else if (pending)
-            message = ticketText("La validation de l'achat est en cours, veuillez attendre qu'elle soit terminée.",
-                          "Purchase validation is in progress, please wait for it to complete.");
+            message = Texts::purchaseValidationIsInProgressPlease();
         else
-            message = ticketText("L'achat n'a pas abouti. Un problème est survenu lors de la validation du paiement.",
-                          "Purchase was not successfull. There was a problem while validating the payment.");
+            message = Texts::purchaseWasNotSuccessfullThereWas();
         co_await yesDialog(this, message, QStringLiteral("Information"));
         co_return;
     }
@@ -373,9 +372,9 @@ void TicketOrdersHistoryScreen::changeEvent(QEvent* event)
 
 void TicketOrdersHistoryScreen::retranslate()
 {
-    m_tabs->setTabText(0, ticketText("Tickets vendus", "Sold tickets"));
-    m_tabs->setTabText(1, ticketText("Tickets scannés", "Scanned tickets"));
-    m_eye->setToolTip(ticketText("Afficher le solde", "Show the balance"));
+    m_tabs->setTabText(0, Texts::soldTickets());
+    m_tabs->setTabText(1, Texts::scannedTickets());
+    m_eye->setToolTip(Texts::showTheBalance());
     redrawBalance();
     m_salesList->viewport()->update();
 }

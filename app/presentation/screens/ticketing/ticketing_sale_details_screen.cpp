@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/bought_ticket_tile.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_button.h"
@@ -138,5 +139,5 @@ void TicketingSaleDetailsScreen::retranslate()
     const QString title = titleText(m_sale, currentLocalDateTime().date(), language);
     m_title->setText(title);
     m_title->setToolTip(title);
-    m_printAllLabel->setText(AppLocalizations::of().choose(QStringLiteral("Imprimer tout"), QStringLiteral("Print all")));
+    m_printAllLabel->setText(Texts::printAll());
 }

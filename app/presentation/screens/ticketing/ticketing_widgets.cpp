@@ -1,6 +1,7 @@
 #include "app/presentation/screens/ticketing/ticketing_widgets.h"
 
 #include "app/config/app_localizations.h"
+#include "app/config/app_texts.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/request_state_pages.h"
 #include "app/presentation/screens/history/sale_amounts.h"
@@ -14,11 +15,6 @@
 #include <QListView>
 #include <QStackedLayout>
 #include <QToolButton>
-
-QString ticketText(const char* french, const char* english)
-{
-    return AppLocalizations::of().choose(QString::fromUtf8(french), QString::fromUtf8(english));
-}
 
 QToolButton* ticketingReloadButton(const QString& objectName)
 {
@@ -78,5 +74,5 @@ void TicketRequestPage::changeEvent(QEvent* event)
     if (event)
         QWidget::changeEvent(event);
     if (!event || event->type() == QEvent::LanguageChange)
-        m_empty->setText(AppLocalizations::of().choose(QStringLiteral("Aucun ticket trouvé"), QStringLiteral("No tickets found")));
+        m_empty->setText(Texts::noTicketsFound());
 }

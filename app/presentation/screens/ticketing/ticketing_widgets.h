@@ -19,9 +19,6 @@ class QToolButton;
 
 // Pieces the ticketing screens share.
 
-// The French text or the English one, by the active language.
-QString ticketText(const char* french, const char* english);
-
 // The round white reload button of a title bar, its arrow in the brand colour.
 QToolButton* ticketingReloadButton(const QString& objectName);
 
