@@ -870,11 +870,15 @@ protected:
     std::chrono::milliseconds savedOrderLimit{};
 };
 
-TEST_F(WritePipelineTest, EveryKindEndsWithOneRecordWhateverWayTheBackendFails)
+// One test a kind, so that the kinds' waits run side by side (the suite is split into shards).
+class WritePipelineKindTest : public WritePipelineTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(WritePipelineKindTest, EndsWithOneRecordWhateverWayTheBackendFails)
 {
     const Fault faults[] = {Fault::recordsAfterTheClientGaveUp, Fault::storesThenAnswers500, Fault::storesThenAnswers502,
                             Fault::storesThenAnswersUnreadable, Fault::datesByItsOwnClockBehind, Fault::neverRecords};
-    for (const KindRow& row : kinds()) {
+    {
+        const KindRow row = kinds().at(GetParam());
         for (const Fault fault : faults) {
             SCOPED_TRACE(std::string(row.name) + ", " + faultName(fault));
             start(fault == Fault::neverRecords ? 4s : 300s);
@@ -931,6 +935,8 @@ TEST_F(WritePipelineTest, EveryKindEndsWithOneRecordWhateverWayTheBackendFails)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WritePipelineKindTest, ::testing::Range<std::size_t>(0, kinds().size()));
 
 TEST_F(WritePipelineTest, ARefusalIsRefusedWithTheBackendsWordsAndNothingIsLeftToCheck)
 {
