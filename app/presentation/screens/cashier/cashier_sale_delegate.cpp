@@ -182,14 +182,17 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->drawText(button, Qt::AlignCenter, Texts::details());
     } else {
         const bool enabled = cashInEnabled(*sale);
+        // Held, the button is a tint of the accent with the accent's text: white on a faded fill
+        // cannot be read on the day theme.
         QColor fill = accent;
         if (!enabled)
-            fill.setAlphaF(0.45);
+            fill.setAlphaF(0.18);
+        const QColor label = enabled ? QColor(Qt::white) : accent;
         p->setPen(Qt::NoPen);
         p->setBrush(fill);
         p->drawRoundedRect(button, 10, 10);
         const QRect mark(button.left() + 14, button.center().y() - 8, 16, 16);
-        p->setPen(Qt::white);
+        p->setPen(label);
         if (const auto checked = m_beingChecked.constFind(sale->saleId);
             checked != m_beingChecked.cend() && m_processingSaleId != sale->saleId) {
             p->setFont(sized(option.font, 11, QFont::DemiBold));
@@ -199,9 +202,9 @@ void CashierSaleDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                 p->setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
                 p->drawArc(mark, (90 - 30 * m_spinStep) * 16, 270 * 16);
             } else {
-                paintShellIcon(*p, ShellIcon::pointOfSale, mark, Qt::white);
+                paintShellIcon(*p, ShellIcon::pointOfSale, mark, label);
             }
-            p->setPen(Qt::white);
+            p->setPen(label);
             p->drawText(button.adjusted(26, 0, 0, 0), Qt::AlignCenter, Texts::cashIn());
         }
     }
