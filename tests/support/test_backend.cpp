@@ -273,6 +273,15 @@ void TestBackend::mapHost(const QString& host, quint16 port)
     AppSettings::setCurrent(std::move(settings));
 }
 
+std::optional<Route> TestBackend::routeOf(const QByteArray& method, const QString& address) const
+{
+    RecordedRequest request;
+    request.method = method;
+    request.address = address;
+    const Route* route = routeFor(request);
+    return route ? std::optional<Route>(*route) : std::nullopt;
+}
+
 const Route* TestBackend::routeFor(const RecordedRequest& request) const
 {
     const QString key = routeKey(request.method, request.address);

@@ -108,6 +108,9 @@ public:
     const std::vector<QByteArray>& replyBodies() const { return m_replyBodies; }
     // Whether a route answers this request (without one it is answered 404 "no route").
     bool hasRoute(const RecordedRequest& request) const { return routeFor(request) != nullptr; }
+    // A copy of the route that answers that method and address now (none: it would be answered
+    // 404), so that a test can put another in front of it and still answer through it later.
+    std::optional<Route> routeOf(const QByteArray& method, const QString& address) const;
     // The last request received; throws when there was none.
     const RecordedRequest& lastRequest() const;
     // How many replies were written or dropped after their delay, so a test can wait for a late one.

@@ -67,7 +67,8 @@ WritePipeline& WriteAction::pipeline() const
 
 bool WriteAction::follows(const QString& target) const
 {
-    return (!m_target.isEmpty() && target == m_target) || (m_family && m_family(target));
+    return (!m_target.isEmpty() && target == m_target) || (m_family && m_family(target))
+        || std::find(m_madeUnknown.cbegin(), m_madeUnknown.cend(), target) != m_madeUnknown.cend();
 }
 
 void WriteAction::bindButton(BusyButton* button, std::function<bool()> ready)
@@ -268,8 +269,10 @@ QCoro::Task<WriteResult> WriteAction::send(WriteOrder order)
         break;
     }
     case WriteResult::Outcome::unknown:
-        if (result.write)
+        if (result.write) {
             m_ownUnknown = result.write->id;
+            m_madeUnknown.insert(result.write->id, target);
+        }
         if (m_tellsResults)
             tell(resultText(result, kind), MessageKind::standard);
         break;
@@ -402,8 +405,10 @@ void WriteAction::onSettled(const UnsettledWrite& write, WriteOutcome outcome, c
         return;
     if (m_ownUnknown && *m_ownUnknown == write.id)
         m_ownUnknown.reset();
+    // A write this form made ends it once done, also when the form has moved to another target.
+    const bool madeHere = m_madeUnknown.remove(write.id) > 0;
     QPointer<WriteAction> self(this);
-    if (outcome == WriteOutcome::done && write.target == m_target) {
+    if (outcome == WriteOutcome::done && (write.target == m_target || madeHere)) {
         if (m_followUp && record()) {
             for (const UnsettledWrites::FollowUp& kept : record()->followUps()) {
                 if (kept.id != write.id)

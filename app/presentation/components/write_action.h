@@ -35,6 +35,7 @@
 #include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/write_follower.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -193,6 +194,10 @@ private:
     QSet<QString> m_sending; // the pipeline sends a write of the action's on these
     QSet<QString> m_asking;  // an earlier write on these is looked up or asked about before a send
     std::optional<qint64> m_ownUnknown; // this form's write left unknown: its notice says so
+    // The writes this form made that were left unknown, by id, with their target: each is followed
+    // until it settles, whatever target the form shows meanwhile (its fields changed, a list it
+    // chose from was read again), so that the form that made it still ends once it is done.
+    QHash<qint64, QString> m_madeUnknown;
 
     QPointer<BusyButton> m_busyButton;
     QPointer<QAbstractButton> m_button;

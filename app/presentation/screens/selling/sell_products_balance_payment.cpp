@@ -9,6 +9,7 @@
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/write_notices.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/data/requests/sale_request_normalizers.h"

@@ -3,17 +3,14 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
 #include "app/data/server_settings.h"
-#include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/exit_confirmation.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/snack_bar.h"
-#include "app/data/writes/write_notices.h"
-#include "app/presentation/components/unsettled_write_prompts.h"
+#include "app/presentation/components/unsettled_write_watch.h"
 #include "app/presentation/components/theme_brightness.h"
 #include "app/presentation/navigation/screen_routes.h"
 #include "app/presentation/navigation/tab_back_guard.h"
 #include "app/presentation/screens/auth/auth_messages.h"
-#include "app/data/writes/late_change_credit.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/screens/shell/update_card.h"
 #include "app/presentation/screens/shell/windows_sidebar.h"
@@ -69,8 +66,6 @@ QCoro::Task<> clearSharedFiles()
 // The main screen that runs the background order poll and the new-order alert: the latest one
 // made, so that an earlier one closing later does not stop them.
 const MainScreen* orderServicesOwner = nullptr;
-// The main screen that started the look-ups of unsettled writes; it stops them when it goes.
-const MainScreen* unsettledWritesFollower = nullptr;
 
 bool runsOrderServices(BeneficiaryType module)
 {
@@ -97,10 +92,6 @@ MainScreen::MainScreen(const AppOwners& owners, BeneficiaryType module, WindowsU
 
 MainScreen::~MainScreen()
 {
-    if (unsettledWritesFollower == this) {
-        unsettledWritesFollower = nullptr;
-        UnsettledWriteChecker::instance().stop();
-    }
     if (orderServicesOwner != this)
         return;
     orderServicesOwner = nullptr;
@@ -163,42 +154,13 @@ void MainScreen::initState()
 
     unawaited(checkForUpdate());
     unawaited(clearSharedFiles());
-    followUnsettledWrites();
+    // The writes left unknown are looked up while the session lasts; what becomes of them is told
+    // here, whichever screen sent them.
+    new UnsettledWriteWatch(this);
     if (runsOrderServices(m_accountType)) {
         orderServicesOwner = this;
         _setupNotificationNavigation();
         unawaited(BackgroundOrderService::instance().start());
-    }
-}
-
-void MainScreen::followUnsettledWrites()
-{
-    // The writes left unknown (by this session, an earlier one or an earlier run) are looked up
-    // while a session lasts; what a look-up settles is told here, whichever screen sent it.
-    try {
-        UnsettledWriteChecker& checker = UnsettledWriteChecker::instance();
-        unsettledWritesFollower = this;
-        checker.start();
-        connect(&checker, &UnsettledWriteChecker::settledByLookUp, this,
-                [this](const UnsettledWrite& write, WriteOutcome outcome) { snackBar(this, settledWriteMessage(write, outcome)); });
-        if (auto* lateCredit = checker.findChild<LateChangeCredit*>())
-            connect(lateCredit, &LateChangeCredit::told, this,
-                    [this](const QString& text, MessageKind kind) { snackBar(this, text, messageOptions(kind)); });
-        // A write nothing could tell (past its settle time, or a look-alike of another till's) is
-        // the merchant's to decide, once, wherever they are; the safe answer (take it as
-        // recorded) is the default, and the target is released either way.
-        connect(&checker, &UnsettledWriteChecker::undecided, this, [this](const UnsettledWrite& write) {
-            unawaited(askAboutUndecidedWrite(this, write));
-        });
-        for (const UnsettledWrite& write : checker.undecidedWrites())
-            unawaited(askAboutUndecidedWrite(this, write));
-        // What became of a write could not be noted on this device (its disk is full): it stays
-        // to be checked, and the merchant is told.
-        connect(&checker.record(), &UnsettledWrites::notKept, this, [this](const UnsettledWrite& write, bool diskFull) {
-            snackBar(this, notKeptWriteMessage(write, diskFull), messageOptions(MessageKind::failure));
-        });
-    } catch (const std::exception& error) {
-        qCWarning(appLog) << "The record of unsettled writes cannot be read:" << error.what();
     }
 }
 

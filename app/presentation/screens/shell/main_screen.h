@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/shell/main_tabs.h"
 #include "app/presentation/state/app_owners.h"
@@ -74,8 +73,6 @@ protected:
 
 private:
     void initState();
-    void followUnsettledWrites();
-    // Asks the merchant, once, what became of a write nothing could tell past its settle time.
     void build();
     void rebuildTabs();
     void placeOverlays();

@@ -9,12 +9,14 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
+#include "app/config/app_settings.h"
 #include "app/main/root_view.h"
 #include "app/presentation/components/payment_reference_dialog.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
+#include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/components/write_follow_ups.h"
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 #include "app/data/today_sales_cache.h"
@@ -625,4 +627,89 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
     EXPECT_EQ(terminalPrints().size(), 1);
     EXPECT_EQ(third->saleInProgress().saleType(), PosSaleType::multiPayment);
     EXPECT_EQ(creates().size(), 1u);
+}
+
+// A balance payment that ends not recorded gives the rest of the sale back where it was made: the
+// dialog asks again for what the sale still owes, on the selling screen, whether the backend
+// refused it, could not be reached, was found without it past the settle time, or the merchant
+// said it was not recorded. Paid from there, it is sent once and the sale goes on.
+TEST_F(MultiPaymentTest, ABalancePaymentNotRecordedGivesTheRestOfTheSaleBackOnTheSellingScreen)
+{
+    enum class End { refused, unreachable, notFoundPastTheSettleTime, merchantSaysNotRecorded };
+    const struct {
+        const char* name;
+        End end;
+    } ends[] = {
+        {"refused with the backend's words", End::refused},
+        {"the backend cannot be reached", End::unreachable},
+        {"lost, not found once the settle time has passed", End::notFoundPastTheSettleTime},
+        {"lost, nothing tells, the merchant says not recorded", End::merchantSaysNotRecorded},
+    };
+    saleReplyTimeLimit = 300ms;
+    const Json first = paymentLine("P-1", 5000, "CASH-1");
+    const Json before = saleWithLines(3000, {first});
+    const AppSettings reachable = AppSettings::current();
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        UnsettledWrites::instance().removeAll();
+        UnsettledWrites::instance().setSettleTime(std::nullopt);
+        backend->on("GET", kSale).reply(200, rec::dumpUtf8(before));
+        state->lastSale().setPendingSale(SaleHistoryModel::fromMap(before));
+        switch (e.end) {
+        case End::refused:
+            backend->on("POST", kCreate).reply(400, R"({"isSuccess":false,"message":"Caisse fermée"})");
+            break;
+        case End::unreachable:
+            backend->refuse(QUrl(kCreate).host());
+            break;
+        case End::notFoundPastTheSettleTime:
+            backend->on("POST", kCreate).closeWithoutAnswer();
+            break;
+        case End::merchantSaysNotRecorded:
+            backend->on("POST", kCreate).closeWithoutAnswer();
+            saleHolds(before, Json()); // once sent, the sale no longer reads: nothing tells
+            break;
+        }
+        const size_t sentBefore = creates().size();
+        MultiPaymentDialog* shown = openDialog(3000);
+        const QPointer<MultiPaymentDialog> firstDialog = shown;
+        typeAmount(shown, QStringLiteral("2000"));
+        press(shown, "multiPaymentCash");
+        if (e.end == End::notFoundPastTheSettleTime || e.end == End::merchantSaysNotRecorded) {
+            ASSERT_TRUE(until([&] { return creates().size() == sentBefore + 1 && !state->paymentProgress().paymentSubmitting(); }));
+            const std::vector<UnsettledWrite> held = UnsettledWrites::instance().all();
+            ASSERT_EQ(held.size(), 1u) << "being checked";
+            EXPECT_EQ(root->findChild<MultiPaymentDialog*>(), nullptr) << "nothing asked while the payment is checked";
+            if (e.end == End::notFoundPastTheSettleTime) {
+                UnsettledWrites::instance().setSettleTime(0s);
+                QCoro::waitFor(UnsettledWriteChecker::instance().checkNow(held.front().id));
+            } else {
+                answerUndecidedWrite(UnsettledWrites::instance(), held.front().id, true);
+            }
+        }
+        MultiPaymentDialog* again = dialogAfter(firstDialog);
+        ASSERT_NE(again, nullptr) << "the rest of the sale is not payable from the selling screen";
+        EXPECT_EQ(again->amountField()->line()->text(), QStringLiteral("3000"));
+        EXPECT_EQ(state->lastSale().pendingSaleId(), QStringLiteral("S-1"));
+        EXPECT_TRUE(UnsettledWrites::instance().all().empty());
+        if (e.end == End::refused) {
+            EXPECT_TRUE(messages.contains(QStringLiteral("Caisse fermée")));
+        }
+
+        // Paid from there: sent once, the sale goes on with what the backend reports.
+        AppSettings::setCurrent(reachable);
+        const size_t sentThen = creates().size();
+        backend->on("POST", kCreate).reply(200, paymentAnswer(1000));
+        const QPointer<MultiPaymentDialog> givenBack = again;
+        typeAmount(again, QStringLiteral("2000"));
+        press(again, "multiPaymentCash");
+        MultiPaymentDialog* next = dialogAfter(givenBack);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->amountField()->line()->text(), QStringLiteral("1000"));
+        EXPECT_EQ(creates().size(), sentThen + 1);
+        const QPointer<MultiPaymentDialog> last = next;
+        root->navigator().popRoute(next);
+        ASSERT_TRUE(until([&] { return last.isNull(); }));
+    }
+    UnsettledWrites::instance().setSettleTime(std::nullopt);
 }
