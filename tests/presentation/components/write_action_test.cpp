@@ -374,3 +374,35 @@ TEST_F(WriteActionTest, AWriteFoundDoneEndsTheFormThatHoldsItWhoeverFoundIt)
         }
     }
 }
+
+// The form moves to another target while its write is checked (a list it chose from was read
+// again and dropped the choice, the merchant picked another item): the write it made still ends it
+// once found done, so that nothing left open invites the same write again.
+TEST_F(WriteActionTest, AWriteFoundDoneEndsTheFormThatMadeItThoughTheFormMovedOn)
+{
+    const std::vector<KindRow> rows = kinds();
+    const KindRow& row = rows.front();
+    for (const WriteAction::AfterDone afterDone : {WriteAction::AfterDone::clearForm, WriteAction::AfterDone::closeForm}) {
+        SCOPED_TRACE(afterDone == WriteAction::AfterDone::clearForm ? "cleared" : "closed");
+        start();
+        record->removeAll();
+        auto shop = std::make_shared<Shop>();
+        row.readRoutes(*backend, shop);
+        backend->on(row.method, row.address).closeWithoutAnswer();
+        const int sentBefore = sent(row);
+        WriteForm* form = open(afterDone, row);
+        QPointer<WriteForm> alive(form);
+        const QString made = form->write->target();
+        form->submit->click();
+        ASSERT_TRUE(waitUntil([&] { return !form->write->isSending(); }, 30000));
+        ASSERT_TRUE(record->on(made)) << "being checked";
+        form->write->setTarget(StockSupplyWrite::target(QStringLiteral("P-2")));
+
+        row.store(*shop); // recorded after the client gave up
+        checker->start();
+        ASSERT_TRUE(waitUntil([&] { return ended(alive, afterDone); }, 30000)) << "the form that made the write is still open";
+        EXPECT_FALSE(record->on(made));
+        EXPECT_EQ(sent(row), sentBefore + 1);
+        navigator->pushAndRemoveAll(new QWidget);
+    }
+}
