@@ -8,6 +8,8 @@
 // A screen that sends a write is tested by adding its row to screens().
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/account_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/signed_in_session.h"
 #include "app/data/writes/unsettled_write_checker.h"
@@ -21,7 +23,10 @@
 #include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/catalogue/add_category_sheet.h"
 #include "app/presentation/screens/catalogue/add_customer_sheet.h"
+#include "app/presentation/screens/catalogue/birth_date_box.h"
 #include "app/presentation/screens/catalogue/create_item_screen.h"
+#include "app/presentation/screens/catalogue/edit_customer_screen.h"
+#include "app/presentation/screens/catalogue/edit_product_screen.h"
 #include "app/presentation/screens/catalogue/finance_operation_screen.h"
 #include "app/presentation/screens/catalogue/make_supply_sheet.h"
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
@@ -353,6 +358,37 @@ std::vector<WriteScreen> screens()
              return sheet;
          },
          [](QWidget* form) { click(form, "addCustomerSheetCreate"); }},
+        {"ProductEdit", "PUT", kApi + QStringLiteral("Products/UpdateProduct/REF-P-1"),
+         [](WriteScreensSettleTest& test) -> QWidget* {
+             // The product as the backend holds it now.
+             const std::optional<std::vector<ProductModel>> products = QCoro::waitFor(CatalogueRequests::getAllProducts());
+             const auto p1 = products ? std::find_if(products->begin(), products->end(),
+                                                     [](const ProductModel& product) { return product.productId == QStringLiteral("P-1"); })
+                                      : std::vector<ProductModel>::const_iterator();
+             if (!products || p1 == products->end()) {
+                 ADD_FAILURE() << "the shop's product P-1 did not come";
+                 return nullptr;
+             }
+             auto* page = test.push(new EditProductScreen(*p1));
+             fill(page, {{"editProductName", QStringLiteral("Riz parfumé 1 kg (sac)")}});
+             return page;
+         },
+         [](QWidget* form) { click(form, "editProductScreenSave"); }},
+        {"CustomerEdit", "PUT", kApi + QStringLiteral("BeneficiaryCustomers/UpdateBeneficiaryCustomer/C-1"),
+         [](WriteScreensSettleTest& test) -> QWidget* {
+             const std::optional<std::vector<CustomerModel>> customers = QCoro::waitFor(CustomerRequests::getCustomers());
+             if (!customers || customers->empty()) {
+                 ADD_FAILURE() << "the shop's customers did not come";
+                 return nullptr;
+             }
+             auto* page = test.push(new EditCustomerScreen(customers->front()));
+             // What the shop's customer lacks and the form asks for.
+             fill(page, {{"editCustomerAddress", QStringLiteral("Kpalimé")}, {"editCustomerEmail", QStringLiteral("kofi.mensah@example.tg")}});
+             if (auto* birth = child<BirthDateBox>(page, "editCustomerBirthDate"))
+                 birth->setDate(QDate(1990, 5, 1));
+             return page;
+         },
+         [](QWidget* form) { click(form, "editCustomerUpdate"); }},
     };
 }
 
@@ -367,7 +403,9 @@ TEST_P(WriteScreensSettleTest, AfterTheSettleTheFormIsEndedAndSendsNothingMore)
     ASSERT_TRUE(form);
     loseReplies();
     row.press(form);
-    ASSERT_TRUE(waitUntil([&] { return sent() == 1 && held() && !held()->inFlight && !sending(form); }, 30000)) << "left unknown";
+    ASSERT_TRUE(waitUntil([&] { return sent() == 1 && held() && !held()->inFlight && !sending(form); }, 30000))
+        << "left unknown: sent " << sent() << ", " << shownMessage().toStdString() << ", last request "
+        << (backend->requests().empty() ? std::string() : backend->requests().back().address.toStdString());
     const UnsettledWrite write = *held();
     row.press(form); // held: nothing is sent, the write is looked up
     QTest::qWait(100);
