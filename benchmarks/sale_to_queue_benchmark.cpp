@@ -11,8 +11,10 @@
 // Goals: the tap on "Cash" to the durable row within the bare insert + 20 ms (median); the UI
 // thread's processor time from the tap to that frame within one frame (16 ms) at every sale, the
 // session's first included (the worst one counts); the UI thread never held over 16 ms at once
-// from the tap until the after-sale sheets are on screen. What one repaint of the whole window
-// costs the UI thread is printed too.
+// from the tap until the after-sale sheets are on screen, nor while the opened screen is idle
+// (where it makes the printer set-up sheet unseen, for the first sale to show; the sale waits for
+// that at most a second after the opening, as a cashier's first customer does). What one repaint
+// of the whole window costs the UI thread is printed too.
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark [--benchmark_filter=...]
 //
@@ -63,6 +65,7 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -157,7 +160,10 @@ public:
         m_turns.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_turns, &QTimer::timeout, [this] {
             const Instant now = std::chrono::steady_clock::now();
-            m_longestBlockMs = std::max(m_longestBlockMs, msBetween(m_lastTurn, now) - 1);
+            const double block = msBetween(m_lastTurn, now) - 1;
+            m_longestBlockMs = std::max(m_longestBlockMs, block);
+            if (block > kFrameMs && qEnvironmentVariableIsSet("SALE_BENCH_BLOCKS"))
+                std::fprintf(stderr, "  block of %.1f ms from %.1f ms after the watch began\n", block, msBetween(m_started, m_lastTurn));
             m_lastTurn = now;
         });
     }
@@ -166,6 +172,7 @@ public:
         m_frames.clear();
         m_longestBlockMs = 0;
         m_lastTurn = std::chrono::steady_clock::now();
+        m_started = m_lastTurn;
         m_turns.start(1);
     }
     void stop() { m_turns.stop(); }
@@ -190,6 +197,7 @@ private:
     QWidget* m_window;
     QTimer m_turns;
     Instant m_lastTurn;
+    Instant m_started;
     double m_longestBlockMs = 0;
     std::vector<Frame> m_frames;
 };
@@ -227,8 +235,18 @@ public:
                "the selling screen with its catalogue");
         // Selling is open and the merchant's taxes are known (none), as after a start with a network.
         PosTaxes::instance().take({});
-        waitFor(200); // the start-up's first frame and its requests
+        // The start-up's first frame and its requests, then the after-sale sheet made unseen
+        // while the screen is idle (at most a second): the UI thread's longest block meanwhile.
+        m_watch.start();
+        waitFor(200);
+        settle([this] { return madeAhead() != nullptr || waitedSinceOpening(1000); }, "the screen idle");
+        waitFor(100);
+        m_watch.stop();
+        m_idleBlocksMs.push_back(m_watch.longestBlockMs());
+        m_setupMadeAhead = madeAhead();
     }
+    // The UI thread's longest block in the idle time after each opening.
+    const std::vector<double>& idleBlocksMs() const { return m_idleBlocksMs; }
 
     struct Sale {
         double rowMs = 0;         // the tap on "Cash" to the durable row
@@ -248,11 +266,14 @@ public:
         click(m_screen->findChild<QAbstractButton*>(QStringLiteral("sellButton")));
         settle([this] { return find(QStringLiteral("paymentCash")) != nullptr; }, "the payment dialog");
         settle([this] {
-            auto* overlay = m_navigator.findChild<ModalOverlay*>();
-            return overlay && !overlay->isEntering();
+            auto* dialog = m_navigator.findChild<PaymentDialog*>();
+            auto* overlay = dialog ? qobject_cast<ModalOverlay*>(dialog->parentWidget()) : nullptr;
+            return overlay && overlay->isVisible() && !overlay->isEntering();
         }, "the dialog's entrance");
         waitFor(50); // its last frame painted
         const bool offersSetUp = !m_screen->state().printers().setupOffered();
+        if (offersSetUp)
+            m_offeredMadeAhead = m_setupMadeAhead && m_setupMadeAhead == madeAhead();
         m_watch.start();
         const Instant tapped = std::chrono::steady_clock::now();
         const double cpuAtTap = uiCpuMs();
@@ -272,12 +293,20 @@ public:
         }, "the frame after the sale");
         // The after-sale sheets: the printer set-up at the session's first sale, then the sheet
         // that says no printer is set up.
+        const auto mark = [&](const char* what) {
+            if (qEnvironmentVariableIsSet("SALE_BENCH_BLOCKS"))
+                std::fprintf(stderr, "  %s at %.1f ms\n", what, msBetween(tapped, std::chrono::steady_clock::now()));
+        };
+        mark("the sale's frame seen");
         settle([&] { return offersSetUp ? wizard() != nullptr : m_screen->state().printerSheet().shown(); }, "the after-sale sheet");
+        mark("the first after-sale sheet seen");
         if (offersSetUp) {
             waitFor(100); // its first frame
             const Instant sheets = std::chrono::steady_clock::now();
+            mark("\"Later\" pressed");
             click(wizard()->findChild<QAbstractButton*>(QStringLiteral("printerWizardLater")));
             settle([&] { return m_screen->state().printerSheet().shown(); }, "the sheet after the set-up");
+            mark("the printer sheet seen");
             m_lastSheetsAt = sheets;
         } else {
             m_lastSheetsAt = std::chrono::steady_clock::now();
@@ -338,6 +367,21 @@ private:
         }
         return false;
     }
+    // The set-up sheet made ahead, not shown yet.
+    QWidget* madeAhead() const
+    {
+        auto* sheet = m_navigator.findChild<PrinterSetupWizardSheet*>();
+        return sheet && !sheet->isVisible() ? sheet : nullptr;
+    }
+    bool waitedSinceOpening(int ms)
+    {
+        if (!m_opened.isValid())
+            m_opened.start();
+        if (m_opened.elapsed() < ms)
+            return false;
+        m_opened.invalidate();
+        return true;
+    }
     QWidget* wizard() const
     {
         auto* sheet = m_navigator.findChild<PrinterSetupWizardSheet*>();
@@ -361,6 +405,13 @@ private:
     int m_durableBefore = 0;
     std::optional<Instant> m_rowAt;
     Instant m_lastSheetsAt;
+    std::vector<double> m_idleBlocksMs;
+    QElapsedTimer m_opened;
+    QPointer<QWidget> m_setupMadeAhead;
+
+public:
+    // Whether the set-up sheet offered at the last first sale was the one made ahead.
+    bool m_offeredMadeAhead = false;
 };
 
 std::unique_ptr<QTemporaryDir> g_folder;
@@ -466,6 +517,8 @@ int main(int argc, char** argv)
                     medianOf(*sales, &Counter::Sale::sheetsMs));
     }
     std::printf("bare durable insert, median: %.2f ms over %zu inserts\n", insert, g_insertMs.size());
+    std::printf("the printer set-up sheet shown at the first sale was %s\n",
+                g_counter->m_offeredMadeAhead ? "made ahead, while the screen was idle" : "made at the sale");
     if (!g_repaintCpuMs.empty())
         std::printf("one repaint of the whole window with a cart line, the UI thread's processor time, median: %.2f ms over %zu "
                     "repaints\n",
@@ -482,6 +535,10 @@ int main(int argc, char** argv)
         std::printf("  longest UI block from \"Cash\" to the after-sale sheets, worst %.2f ms, baseline one frame, goal at most %.0f ms: "
                     "%s\n",
                     block, kFrameMs, block <= kFrameMs ? "met" : "not met");
+        const double idle = *std::max_element(g_counter->idleBlocksMs().begin(), g_counter->idleBlocksMs().end());
+        std::printf("  longest UI block while the opened screen is idle (the after-sale sheet made unseen), %.2f ms, baseline one "
+                    "frame, goal at most %.0f ms: %s\n",
+                    idle, kFrameMs, idle <= kFrameMs ? "met" : "not met");
     }
     std::fflush(stdout);
     g_counter.reset();

@@ -129,6 +129,12 @@ ModalOverlay::ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind,
     connect(&m_entrance, &QAbstractAnimation::finished, this, &ModalOverlay::letGoOfWhatIsBeneath);
 }
 
+ModalOverlay::~ModalOverlay()
+{
+    // A barrier that leaves during its entrance still holds its picture: the next one fills it.
+    SparePicture::giveBack(std::exchange(m_beneath, QImage()));
+}
+
 void ModalOverlay::enter()
 {
     // What an earlier opening left: its picture, its last frame, input let through as it left.
@@ -142,6 +148,32 @@ void ModalOverlay::enter()
     // Taken before the barrier shows, while the window still holds the page as painted.
     takeWhatIsBeneathFromTheWindow();
     m_entrance.start();
+}
+
+void ModalOverlay::prepare(int band, int bands)
+{
+    if (isVisible() || bands < 1 || band < 0 || band >= bands)
+        return;
+    if (band == 0) {
+        if (parentWidget() && geometry() != parentWidget()->rect())
+            setGeometry(parentWidget()->rect());
+        ensurePolished();
+        m_content->setGeometry(restingContentGeometry());
+    }
+    const int height = m_content->height();
+    const QRect part(0, height * band / bands, m_content->width(), height * (band + 1) / bands - height * band / bands);
+    // Painted in the window's own format, so that the glyphs and styled frames cached now are the
+    // ones its frames use.
+    const QWidget* shell = window();
+    const QPaintDevice* store = shell && shell->backingStore() ? shell->backingStore()->paintDevice() : nullptr;
+    const QImage::Format format = store && store->devType() == QInternal::Image ? static_cast<const QImage*>(store)->format()
+                                                                                : QImage::Format_ARGB32_Premultiplied;
+    const qreal dpr = devicePixelRatioF();
+    QImage unseen((QSizeF(part.size()) * dpr).toSize(), format);
+    if (unseen.isNull())
+        return;
+    unseen.setDevicePixelRatio(dpr);
+    m_content->render(&unseen, QPoint(), QRegion(part), QWidget::DrawChildren);
 }
 
 void ModalOverlay::showEvent(QShowEvent* event)

@@ -25,6 +25,7 @@ public:
     // Holds the content build makes, given this barrier to build it in (or made elsewhere and
     // moved here); enter() then shows its entrance.
     ModalOverlay(const Navigator::ModalBuilder& build, RouteKind kind, const ModalOptions& options, QWidget* parent);
+    ~ModalOverlay() override;
 
     // Starts the entrance over the page as the window shows it now, before the barrier shows; a
     // barrier kept between openings starts it again from the beginning.
@@ -37,6 +38,14 @@ public:
     QRect restingContentGeometry() const;
     // Whether the entrance still runs (the barrier darkens, a sheet rises).
     bool isEntering() const { return m_entrance.state() == QAbstractAnimation::Running; }
+    // A bottom sheet this share of the navigator's height tall (none: as tall as its content
+    // asks), from its next opening on.
+    void setSheetHeight(std::optional<qreal> share) { m_options.sheetHeight = share; }
+    // Readies a barrier kept hidden for its opening: styles its content, lays it out at its
+    // resting size and paints it once out of sight, so that opening it only draws it again. In
+    // steps for the turns of the event loop: band of bands (from the top) is painted, the first
+    // styling and laying out too.
+    void prepare(int band = 0, int bands = 1);
 
     // Makes button the action Enter presses anywhere in the dialog or sheet that holds it (or, with
     // marked false, no longer). A dialog without a text field opens with the focus on it.

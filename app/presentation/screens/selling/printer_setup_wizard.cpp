@@ -127,8 +127,18 @@ PrinterSetupWizardSheet::PrinterSetupWizardSheet(std::shared_ptr<platform::Bluet
     setObjectName(QStringLiteral("printerSetupWizard"));
     build();
     retranslate();
+    // The system's printers are listed once the sheet shows (it may be made ahead of that).
+    m_loading = true;
     refresh();
-    unawaited(_loadWinPrinters());
+}
+
+void PrinterSetupWizardSheet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_listed) {
+        m_listed = true;
+        unawaited(_loadWinPrinters());
+    }
 }
 
 PrinterSetupWizardSheet::~PrinterSetupWizardSheet()

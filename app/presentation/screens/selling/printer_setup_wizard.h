@@ -81,6 +81,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The sheet's surface under all of it, its way out included.
     void paintEvent(QPaintEvent* event) override;
 
@@ -100,6 +101,7 @@ private:
     std::optional<QString> m_chosen;
     QString m_type = QStringLiteral("ticket");
     bool m_loading = false;
+    bool m_listed = false; // the listing started by the first showing
     bool m_saving = false;
     bool m_searching = false;
     std::vector<platform::BluetoothPrinterDevice> m_found;

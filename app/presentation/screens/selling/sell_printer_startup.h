@@ -12,6 +12,9 @@ namespace SellPrinterStartup {
 // Sets the state's wizard offer (waited for by a sale's background receipt).
 void install(SellProductsScreen& screen);
 
+// While the screen is idle after its first frame, makes the wizard that a sale would offer,
+// unseen, so that the sale only shows it; nothing when no offer is to come.
+QCoro::Task<> prepareSetupOffer(SellProductsScreen& screen);
 // The built-in printer can print, or a Windows, Bluetooth/serial or network printer is stored.
 QCoro::Task<bool> _isPrinterConfigured(SellProductsScreen& screen);
 // At most once per screen, unless the merchant postponed it for good or a printer is configured:

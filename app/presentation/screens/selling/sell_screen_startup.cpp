@@ -96,6 +96,7 @@ void afterFirstFrame(SellProductsScreen& screen)
     }
 
     unawaited(SellPrinterStartup::_initBluetooth(screen));
+    unawaited(SellPrinterStartup::prepareSetupOffer(screen));
     if (auto* doublePrint = holderOf<DoublePrintProvider>(&screen, RootHolder::doublePrintProvider))
         unawaited(doublePrint->loadDoubleImpression());
 

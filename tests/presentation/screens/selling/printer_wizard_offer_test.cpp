@@ -38,7 +38,18 @@ protected:
     static void SetUpTestSuite() { startQueues(kA4Queue, QStringLiteral("office-laserjet")); }
     static void TearDownTestSuite() { stopQueues(); }
 
-    PrinterSetupWizardSheet* wizard() { return find<PrinterSetupWizardSheet>("printerSetupWizard"); }
+    // The wizard on show.
+    PrinterSetupWizardSheet* wizard()
+    {
+        auto* sheet = find<PrinterSetupWizardSheet>("printerSetupWizard");
+        return sheet && sheet->isVisible() ? sheet : nullptr;
+    }
+    // The wizard made while the screen was idle, before any sale offered it.
+    PrinterSetupWizardSheet* madeAhead()
+    {
+        auto* sheet = find<PrinterSetupWizardSheet>("printerSetupWizard");
+        return sheet && !sheet->isVisible() ? sheet : nullptr;
+    }
     // Opens a new selling screen (the one before goes with its main screen).
     void openNewScreen()
     {
@@ -110,12 +121,29 @@ TEST_F(PrinterWizardOfferTest, TheWizardIsOfferedOncePerScreenUntilPostponedForG
     expectThePrinterSheet();
 }
 
+// The wizard is made while the screen is idle and the sale that offers it shows that one, the
+// system's printers listed as it shows; once it has left, nothing of it is kept.
+TEST_F(PrinterWizardOfferTest, TheWizardMadeAheadIsTheOneTheSaleShows)
+{
+    openNewScreen();
+    ASSERT_TRUE(waitUntil([&] { return madeAhead() != nullptr; }));
+    const QPointer<PrinterSetupWizardSheet> ahead = madeAhead();
+    ASSERT_TRUE(sellOffers(QStringLiteral("S-1")));
+    EXPECT_EQ(wizard(), ahead.data());
+    EXPECT_TRUE(waitUntil([&] { return wizard()->windowsPrinters().contains(kA4Queue); }));
+    root->navigator().maybePop();
+    expectThePrinterSheet();
+    EXPECT_TRUE(waitUntil([&] { return ahead.isNull(); }));
+    EXPECT_FALSE(sellOffers(QStringLiteral("S-2")));
+}
+
 // In the smallest window the way out is in sight, unscrolled, with the sale's message shown (the
 // pictures show where that message goes); the wizard speaks of this system's printers, not of
-// Windows'.
+// Windows'. The window shrinks after the wizard was made for the larger one.
 TEST_F(PrinterWizardOfferTest, InTheSmallestWindowTheWayOutIsInSight)
 {
     openNewScreen();
+    ASSERT_TRUE(waitUntil([&] { return madeAhead() != nullptr; }));
     root->resize(kSmallestWindowContent);
     QCoreApplication::processEvents();
     ASSERT_TRUE(sellOffers(QStringLiteral("S-1")));
