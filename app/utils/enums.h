@@ -72,7 +72,7 @@ MERCHANT_ENUM(TicketPaymentMethod, cash, mobileMoney, card)
 MERCHANT_ENUM(PaidMode, cash, wallet, cardOrMobileMoney)
 MERCHANT_ENUM(BeneficiaryType, restaurant, event, shopping, pos, gaz)
 MERCHANT_ENUM(SortProductBy, name, price, status)
-MERCHANT_ENUM(OrderStatus, pending, inProgess, ready, history)
+MERCHANT_ENUM(OrderStatus, pending, inProgress, ready, history)
 MERCHANT_ENUM(ScreenSize, XS, S, M, L, XL)
 
 // The merchant category code of a module kind, compared as text with the session's

@@ -2,34 +2,18 @@
 #  - it includes a layer above its own. From the bottom up the layers are config, utils, data,
 #    services, presentation and main: a file includes its own layer and those below it. Inside
 #    presentation, the state holders (presentation/state) include no screen, component, painter
-#    or navigation. The one include still allowed upward: the files of registry_users below
-#    still find their owners through app/main/root_registry.h; every other screen is handed them
-#    when it is made (AppOwners). The list only shrinks: a file leaves it once it is handed its
-#    owners, and none joins it.
+#    or navigation. No screen or component finds its owners in app/main/root_registry.h: each is
+#    handed them when it is made (AppOwners), so that include is upward like any other.
 #  - it sends a request itself: only the request frame (app/data/requests/) calls the transport;
 #    everyone else reads through the frame and its readers, with their time limits.
 #
-#   cmake -DSOURCE_DIR=<folder holding app/> [-DEXTRA_REGISTRY_USERS=<files>] -P layer_rules.cmake
+#   cmake -DSOURCE_DIR=<folder holding app/> -P layer_rules.cmake
 #
 # The folder sample/ is a small tree that the rules are tried on (tests/CMakeLists.txt).
 
 cmake_minimum_required(VERSION 3.25)
 
 set(layers config utils data services presentation main)
-set(registry_users
-  app/presentation/components/custom_error_widget.cpp
-  app/presentation/screens/account/reversals_history_screen.cpp
-  app/presentation/screens/cashier/cashier_screen.cpp
-  app/presentation/screens/catalogue/catalogue_edit_page.cpp
-  app/presentation/screens/catalogue/edit_customer_screen.cpp
-  app/presentation/screens/orders/order_details_screen.cpp
-  app/presentation/screens/register/register_actions.cpp
-  app/presentation/screens/sale_details/sale_details_screen.cpp
-  app/presentation/screens/selling/sell_products_sale_completion.cpp
-  app/presentation/screens/selling/sell_screen_startup.cpp
-  app/presentation/screens/ticketing/qr_code_scanner_screen.cpp
-  app/presentation/screens/ticketing/sell_tickets_screen.cpp
-  ${EXTRA_REGISTRY_USERS})
 set(above_state screens components custom_painters navigation)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp")
@@ -51,7 +35,7 @@ foreach(source IN LISTS sources)
     set(layer ${CMAKE_MATCH_2})
     list(FIND layers ${layer} rank)
     set(upward FALSE)
-    if(rank GREATER own_rank AND NOT (included STREQUAL "app/main/root_registry.h" AND source IN_LIST registry_users))
+    if(rank GREATER own_rank)
       set(upward TRUE)
     elseif(source MATCHES "^app/presentation/state/" AND included MATCHES "^app/presentation/([a-z_]+)/")
       if(CMAKE_MATCH_1 IN_LIST above_state)

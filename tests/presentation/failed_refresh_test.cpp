@@ -6,7 +6,6 @@
 #include "app/data/local_cache_store.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_error_widget.h"
 #include "app/presentation/components/pos_product_tile.h"
 #include "app/presentation/components/snack_bar.h"
@@ -92,7 +91,7 @@ bool shows(QWidget* screen, const char* list, int rows)
 
 MerchantBloc& blocOf(RootView& app)
 {
-    return app.registry().get<MerchantBloc>();
+    return *app.owners().merchantBloc.get();
 }
 
 const QString kOrdersAddress = kApi + QStringLiteral("BeneficiarySales/GetAllSalesStatusOrderByDescDate");
@@ -148,7 +147,7 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
         {"cashier desk", "GET", kCashierList,
          QByteArrayLiteral(R"([{"saleId":"P-1","saleReference":"R-1","date":"2026-12-16T09:07:00","totalAmount":1500,"isCashedIn":false}])"),
          QByteArrayLiteral(R"([{"saleId":"P-1","saleReference":"R-1","date":"2026-12-16T09:07:00","totalAmount":1e308,"isCashedIn":false}])"),
-         [](RootView&) { return new CashierScreen; },
+         [](RootView& root) { return new CashierScreen(root.owners()); },
          [](QWidget* w) { return as<CashierScreen>(w)->sales() && as<CashierScreen>(w)->sales()->size() == 1; },
          [](QWidget* w) { as<CashierScreen>(w)->_load(); }, "cashierNotice",
          [](QWidget* w) { return as<CashierScreen>(w)->sales()->size() == 1 && as<CashierScreen>(w)->listView()->isVisible(); }},
@@ -164,13 +163,13 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
          QByteArrayLiteral(R"({"data":[{"id":"T-1","firstName":"Ama","role":"Caissier","isActive":true},)"
                            R"({"id":"T-2","firstName":"Kofi","role":"Admin","isActive":false}]})"),
          {},
-         [](RootView&) { return new TpeManagementScreen; },
+         [](RootView& root) { return new TpeManagementScreen(root.owners()); },
          [](QWidget* w) { return !as<TpeManagementScreen>(w)->isLoading() && as<TpeManagementScreen>(w)->tpes().size() == 2; },
          [](QWidget* w) { unawaited(as<TpeManagementScreen>(w)->_loadTpes()); }, "tpeNotice",
          [](QWidget* w) { return as<TpeManagementScreen>(w)->tpes().size() == 2 && as<TpeManagementScreen>(w)->list()->isVisible(); }},
         // The order desk's tab follows the lists asked for by anyone: its 5 s poll's among them.
         {"new orders", "GET", kOrdersAddress, filled(kOrders, "4500"), filled(kOrders, "-5"),
-         [](RootView& root) { return new OrdersTab(OrdersTabKind::all()[0], &blocOf(root)); },
+         [](RootView& root) { return new OrdersTab(OrdersTabKind::all()[0], root.owners()); },
          [](QWidget* w) { return as<OrdersTab>(w)->shownState() == QStringLiteral("list"); },
          [&app](QWidget*) { blocOf(*app).add(NewOrdersEvent()); }, "newOrdersTabNotice",
          [](QWidget* w) { return shows(w, "newOrdersTabList", 1); }},
@@ -198,12 +197,12 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
         {"payouts", "GET", kApi + QStringLiteral("BeneficiarySales/GetBeneficiaryReversalePedding"),
          QByteArrayLiteral(R"([{"beneficiaryReversalId":"R-1","reversalAmount":5000,"reversalstatus":"En attente"}])"),
          QByteArrayLiteral(R"([{"beneficiaryReversalId":"R-1","reversalAmount":1e308,"reversalstatus":"En attente"}])"),
-         [](RootView& root) { return new PendingReversalsTab(blocOf(root)); },
+         [](RootView& root) { return new PendingReversalsTab(blocOf(root), root.owners().connectivity); },
          [](QWidget* w) { return shows(w, "reversalsList", 1); },
          [](QWidget* w) { as<ReversalsTab>(w)->_getReversals(); }, "reversalsNotice",
          [](QWidget* w) { return shows(w, "reversalsList", 1); }},
         {"catalogue products", "GET", kApi + QStringLiteral("Products/GetAllProducts"), filled(kProducts, "1500"), filled(kProducts, "-5"),
-         [](RootView&) { return new ProductsManagementScreen; },
+         [](RootView& root) { return new ProductsManagementScreen(root.owners()); },
          [](QWidget* w) { return !as<ProductsManagementScreen>(w)->isLoading() && as<ProductsManagementScreen>(w)->products().size() == 1; },
          [](QWidget* w) { as<ProductsManagementScreen>(w)->_getAllProducts(); }, "productsNotice",
          [](QWidget* w) {
@@ -212,20 +211,20 @@ TEST_F(FailedRefreshTest, AFailedRefreshKeepsWhatWasReadAndSaysWhy)
         {"catalogue packages", "GET", kApi + QStringLiteral("Packages/GetAllPackages"),
          QByteArrayLiteral(R"([{"code":"K-1","label":"Menu","productCount":2}])"),
          QByteArrayLiteral(R"([{"code":"K-1","label":"Menu","productCount":-5}])"),
-         [](RootView&) { return new PackagesManagementScreen; },
+         [](RootView& root) { return new PackagesManagementScreen(root.owners()); },
          [](QWidget* w) { return shows(w, "packagesGrid", 1); },
          [](QWidget* w) { as<PackagesManagementScreen>(w)->_getAllPackages(); }, "packagesNotice",
          [](QWidget* w) { return shows(w, "packagesGrid", 1); }},
         {"catalogue service packages", "GET", kApi + QStringLiteral("ServicePackages/GetAllServicePackages"),
          QByteArrayLiteral(R"([{"servicePackageId":"S-1","reference":"SP-1","label":"Soins","serviceCount":3}])"),
          {},
-         [](RootView&) { return new ServicePackagesManagementScreen; },
+         [](RootView& root) { return new ServicePackagesManagementScreen(root.owners()); },
          [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); },
          [](QWidget* w) { unawaited(as<ServicePackagesManagementScreen>(w)->_getAllServicePackages()); }, "servicePackagesNotice",
          [](QWidget* w) { return shows(w, "servicePackagesGrid", 1); }},
         {"units", "GET", kApi + QStringLiteral("BeneficiaryUnit"), QByteArrayLiteral(R"([{"id":"U-1","code":"KG","value":"Kilogramme"}])"),
          {},
-         [](RootView&) { return new UnitsManagementScreen; },
+         [](RootView& root) { return new UnitsManagementScreen(root.owners()); },
          [](QWidget* w) { return shows(w, "unitsList", 1); },
          [](QWidget* w) { as<UnitsManagementScreen>(w)->_loadUnits(); }, "unitsNotice",
          [](QWidget* w) { return shows(w, "unitsList", 1); }},
@@ -288,7 +287,7 @@ TEST_F(FailedRefreshTest, AnEmptyListIsNeverToldEmptyWhenItCouldNotBeRead)
     HttpTransport::defaultTimeLimit = 400ms;
     root = makeAppRoot(network);
     backend->on("GET", kCashierList).reply(200, "[]");
-    auto* desk = new CashierScreen;
+    auto* desk = new CashierScreen(root->owners());
     root->navigator().pushAndRemoveAll(desk);
     auto* empty = desk->findChild<QLabel*>(QStringLiteral("cashierEmpty"));
     ASSERT_TRUE(waitUntil([&] { return desk->sales() && empty->isVisible(); }));
@@ -330,13 +329,13 @@ TEST_F(FailedRefreshTest, WithNothingReadTheErrorViewSaysWhy)
         root = makeAppRoot(network);
         failure.arm(backend->on("GET", kOrdersAddress));
         failure.arm(backend->on("GET", kApi + QStringLiteral("Products/GetAllProducts")));
-        auto* tab = new OrdersTab(OrdersTabKind::all()[0], &blocOf(*root));
+        auto* tab = new OrdersTab(OrdersTabKind::all()[0], root->owners());
         root->navigator().pushAndRemoveAll(tab);
         EXPECT_EQ(tab->shownState(), QStringLiteral("loading"));
         ASSERT_TRUE(waitUntil([&] { return tab->shownState() == QStringLiteral("error"); }));
         EXPECT_EQ(tab->findChild<CustomErrorWidget*>()->message(), failure.says);
 
-        auto* products = new ProductsManagementScreen;
+        auto* products = new ProductsManagementScreen(root->owners());
         root->navigator().pushAndRemoveAll(products);
         auto* error = products->findChild<CustomErrorWidget*>();
         ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));

@@ -210,7 +210,7 @@ TEST_P(EveryScreenLanguageTest, TheTicketingAndTheRestaurantTabs)
         {"salesProducts", rec::Json::array({{{"productName", "Grilled fish"}, {"quantity", 2}, {"sellingprice", 2500},
                                              {"productAmount", 5000}, {"productComment", "No onions"}, {"variant", "Large"},
                                              {"image", ""}, {"supplements", rec::Json::array()}}})}});
-    auto* details = new OrderDetailsScreen(order, OrderStatus::pending);
+    auto* details = new OrderDetailsScreen(appOwners(), order, OrderStatus::pending);
     unawaited(root->navigator().push(details));
     ASSERT_TRUE(waitUntil([&] { return details->isVisible(); }));
     expectOnlyTheLanguage("order_details");
@@ -230,7 +230,7 @@ TEST_P(EveryScreenLanguageTest, TheSignInThePaymentPagesTheCashiersDeskAndThePri
         record.isCashierMode = true;
         record.tpeRole = QStringLiteral("Caissier");
     });
-    TabScreens::factory(TabScreen::cashier) = [this](const AppOwners&) { return new CashierScreen(clock); };
+    TabScreens::factory(TabScreen::cashier) = [this](const AppOwners& owners) { return new CashierScreen(owners, clock); };
     openMain(BeneficiaryType::pos);
     auto* desk = main->findChild<CashierScreen*>();
     ASSERT_NE(desk, nullptr);

@@ -358,9 +358,9 @@ TEST_P(LanguagesTest, TheManagersScreensSpeakOnlyTheChosenLanguage)
         ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page && page->isVisible() && loaded(); })) << step;
         expectOnlyTheLanguage(step);
     };
-    auto* terminals = new TpeManagementScreen;
+    auto* terminals = new TpeManagementScreen(appOwners());
     ASSERT_NO_FATAL_FAILURE(openPage(terminals, "terminals", [&] { return !terminals->isLoading(); }));
-    auto* operation = new FinanceOperationScreen;
+    auto* operation = new FinanceOperationScreen(appOwners());
     ASSERT_NO_FATAL_FAILURE(openPage(operation, "financial_operation", [&] { return operation->sessionLoaded(); }));
 
     rec::Json sale{{"saleId", "S-9"}, {"reference", "10000009"}, {"referenceTicket", "10000009"}, {"date", "2026-12-16T10:05:00"},
@@ -369,12 +369,12 @@ TEST_P(LanguagesTest, TheManagersScreensSpeakOnlyTheChosenLanguage)
                                                         {"productId", "P-1"}, {"productName", "Rice"}}})},
                    {"beneficiaryTransactions", rec::Json::array({{{"beneficiaryTransactionId", "BT-9"}, {"amount", 3000},
                                                                   {"transactionstatus", "01"}, {"reference", "10000009"}}})}};
-    auto* details = new SaleDetailsScreen(SaleHistoryModel::fromMap(sale), clock);
+    auto* details = new SaleDetailsScreen(appOwners(), SaleHistoryModel::fromMap(sale), clock);
     ASSERT_NO_FATAL_FAILURE(openPage(details, "sale_details", [&] { return shown("saleDetailsInfoTitle"); }));
 
     auto* orders = new OrdersScreen(appOwners(), 0, clock);
     ASSERT_NO_FATAL_FAILURE(openPage(orders, "order_desk", [&] { return shown("ordersTitle"); }));
-    auto* tickets = new SellTicketsScreen;
+    auto* tickets = new SellTicketsScreen(appOwners());
     ASSERT_NO_FATAL_FAILURE(openPage(tickets, "sell_tickets", [&] { return shown("sellTicketsTitle"); }));
     auto* ticketHistory = new TicketOrdersHistoryScreen(appOwners(), clock);
     ASSERT_NO_FATAL_FAILURE(openPage(ticketHistory, "ticket_history", [&] { return shown("ticketHistoryTitle"); }));

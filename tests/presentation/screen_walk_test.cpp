@@ -289,7 +289,7 @@ TEST_P(ScreenWalkTest, TheOrderDeskAndALongOrder)
     EXPECT_FALSE(sidebar->isCollapsed());
 
     // 15 lines read on one screen at 1920 × 1080, none with an empty comment box.
-    auto* details = new OrderDetailsScreen(longOrder(15), OrderStatus::pending);
+    auto* details = new OrderDetailsScreen(appOwners(), longOrder(15), OrderStatus::pending);
     unawaited(root->navigator().push(details));
     ASSERT_TRUE(waitUntil([&] { return details->isVisible(); }));
     auto* lines = details->findChild<QListView*>("orderLines");

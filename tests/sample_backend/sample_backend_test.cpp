@@ -571,7 +571,7 @@ TEST_F(SampleBackendTest, TheOrderDeskAcceptsRefusesReadiesAndHandsOverOrders)
     EXPECT_EQ(errorsShown(), QStringList());
     // One of them readied, another refused while in progress, as the order's page offers it.
     openTab(2);
-    clickRow("inProgessOrdersTabList");
+    clickRow("inProgressOrdersTabList");
     click("readyOrderButton");
     ASSERT_TRUE(awaitSent("POST", "BeneficiarySales/BeneficiaryOrderReady"));
     settle();
@@ -579,7 +579,7 @@ TEST_F(SampleBackendTest, TheOrderDeskAcceptsRefusesReadiesAndHandsOverOrders)
     while (mainScreen() == nullptr || root->navigator().topRoute() != root->navigator().currentPage())
         back();
     openTab(2);
-    clickRow("inProgessOrdersTabList");
+    clickRow("inProgressOrdersTabList");
     click("rejectOrderButton");
     ASSERT_TRUE(awaitSent("POST", "BeneficiarySales/BeneficiaryRefuseOrder"));
     settle();

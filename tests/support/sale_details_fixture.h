@@ -43,7 +43,7 @@ protected:
     // Pushes the screen for sale; what it closes with lands in result.
     SaleDetailsScreen* open(const rec::Json& sale)
     {
-        auto* screen = new SaleDetailsScreen(SaleHistoryModel::fromMap(sale), clock);
+        auto* screen = new SaleDetailsScreen(appOwners(), SaleHistoryModel::fromMap(sale), clock);
         result.reset();
         unawaited(awaitPageResult(&root->navigator(), screen, &result, m_resultOwner));
         QTest::qWait(20);

@@ -5,7 +5,7 @@
 TEST(Enums, TextFormIsTypeDotValueAndNamesRoundTrip)
 {
     EXPECT_EQ(enumText(SaleDisplayStatus::credit), QStringLiteral("SaleDisplayStatus.credit"));
-    EXPECT_EQ(enumName(OrderStatus::inProgess), QStringLiteral("inProgess"));
+    EXPECT_EQ(enumName(OrderStatus::inProgress), QStringLiteral("inProgress"));
     EXPECT_EQ(enumFromName<TpeRole>(QStringLiteral("Vendeur")), TpeRole::Vendeur);
     EXPECT_FALSE(enumFromName<TpeRole>(QStringLiteral("vendeur")).has_value());
     EXPECT_EQ(enumValues<ScreenSize>().size(), 5);

@@ -3,7 +3,6 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/state/connectivity_cubit.h"
@@ -13,8 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CustomErrorWidget::CustomErrorWidget(std::function<void()> onRetry, QWidget* parent)
+CustomErrorWidget::CustomErrorWidget(OwnerRef<ConnectivityCubit> connectivity, std::function<void()> onRetry, QWidget* parent)
     : QWidget(parent)
+    , m_connectivity(std::move(connectivity))
     , m_onRetry(std::move(onRetry))
     , m_message(new QLabel(this))
 {
@@ -48,10 +48,9 @@ CustomErrorWidget::CustomErrorWidget(std::function<void()> onRetry, QWidget* par
 void CustomErrorWidget::retry()
 {
     // The connectivity state as it is now, without following it.
-    RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->get<ConnectivityCubit>().networkUnavailable()) {
+    const ConnectivityCubit* connectivity = m_connectivity.get();
+    if (connectivity && connectivity->networkUnavailable())
         snackBar(this, Texts::weCouldnTAccessTheServer());
-    }
     if (m_onRetry)
         m_onRetry();
 }

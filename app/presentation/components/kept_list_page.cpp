@@ -18,12 +18,12 @@ enum Page { loadingPage, errorPage, listPage };
 
 } // namespace
 
-KeptListPage::KeptListPage(const QString& names, QWidget* content, std::function<void()> retry, EmptyTexts texts,
-                           QWidget* parent)
+KeptListPage::KeptListPage(const QString& names, QWidget* content, OwnerRef<ConnectivityCubit> connectivity, std::function<void()> retry,
+                           EmptyTexts texts, QWidget* parent)
     : QWidget(parent)
     , m_texts(std::move(texts))
     , m_stack(new QStackedLayout(this))
-    , m_error(new CustomErrorWidget(std::move(retry)))
+    , m_error(new CustomErrorWidget(std::move(connectivity), std::move(retry)))
     , m_notice(new StaleNotice(names + QStringLiteral("Notice")))
     , m_empty(styledLabel(names + QStringLiteral("Empty"), 18, QFont::Bold))
     , m_content(content)

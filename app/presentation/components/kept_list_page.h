@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,9 +40,10 @@ public:
         std::function<QString()> unread;
     };
 
-    // names: the prefix of the children's object names ("<names>Notice", "<names>Empty").
-    KeptListPage(const QString& names, QWidget* content, std::function<void()> retry, EmptyTexts texts,
-                 QWidget* parent = nullptr);
+    // names: the prefix of the children's object names ("<names>Notice", "<names>Empty"); the
+    // error view's retry warns when connectivity says the device is offline.
+    KeptListPage(const QString& names, QWidget* content, OwnerRef<ConnectivityCubit> connectivity, std::function<void()> retry,
+                 EmptyTexts texts, QWidget* parent = nullptr);
 
     // Shows the state; empty tells whether the list as shown holds nothing.
     void showList(const KeptListState& state, bool empty);

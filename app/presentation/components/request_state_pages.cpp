@@ -6,12 +6,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-void addRequestStatePages(QStackedLayout* stack, std::function<void()> retry)
+void addRequestStatePages(QStackedLayout* stack, OwnerRef<ConnectivityCubit> connectivity, std::function<void()> retry)
 {
     stack->addWidget(new QWidget);
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(loader(), 0, Qt::AlignCenter);
     stack->addWidget(loading);
-    stack->addWidget(new CustomErrorWidget(std::move(retry)));
+    stack->addWidget(new CustomErrorWidget(std::move(connectivity), std::move(retry)));
 }

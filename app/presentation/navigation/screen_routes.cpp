@@ -47,7 +47,7 @@ Factory& registerScreen()
 
 Factory& tpeManagementScreen()
 {
-    static Factory factory = [](const AppOwners&) { return new TpeManagementScreen; };
+    static Factory factory = [](const AppOwners& owners) { return new TpeManagementScreen(owners); };
     return factory;
 }
 

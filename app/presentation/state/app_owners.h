@@ -37,9 +37,9 @@ private:
 };
 
 // The owners of the state that several screens share, handed to a screen when it is made; the
-// start-up wires them in one place (app/main/app_owners_wiring.h) and each screen hands them on
-// to the screens it makes. A screen reads and writes the shared state through them and keeps no
-// copy of it.
+// start-up wires them in one place (appOwnersOf, app/main/root_holders.h) and each screen hands
+// them on to the screens and components it makes. A screen reads and writes the shared state
+// through them and keeps no copy of it.
 struct AppOwners {
     OwnerRef<PosCartManager> posCart;
     OwnerRef<DoublePrintProvider> doublePrint;

@@ -1,7 +1,6 @@
 #include "app/presentation/components/custom_error_widget.h"
 
 #include "app/config/app_localizations.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/navigation/message_host.h"
 #include "app/presentation/navigation/navigator.h"
@@ -43,15 +42,12 @@ TEST(CustomErrorWidgetTest, RetryWarnsOnlyWhenOfflineAndAlwaysCallsTheRetryActio
         FixedConnections connections;
         connections.kinds = {c.connection};
         AnyHostResolves lookup;
+        ConnectivityCubit connectivity(connections, lookup, QStringList{QStringLiteral("example.test")});
+        QCoro::waitFor(connectivity.init());
         Navigator navigator;
-        auto* registry = new RootRegistry(&navigator);
-        registry->registerLazy<ConnectivityCubit>(RootHolder::connectivityCubit, [&] {
-            return std::make_unique<ConnectivityCubit>(connections, lookup, QStringList{QStringLiteral("example.test")});
-        });
-        QCoro::waitFor(registry->get<ConnectivityCubit>().init());
 
         int retries = 0;
-        auto* page = new CustomErrorWidget([&] { ++retries; });
+        auto* page = new CustomErrorWidget(OwnerRef<ConnectivityCubit>([&] { return &connectivity; }), [&] { ++retries; });
         navigator.push(page);
         navigator.show();
         EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("errorMessage"))->text(),
@@ -65,6 +61,6 @@ TEST(CustomErrorWidgetTest, RetryWarnsOnlyWhenOfflineAndAlwaysCallsTheRetryActio
             EXPECT_EQ(shown->text(),
                       QStringLiteral("Nous n'avons pas pu accéder au serveur. Vérifiez votre accès à inernet puis réessayer."));
         }
-        registry->get<ConnectivityCubit>().close();
+        connectivity.close();
     }
 }

@@ -48,7 +48,6 @@
 #include "app/utils/log_channels.h"
 #include "app/data/offline_data_manager.h"
 #include "app/data/permissions.h"
-#include "app/presentation/screens/register/register_actions.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/platform_name.h"
 #include "app/utils/unawaited.h"
@@ -259,7 +258,7 @@ QCoro::Task<> AccountScreen::_loadSession()
 {
     // Through the register's one owner, which every screen showing the register follows.
     QPointer<AccountScreen> self(this);
-    if (CashRegisterSessionProvider* owner = RegisterActions::owner(this))
+    if (CashRegisterSessionProvider* owner = m_owners.cashRegisterSession.get())
         co_await owner->loadSession();
     if (self)
         refresh();
@@ -777,7 +776,7 @@ void AccountScreen::_updatePassword()
 void AccountScreen::openReversals()
 {
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->push(new ReversalsHistoryScreen));
+        unawaited(navigator->push(new ReversalsHistoryScreen(m_owners)));
 }
 
 void AccountScreen::openMenuChoice()

@@ -3,7 +3,6 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/write_follower.h"
@@ -40,14 +39,13 @@ QStringList sessionPayoutNumbers()
 
 } // namespace
 
-ReversalsHistoryScreen::ReversalsHistoryScreen(QWidget* parent)
+ReversalsHistoryScreen::ReversalsHistoryScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
+    , m_bloc(owners.merchantBloc.get())
     , m_numbers(sessionPayoutNumbers())
 {
     setObjectName(QStringLiteral("reversalsHistoryScreen"));
-    RootRegistry* registry = RootRegistry::of(this);
-    if (registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
     if (m_numbers.size() == 1)
         m_selected = m_numbers.first();
     m_ledger = m_bloc ? &PayoutLedger::of(*m_bloc) : nullptr;
@@ -104,8 +102,8 @@ void ReversalsHistoryScreen::showTab(int index)
     ReversalsTab*& tab = m_tabs[index];
     const bool made = tab != nullptr;
     if (!made) {
-        tab = index == 0 ? static_cast<ReversalsTab*>(new PendingReversalsTab(*m_bloc))
-                         : static_cast<ReversalsTab*>(new FinishedReversalsTab(*m_bloc));
+        tab = index == 0 ? static_cast<ReversalsTab*>(new PendingReversalsTab(*m_bloc, m_owners.connectivity))
+                         : static_cast<ReversalsTab*>(new FinishedReversalsTab(*m_bloc, m_owners.connectivity));
         m_tabArea->addWidget(tab);
     }
     if (m_tab && m_tab != tab)
@@ -230,7 +228,7 @@ void ReversalsHistoryScreen::retranslate()
 {
     m_title->setText(Texts::resversal());
     m_newRequest->setText(Texts::newRequest());
-    _tabCtrl->setTabText(0, Texts::inProgess());
+    _tabCtrl->setTabText(0, Texts::inProgressTab());
     _tabCtrl->setTabText(1, Texts::finished());
 }
 

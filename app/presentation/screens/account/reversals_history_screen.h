@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/writes/payout_write.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QPointer>
@@ -34,7 +35,7 @@ class ReversalsTab;
 class ReversalsHistoryScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ReversalsHistoryScreen(QWidget* parent = nullptr);
+    explicit ReversalsHistoryScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     // The session's payout numbers, taken when the screen was made.
     const QStringList& payoutNumbers() const { return m_numbers; }
@@ -59,6 +60,7 @@ private:
     void onPayoutSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held);
     void tellUnknown(const UnsettledWrite& write, const QString& failure);
 
+    AppOwners m_owners;
     QPointer<MerchantBloc> m_bloc;
     QStringList m_numbers;
     std::optional<QString> m_selected;

@@ -10,7 +10,8 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRequest<ReversalModel> request, QWidget* parent)
+ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, OwnerRef<ConnectivityCubit> connectivity,
+                           ListRequest<ReversalModel> request, QWidget* parent)
     : QWidget(parent)
     , m_bloc(&bloc)
     , m_request(std::move(request))
@@ -29,7 +30,7 @@ ReversalsTab::ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRe
     m_list->setUniformItemSizes(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    m_page = new KeptListPage(QStringLiteral("reversals"), m_list, [this] { _getReversals(); },
+    m_page = new KeptListPage(QStringLiteral("reversals"), m_list, std::move(connectivity), [this] { _getReversals(); },
                               {[] { return Texts::noOrdersFound(); },
                                [] { return Texts::thePayoutsCouldNotBeRead(); }});
 
@@ -82,16 +83,16 @@ void ReversalsTab::showState()
     m_page->showList(m_state, m_model->rowCount() == 0);
 }
 
-PendingReversalsTab::PendingReversalsTab(MerchantBloc& bloc, QWidget* parent)
-    : ReversalsTab(QStringLiteral("pendingReversalsTab"), bloc,
+PendingReversalsTab::PendingReversalsTab(MerchantBloc& bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent)
+    : ReversalsTab(QStringLiteral("pendingReversalsTab"), bloc, std::move(connectivity),
                    ListRequest<ReversalModel>::of<PendingReversalEvent, PendingReversalsLoadingState, PendingReversalsSuccessState,
                                                   PendingReversalsErrorState>(),
                    parent)
 {
 }
 
-FinishedReversalsTab::FinishedReversalsTab(MerchantBloc& bloc, QWidget* parent)
-    : ReversalsTab(QStringLiteral("finishedReversalsTab"), bloc,
+FinishedReversalsTab::FinishedReversalsTab(MerchantBloc& bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent)
+    : ReversalsTab(QStringLiteral("finishedReversalsTab"), bloc, std::move(connectivity),
                    ListRequest<ReversalModel>::of<FinishedReversalsEvent, FinishedReversalsLoadingState,
                                                   FinishedReversalsSuccessState, FinishedReversalsErrorState>(),
                    parent)

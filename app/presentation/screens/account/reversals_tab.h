@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/reversal_model.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/list_request.h"
 
@@ -35,7 +36,8 @@ public:
     void readAgain();
 
 protected:
-    ReversalsTab(const QString& objectName, MerchantBloc& bloc, ListRequest<ReversalModel> request, QWidget* parent);
+    ReversalsTab(const QString& objectName, MerchantBloc& bloc, OwnerRef<ConnectivityCubit> connectivity, ListRequest<ReversalModel> request,
+                 QWidget* parent);
 
 private:
     void onState(const MerchantStatePtr& state);
@@ -53,12 +55,12 @@ private:
 class PendingReversalsTab : public ReversalsTab {
     Q_OBJECT
 public:
-    explicit PendingReversalsTab(MerchantBloc& bloc, QWidget* parent = nullptr);
+    PendingReversalsTab(MerchantBloc& bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent = nullptr);
 };
 
 // "Terminé(s)": the requests the platform has settled.
 class FinishedReversalsTab : public ReversalsTab {
     Q_OBJECT
 public:
-    explicit FinishedReversalsTab(MerchantBloc& bloc, QWidget* parent = nullptr);
+    FinishedReversalsTab(MerchantBloc& bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent = nullptr);
 };

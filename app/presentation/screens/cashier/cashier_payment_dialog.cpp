@@ -104,7 +104,7 @@ CashierPaymentResult _cashierResultOf(const _CashierPaymentOutcome& outcome, dou
     return result;
 }
 
-QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidget* context,
+QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidget* context, AppOwners owners,
                                                                           std::optional<CustomerModel> customer,
                                                                           std::vector<SoldProductModel> salesProducts,
                                                                           std::optional<QString> saleReference,
@@ -116,7 +116,7 @@ QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidge
     QPointer<QWidget> self(context);
     // The dialog works on a state of its own, made for it and released when it closes (or with
     // the desk).
-    QPointer<SellProductsScreenState> state(new SellProductsScreenState(context));
+    QPointer<SellProductsScreenState> state(new SellProductsScreenState(context, owners));
     state->saleInProgress().setAmountDue(amountDue);
     state->saleInProgress().setAmountGiven(double(wholeFrancsUp(amountDue)));
     if (customer)

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/customer_model.h"
 #include "app/data/models/pos/sold_product_model.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/utils/enums.h"
 
 #include <QString>
@@ -53,7 +54,7 @@ CashierPaymentResult _cashierResultOf(const _CashierPaymentOutcome& outcome, dou
 // names the sale, the lines can be unfolded, and the rest to collect shows when it differs from
 // the total). Mobile money, cheque and other then ask for the payment's reference. None when
 // the cashier gave up (dialog or reference dialog closed) or context went away.
-QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidget* context,
+QCoro::Task<std::optional<CashierPaymentResult>> showCashierPaymentDialog(QWidget* context, AppOwners owners,
                                                                           std::optional<CustomerModel> customer,
                                                                           std::vector<SoldProductModel> salesProducts,
                                                                           std::optional<QString> saleReference,

@@ -6,7 +6,6 @@
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
@@ -69,14 +68,16 @@ QWidget* centred(QWidget* content)
 
 } // namespace
 
-CashierScreen::CashierScreen(QWidget* parent) : CashierScreen(Clock::system(), parent) {}
+CashierScreen::CashierScreen(const AppOwners& owners, QWidget* parent) : CashierScreen(owners, Clock::system(), parent) {}
 
-CashierScreen::CashierScreen(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock)
+CashierScreen::CashierScreen(const AppOwners& owners, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_owners(owners)
+    , m_clock(clock)
+    , m_bloc(owners.merchantBloc.get())
 {
     setObjectName(QStringLiteral("cashierScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -519,7 +520,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
             lines = details->salesProducts;
         }
         const std::optional<CashierPaymentResult> paid =
-            co_await showCashierPaymentDialog(this, customer, lines, sale.saleReference, total, due);
+            co_await showCashierPaymentDialog(this, m_owners, customer, lines, sale.saleReference, total, due);
         if (!self)
             co_return;
         if (!paid) {
@@ -746,9 +747,8 @@ QCoro::Task<> CashierScreen::_printFullReceipt(ReceiptRequest request)
         data.remainingAmount = remaining;
         data.showRemainingLine = remaining > 0;
         data.footerMessage = footer;
-        bool doublePrint = false;
-        if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::doublePrintProvider))
-            doublePrint = registry->get<DoublePrintProvider>().doubleImpression();
+        const DoublePrintProvider* doublePrintHolder = m_owners.doublePrint.get();
+        const bool doublePrint = doublePrintHolder && doublePrintHolder->doubleImpression();
         std::function<void()> onNotConfigured = [self] {
             if (self)
                 self->tell(Texts::noPrinterIsSetUpSet());

@@ -4,6 +4,7 @@
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/screens/cashier/cashier_payment_dialog.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 
 #include <QDateTime>
@@ -46,8 +47,8 @@ public:
     static constexpr std::chrono::milliseconds kRefreshPeriod{8000};
     static constexpr std::chrono::milliseconds kMessageDuration{4000};
 
-    explicit CashierScreen(QWidget* parent = nullptr);
-    explicit CashierScreen(Clock& clock, QWidget* parent = nullptr);
+    explicit CashierScreen(const AppOwners& owners, QWidget* parent = nullptr);
+    CashierScreen(const AppOwners& owners, Clock& clock, QWidget* parent = nullptr);
     ~CashierScreen() override;
 
     // What the full receipt is printed from, besides the sale's own copy on the backend.
@@ -118,6 +119,7 @@ private:
     void updateBody();
     void updateCashInState();
 
+    AppOwners m_owners;
     Clock& m_clock;
     MerchantBloc* m_bloc = nullptr;
     std::optional<std::vector<CashierSaleItem>> _sales;

@@ -32,7 +32,7 @@ AddCategorySheet::AddCategorySheet(CreateItemScreen* tab, QWidget* parent)
     m_name = boundLine(QStringLiteral("addCategoryName"), Texts::name() + QStringLiteral(" *"), &CreateItemForm::name,
                        &CreateItemSheet::required);
     RegisterFormField* description = boundLine(QStringLiteral("addCategoryDescription"), Texts::description(), &CreateItemForm::description);
-    RegisterFormField* parentCode = boundLine(QStringLiteral("addCategoryParent"), Texts::parentCategorieCode(),
+    RegisterFormField* parentCode = boundLine(QStringLiteral("addCategoryParent"), Texts::parentCategoryCode(),
                                               &CreateItemForm::parentCategoryCode);
     connect(parentCode->line(), &QLineEdit::returnPressed, this, [this] { createButton()->setFocus(); });
     m_top->setChecked(form().isTop);

@@ -31,7 +31,7 @@ RegisterFormField* requiredDropDown(const QString& objectName)
 } // namespace
 
 AffiliateCardSheet::AffiliateCardSheet(CreateItemScreen* tab, QWidget* parent)
-    : CreateItemSheet(tab, QStringLiteral("affiliateCardSheet"), Texts::loyalityCard(), parent)
+    : CreateItemSheet(tab, QStringLiteral("affiliateCardSheet"), Texts::loyaltyCard(), parent)
     , m_customer(requiredDropDown(QStringLiteral("affiliateCardCustomer")))
     , m_card(requiredDropDown(QStringLiteral("affiliateCardCard")))
 {
@@ -84,7 +84,7 @@ void AffiliateCardSheet::showState()
     for (const LoyaltyCard& card : state.loyaltyCards)
         cards.emplace_back(cardText(card), card.loyaltycardid);
     refill(m_card->dropDown(), cards, state.form.loyaltyCardId);
-    m_card->setLabel(Texts::loyalityCard() + QStringLiteral(" * (") + state.cardCount + QStringLiteral(")"));
+    m_card->setLabel(Texts::loyaltyCard() + QStringLiteral(" * (") + state.cardCount + QStringLiteral(")"));
 }
 
 void AffiliateCardSheet::chooseCard(const std::optional<QString>& id)

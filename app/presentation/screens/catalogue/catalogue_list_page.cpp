@@ -45,13 +45,13 @@ QWidget* emptyState(const QString& objectName, ManagementIcon symbol)
 
 } // namespace
 
-CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptySymbol, QWidget* list, std::function<void()> reload,
-                                     QWidget* parent)
+CatalogueListPage::CatalogueListPage(const QString& names, ManagementIcon emptySymbol, QWidget* list,
+                                     OwnerRef<ConnectivityCubit> connectivity, std::function<void()> reload, QWidget* parent)
     : QStackedWidget(parent)
     , m_search(new QLineEdit)
     , m_refresh(appBarAction(names + QStringLiteral("Refresh"), QString(), paintedIcon(PaintedIcon::refresh, PosProductTile::kAccent, 24)))
     , m_notice(new StaleNotice(names + QStringLiteral("Notice")))
-    , m_error(new CustomErrorWidget(reload))
+    , m_error(new CustomErrorWidget(std::move(connectivity), reload))
 {
     setObjectName(names + QStringLiteral("Body"));
     auto* loading = new QWidget;

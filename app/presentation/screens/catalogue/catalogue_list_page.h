@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QStackedWidget>
 #include <QString>
@@ -28,8 +29,8 @@ public:
 
     // names: the prefix of the children's object names ("products" gives "productsSearch",
     // "productsEmpty", "productsRefresh").
-    CatalogueListPage(const QString& names, ManagementIcon emptySymbol, QWidget* list, std::function<void()> reload,
-                      QWidget* parent = nullptr);
+    CatalogueListPage(const QString& names, ManagementIcon emptySymbol, QWidget* list, OwnerRef<ConnectivityCubit> connectivity,
+                      std::function<void()> reload, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
     QToolButton* refreshButton() const { return m_refresh; }

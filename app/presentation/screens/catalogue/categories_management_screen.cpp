@@ -266,7 +266,7 @@ protected:
 
 } // namespace
 
-CategoriesManagementScreen::CategoriesManagementScreen(QWidget* parent)
+CategoriesManagementScreen::CategoriesManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_tree(new CategoryTreeView)
     , m_model(new CategoryTreeModel(this))
@@ -295,7 +295,7 @@ CategoriesManagementScreen::CategoriesManagementScreen(QWidget* parent)
             [this](const ProductCategoryModel& category) { unawaited(_editCategory(category)); });
     connect(&NetworkImageLoader::instance(), &NetworkImageLoader::ready, m_tree, [this] { m_tree->viewport()->update(); });
 
-    m_body = new CatalogueListPage(QStringLiteral("categories"), ManagementIcon::categories, m_tree,
+    m_body = new CatalogueListPage(QStringLiteral("categories"), ManagementIcon::categories, m_tree, owners.connectivity,
                                    [this] { unawaited(_loadCategories()); });
     m_body->fillScreen(this, Texts::categories());
     connect(m_body->searchField(), &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/product_category_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -84,7 +85,7 @@ private:
 class CategoriesManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CategoriesManagementScreen(QWidget* parent = nullptr);
+    explicit CategoriesManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     const std::vector<ProductCategoryModel>& categories() const { return m_categories; }
     // The top level shown: those whose lower-cased name holds the search text.

@@ -58,8 +58,9 @@ bool CreateItemScreen::hasVisibleActions()
     return can(kCatalog) || hasModule(kCrm) || can(kCustomerCreate) || can(kFinanceCreate);
 }
 
-CreateItemScreen::CreateItemScreen(bool, QWidget* parent)
+CreateItemScreen::CreateItemScreen(const AppOwners& owners, bool, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_cards(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("createItemScreen"));
@@ -454,5 +455,5 @@ QCoro::Task<> CreateItemScreen::_showCreateUnitUI()
 void CreateItemScreen::_openFinanceOperation()
 {
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->push(new FinanceOperationScreen));
+        unawaited(navigator->push(new FinanceOperationScreen(m_owners)));
 }

@@ -2,6 +2,7 @@
 
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/screens/catalogue/create_item_state.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/utils/typed_amount.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class QVBoxLayout;
 class CreateItemScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CreateItemScreen(bool isSelected = false, QWidget* parent = nullptr);
+    explicit CreateItemScreen(const AppOwners& owners, bool isSelected = false, QWidget* parent = nullptr);
 
     // Whether at least one card shows for the signed-in session: catalogue management, the CRM
     // module (always on without a module list), customer creation or finance operations.
@@ -98,6 +99,7 @@ private:
     void startLoads();
     void recomputeProductsOfCategory();
 
+    AppOwners m_owners;
     CreateItemState m_state;
     QVBoxLayout* m_cards;
     QList<QWidget*> m_cardList;

@@ -84,7 +84,7 @@ CustomersManagementScreen::CustomersManagementScreen(const AppOwners& owners, QW
     : QWidget(parent)
     , m_search(new QLineEdit)
     , m_notice(new StaleNotice(QStringLiteral("customersNotice")))
-    , m_error(new CustomErrorWidget([this] { requestCustomers(); }))
+    , m_error(new CustomErrorWidget(owners.connectivity, [this] { requestCustomers(); }))
     , m_body(new QStackedWidget)
     , m_list(tileListView(QStringLiteral("customersList")))
     , m_model(new CustomerListModel(this))

@@ -15,7 +15,6 @@
 #include "app/presentation/components/transparent_scroll_area.h"
 #include "app/presentation/navigation/navigator.h"
 #include "app/presentation/screens/auth/register_form_field.h"
-#include "app/presentation/screens/register/register_actions.h"
 #include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/app_log.h"
 #include "app/utils/clock.h"
@@ -96,8 +95,9 @@ QIcon moneySymbol()
 
 } // namespace
 
-FinanceOperationScreen::FinanceOperationScreen(QWidget* parent)
+FinanceOperationScreen::FinanceOperationScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_type(dropDown(QStringLiteral("financeOperationType"), _types))
     , m_category(dropDown(QStringLiteral("financeOperationCategory"), _categories))
     , _amountController(new RegisterFormField(QStringLiteral("financeOperationAmount"), &FinanceOperationScreen::checkAmount))
@@ -180,7 +180,7 @@ std::optional<QString> FinanceOperationScreen::checkAmount(const QString& text)
 QCoro::Task<> FinanceOperationScreen::_loadCurrentSession()
 {
     QPointer<FinanceOperationScreen> self(this);
-    if (CashRegisterSessionProvider* owner = RegisterActions::owner(this))
+    if (CashRegisterSessionProvider* owner = m_owners.cashRegisterSession.get())
         co_await owner->loadSession();
     if (!self)
         co_return;
@@ -189,7 +189,7 @@ QCoro::Task<> FinanceOperationScreen::_loadCurrentSession()
 
 std::optional<CashRegisterSessionModel> FinanceOperationScreen::currentSession() const
 {
-    const CashRegisterSessionProvider* owner = RegisterActions::owner(this);
+    const CashRegisterSessionProvider* owner = m_owners.cashRegisterSession.get();
     if (!owner || !owner->hasOpenSession())
         return std::nullopt;
     return owner->currentSession();
@@ -225,7 +225,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
             throw std::runtime_error("the signed-in session has no storage location");
         // The session as the register's owner holds it now (another screen or till may have
         // opened or closed one since the page opened); unknown, nothing is filed.
-        CashRegisterSessionProvider* owner = RegisterActions::owner(this);
+        CashRegisterSessionProvider* owner = m_owners.cashRegisterSession.get();
         if (owner)
             co_await owner->loadSession();
         if (!self)

@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,7 @@ public:
                                                 QStringLiteral("Transport"), QStringLiteral("Electricité"),
                                                 QStringLiteral("Achat Matériel")};
 
-    explicit FinanceOperationScreen(QWidget* parent = nullptr);
+    explicit FinanceOperationScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     const QString& selectedType() const { return _selectedType; }
     const QString& selectedCategory() const { return _selectedCategory; }
@@ -59,6 +60,7 @@ public:
 private:
     void showMessage(const QString& text, bool success);
 
+    AppOwners m_owners;
     QString _selectedType = _types.front();
     QString _selectedCategory = _categories.front();
     bool _isSubmitting = false;

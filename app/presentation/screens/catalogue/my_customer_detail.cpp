@@ -172,7 +172,7 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
     names->addWidget(styledLabel(QStringLiteral("customerDetailCardReference%1").arg(index), 16, QFont::Bold, std::nullopt,
                                  assignment.loyaltycard.reference));
     names->addWidget(styledLabel(QStringLiteral("customerDetailCardCaption%1").arg(index), 12, QFont::Normal, QColor(Qt::gray),
-                                 Texts::loyalityPoint()));
+                                 Texts::loyaltyPoint()));
     row->addLayout(names, 1);
     const auto figure = [&](const char* name, const QString& value, const QString& unit) {
         auto* column = new QVBoxLayout;

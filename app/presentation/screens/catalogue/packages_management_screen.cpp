@@ -54,18 +54,18 @@ QString summaryText(const PackageSummary& summary)
 
 // The hub's "Packages" tile opens this screen.
 [[maybe_unused]] const bool kJoinsTheHub = [] {
-    PosProductsScreen::screenFactory(ManagementScreen::packages) = [](const AppOwners&) { return new PackagesManagementScreen; };
+    PosProductsScreen::screenFactory(ManagementScreen::packages) = [](const AppOwners& owners) { return new PackagesManagementScreen(owners); };
     return true;
 }();
 
 } // namespace
 
-PackagesManagementScreen::PackagesManagementScreen(QWidget* parent)
+PackagesManagementScreen::PackagesManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_read([] { return CatalogueRequests::readAllPackages(); })
     , m_search(searchBox())
     , m_notice(new StaleNotice(QStringLiteral("packagesNotice")))
-    , m_error(new CustomErrorWidget([this] { _getAllPackages(); }))
+    , m_error(new CustomErrorWidget(owners.connectivity, [this] { _getAllPackages(); }))
     , m_body(new QStackedWidget)
     , m_grid(tileGrid<PosPackageTile, PackageSummary>(PosPackageTile::kColumnGap, PosPackageTile::kRowGap))
     , m_model(new RecordListModel<PackageSummary>(&summaryText, this))

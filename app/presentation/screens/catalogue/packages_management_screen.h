@@ -4,6 +4,7 @@
 #include "app/presentation/components/restyle_once.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/kept_list.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ class RecordListModel;
 class PackagesManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PackagesManagementScreen(QWidget* parent = nullptr);
+    explicit PackagesManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
     ~PackagesManagementScreen() override;
 
     const std::vector<PackageSummary>& packages() const { return m_read.items(); }

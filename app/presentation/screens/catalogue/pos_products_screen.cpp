@@ -52,9 +52,9 @@ const std::array<ManagementTileEntry, 6> kTiles{{
 PosProductsScreen::ScreenFactory& PosProductsScreen::screenFactory(ManagementScreen screen)
 {
     static std::map<ManagementScreen, ScreenFactory> factories{
-        {ManagementScreen::units, [](const AppOwners&) { return new UnitsManagementScreen; }},
-        {ManagementScreen::products, [](const AppOwners&) { return new ProductsManagementScreen; }},
-        {ManagementScreen::categories, [](const AppOwners&) { return new CategoriesManagementScreen; }},
+        {ManagementScreen::units, [](const AppOwners& owners) { return new UnitsManagementScreen(owners); }},
+        {ManagementScreen::products, [](const AppOwners& owners) { return new ProductsManagementScreen(owners); }},
+        {ManagementScreen::categories, [](const AppOwners& owners) { return new CategoriesManagementScreen(owners); }},
     };
     return factories[screen];
 }

@@ -55,7 +55,7 @@ QString sortLabel(int number)
 
 } // namespace
 
-ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
+ProductsManagementScreen::ProductsManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_read([] { return CatalogueRequests::readAllProducts(); })
 {
@@ -66,7 +66,7 @@ ProductsManagementScreen::ProductsManagementScreen(QWidget* parent)
     // The edit badges follow the session's rights as they are read again.
     connect(&SignedInSession::instance(), &SignedInSession::recordChanged, m_grid->viewport(),
             qOverload<>(&QWidget::update));
-    m_body = new CatalogueListPage(QStringLiteral("products"), ManagementIcon::storageBox, m_grid,
+    m_body = new CatalogueListPage(QStringLiteral("products"), ManagementIcon::storageBox, m_grid, owners.connectivity,
                                    [this] { _getAllProducts(); });
     m_sortButton = appBarAction(QStringLiteral("productsSort"), QString(), paintedIcon(PaintedIcon::sort, PosProductTile::kAccent, 24));
     connect(m_sortButton, &QToolButton::clicked, this, [this] {

@@ -4,6 +4,7 @@
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/kept_list.h"
 #include "app/utils/enums.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class QToolButton;
 class ProductsManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductsManagementScreen(QWidget* parent = nullptr);
+    explicit ProductsManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     const std::vector<ProductModel>& products() const { return m_products; }
     // The products shown: those whose lower-cased name holds the search text, in list order.

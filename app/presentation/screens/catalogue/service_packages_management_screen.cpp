@@ -40,7 +40,7 @@ namespace {
 
 // The hub's "Packages de service" tile opens this page.
 const bool kJoinedHub = [] {
-    PosProductsScreen::screenFactory(ManagementScreen::servicePackages) = [](const AppOwners&) { return new ServicePackagesManagementScreen; };
+    PosProductsScreen::screenFactory(ManagementScreen::servicePackages) = [](const AppOwners& owners) { return new ServicePackagesManagementScreen(owners); };
     return true;
 }();
 
@@ -77,12 +77,12 @@ bool isTrue(const QVariant& result)
 
 } // namespace
 
-ServicePackagesManagementScreen::ServicePackagesManagementScreen(QWidget* parent)
+ServicePackagesManagementScreen::ServicePackagesManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_read([] { return CatalogueRequests::readAllServicePackages(); })
     , m_search(ServicePackageInputs::searchLine(QStringLiteral("servicePackagesSearch"), QString()))
     , m_notice(new StaleNotice(QStringLiteral("servicePackagesNotice")))
-    , m_error(new CustomErrorWidget([this] { m_read.reload(); }))
+    , m_error(new CustomErrorWidget(owners.connectivity, [this] { m_read.reload(); }))
     , m_body(new QStackedWidget)
     , m_model(new RecordListModel<ServicePackageSummary>(&summaryText, this))
 {

@@ -3,6 +3,7 @@
 #include "app/data/models/pos/service_package_models.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
 #include "app/presentation/state/kept_list.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QWidget>
 
@@ -30,7 +31,7 @@ public:
     static constexpr int kRowGap = 15;
     static constexpr int kColumnGap = 7;
 
-    explicit ServicePackagesManagementScreen(QWidget* parent = nullptr);
+    explicit ServicePackagesManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
     ~ServicePackagesManagementScreen() override;
 
     const std::vector<ServicePackageSummary>& packages() const { return m_read.items(); }

@@ -178,7 +178,7 @@ bool TpeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
     return true;
 }
 
-TpeManagementScreen::TpeManagementScreen(QWidget* parent)
+TpeManagementScreen::TpeManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_tpes([] { return ApiRequests::readAllTpe(); })
     , m_filter(new QComboBox)
@@ -211,7 +211,7 @@ TpeManagementScreen::TpeManagementScreen(QWidget* parent)
     });
     new PullToRefresh({m_list}, [this] { m_tpes.reload(); }, this);
 
-    m_body = new KeptListPage(QStringLiteral("tpe"), m_list, [this] { m_tpes.reload(); },
+    m_body = new KeptListPage(QStringLiteral("tpe"), m_list, owners.connectivity, [this] { m_tpes.reload(); },
                               {[] { return Texts::noPosTerminalIsLinkedTo(); },
                                [] { return Texts::theListOfTerminalsCouldNot(); }});
     auto* content = new QWidget;

@@ -4,6 +4,7 @@
 #include "app/data/writes/write_outcome.h"
 #include "app/presentation/components/record_list_model.h"
 #include "app/presentation/state/kept_list.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QSet>
 
@@ -66,7 +67,7 @@ signals:
 class TpeManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TpeManagementScreen(QWidget* parent = nullptr);
+    explicit TpeManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     const std::vector<TpeModel>& tpes() const { return m_tpes.items(); }
     std::vector<TpeModel> _filteredTpes() const;

@@ -70,11 +70,11 @@ QWidget* emptyState()
 
 } // namespace
 
-UnitsManagementScreen::UnitsManagementScreen(QWidget* parent)
+UnitsManagementScreen::UnitsManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_units([] { return CatalogueRequests::readBeneficiaryUnits(); })
     , m_notice(new StaleNotice(QStringLiteral("unitsNotice")))
-    , m_error(new CustomErrorWidget([this] { _loadUnits(); }))
+    , m_error(new CustomErrorWidget(owners.connectivity, [this] { _loadUnits(); }))
     , m_body(new QStackedWidget)
     , m_list(new UnitsListView)
     , m_model(new UnitListModel(this))

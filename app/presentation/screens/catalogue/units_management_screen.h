@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/beneficiary_unit_model.h"
 #include "app/presentation/state/kept_list.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ class WriteAction;
 class UnitsManagementScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit UnitsManagementScreen(QWidget* parent = nullptr);
+    explicit UnitsManagementScreen(const AppOwners& owners, QWidget* parent = nullptr);
 
     const std::vector<BeneficiaryUnitModel>& units() const { return m_units.items(); }
     bool isLoading() const { return m_units.isReading(); }

@@ -640,7 +640,7 @@ QCoro::Task<> AllSales::showUnread(ReadFailure failure, quint64 generation)
         m_shownPeriod.reset();
         showMessage(failure == ReadFailure::noReply
                         ? Texts::theServerDoesNotAnswerThe()
-                        : Texts::anErrorOccuredPleaseTryAgain());
+                        : Texts::anErrorOccurredPleaseTryAgain());
         const QFuture<std::shared_ptr<Listed>> listing =
             inBackgroundShared([queued] { return Listed::of(withOfflinePendingSales(SaleRows(), queued)); });
         listed = co_await listing;
@@ -783,7 +783,7 @@ QCoro::Task<> AllSales::openSale(int row)
         co_return;
     const SaleHistoryModel sale = m_model->sale(row);
     const auto cached = _detailCache.constFind(sale.saleId.trimmed());
-    const QVariant result = co_await navigator->push(SaleDetailsRoute::create(cached != _detailCache.cend() ? *cached : sale));
+    const QVariant result = co_await navigator->push(SaleDetailsRoute::create(m_owners, cached != _detailCache.cend() ? *cached : sale));
     if (!self)
         co_return;
     // The sale may have been paid or cancelled from its details: its copy is fetched anew.

@@ -85,6 +85,7 @@ QScrollArea* chipRow(const std::vector<QPushButton*>& chips, const QString& obje
 FinanceHistoryTab::FinanceHistoryTab(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_sessions(owners.cashRegisterSession)
+    , m_connectivity(owners.connectivity)
     , m_read([] { return ReportRequests::readFinances(); })
 {
     setObjectName(QStringLiteral("financeHistoryTab"));
@@ -173,7 +174,7 @@ void FinanceHistoryTab::build()
     m_body->addWidget(loaderPage);
     m_body->addWidget(listPage);
     m_body->addWidget(m_empty);
-    m_error = new CustomErrorWidget([this] { unawaited(_loadData()); });
+    m_error = new CustomErrorWidget(m_connectivity, [this] { unawaited(_loadData()); });
     m_body->addWidget(m_error);
     m_notice = new StaleNotice(QStringLiteral("financeNotice"));
 

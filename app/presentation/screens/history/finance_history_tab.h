@@ -80,6 +80,7 @@ private:
     void present();
 
     OwnerRef<CashRegisterSessionProvider> m_sessions;
+    OwnerRef<ConnectivityCubit> m_connectivity;
     KeptList<BeneficiaryFinanceModel> m_read; // every operation, as last read
     std::vector<BeneficiaryFinanceModel> _finances;
     std::optional<BeneficiaryFinanceSummary> _summary;

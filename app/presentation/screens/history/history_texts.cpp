@@ -50,7 +50,7 @@ QString transactionStatusLabel(const QString& code)
 
 QString loadError()
 {
-    return Texts::anErrorOccuredPleaseTryAgain();
+    return Texts::anErrorOccurredPleaseTryAgain();
 }
 
 } // namespace HistoryTexts

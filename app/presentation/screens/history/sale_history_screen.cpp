@@ -193,13 +193,13 @@ QCoro::Task<> SaleHistoryScreen::_openSession()
 {
     // Named: a temporary passed to a coroutine would be destroyed twice (g++ 12).
     const std::function<void(bool)> running = bandRunning();
-    co_await RegisterActions::openSession(this, running);
+    co_await RegisterActions::openSession(this, m_owners.cashRegisterSession.get(), running);
 }
 
 QCoro::Task<> SaleHistoryScreen::_closeSession()
 {
     const std::function<void(bool)> running = bandRunning();
-    co_await RegisterActions::closeSession(this, running);
+    co_await RegisterActions::closeSession(this, m_owners.cashRegisterSession.get(), running);
 }
 
 QCoro::Task<> SaleHistoryScreen::_showSessionSummary(CashRegisterSessionSummaryModel summary)
@@ -210,7 +210,7 @@ QCoro::Task<> SaleHistoryScreen::_showSessionSummary(CashRegisterSessionSummaryM
 QCoro::Task<> SaleHistoryScreen::_addCashTransaction(FinanceType type)
 {
     const std::function<void(bool)> running = bandRunning();
-    co_await RegisterActions::addCashMovement(this, type, running);
+    co_await RegisterActions::addCashMovement(this, m_owners.cashRegisterSession.get(), type, running);
 }
 
 QWidget* SaleHistoryScreen::makeSalesTabs()

@@ -3,7 +3,6 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
 #include "app/data/writes/order_action_look_up.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/custom_text_button.h"
 #include "app/presentation/components/loader.h"
@@ -83,15 +82,14 @@ CustomTextButton* actionButton(const QString& objectName, const QString& text, s
 
 } // namespace
 
-OrderDetailsScreen::OrderDetailsScreen(OrderModel order, OrderStatus status, QWidget* parent)
+OrderDetailsScreen::OrderDetailsScreen(const AppOwners& owners, OrderModel order, OrderStatus status, QWidget* parent)
     : QWidget(parent)
     , m_order(std::move(order))
     , m_status(status)
+    , m_bloc(owners.merchantBloc.get())
 {
     setObjectName(QStringLiteral("orderDetailsScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
     m_action = new OwnRequest(this);
     // Whether an action on this order is still being checked, and what it became: this screen's
     // own is told by its answer (the bloc's states), one found later ends the screen the same way.
@@ -116,7 +114,7 @@ void OrderDetailsScreen::showLastDoneAction()
     switch (orderActionOf(*done).value_or(OrderAction::reject)) {
     case OrderAction::accept:
         if (m_status == OrderStatus::pending)
-            m_status = OrderStatus::inProgess;
+            m_status = OrderStatus::inProgress;
         return;
     case OrderAction::ready:
         m_readyMarked = true;
@@ -167,11 +165,11 @@ bool OrderDetailsScreen::isActionRunning() const
 QStringList OrderDetailsScreen::actionsFor(OrderStatus status, bool readyMarked, const QString& orderCollectsBy)
 {
     QStringList actions;
-    if (status == OrderStatus::pending || (status == OrderStatus::inProgess && !readyMarked))
+    if (status == OrderStatus::pending || (status == OrderStatus::inProgress && !readyMarked))
         actions << QStringLiteral("reject");
     if (status == OrderStatus::pending)
         actions << QStringLiteral("accept");
-    if (status == OrderStatus::inProgess)
+    if (status == OrderStatus::inProgress)
         actions << (readyMarked ? QStringLiteral("readyPanel") : QStringLiteral("ready"));
     const QString collector = orderCollectsBy.toLower();
     if (status == OrderStatus::ready && collector != QLatin1String("livreur tessaly") && collector != QLatin1String("tessaly"))

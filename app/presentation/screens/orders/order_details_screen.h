@@ -2,6 +2,7 @@
 
 #include "app/data/models/store_and_restaurant/order_model.h"
 #include "app/data/writes/unsettled_writes.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/enums.h"
 
@@ -31,7 +32,7 @@ class QVBoxLayout;
 class OrderDetailsScreen : public QWidget {
     Q_OBJECT
 public:
-    OrderDetailsScreen(OrderModel order, OrderStatus status, QWidget* parent = nullptr);
+    OrderDetailsScreen(const AppOwners& owners, OrderModel order, OrderStatus status, QWidget* parent = nullptr);
 
     // The buttons shown when no action runs, by name: "reject", "accept", "ready", "readyPanel",
     // "collected".

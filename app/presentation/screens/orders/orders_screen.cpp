@@ -73,6 +73,7 @@ OrdersScreen::OrdersScreen(const AppOwners& owners, int initialIndex, QWidget* p
 
 OrdersScreen::OrdersScreen(const AppOwners& owners, int initialIndex, Clock& clock, QWidget* parent)
     : QWidget(parent)
+    , m_owners(owners)
     , m_clock(clock)
     , m_initialIndex(std::clamp(initialIndex, 0, kTabCount - 1))
 {
@@ -228,7 +229,7 @@ void OrdersScreen::showPage(int index)
         m_pageArea->removeWidget(m_page);
         delete m_page;
     }
-    m_page = new OrdersTab(OrdersTabKind::all()[size_t(index)], m_bloc);
+    m_page = new OrdersTab(OrdersTabKind::all()[size_t(index)], m_owners);
     m_pageArea->addWidget(m_page);
 }
 

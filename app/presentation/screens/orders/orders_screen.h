@@ -74,6 +74,7 @@ private:
     void retranslate();
     QCoro::Task<> _hideBalance();
 
+    AppOwners m_owners;
     Clock& m_clock;
     MerchantBloc* m_bloc = nullptr;
     int m_initialIndex;

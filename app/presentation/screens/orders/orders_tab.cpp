@@ -37,10 +37,10 @@ const std::vector<OrdersTabKind>& OrdersTabKind::all()
         kind<NewOrdersEvent, NewOrdersLoadingState, NewOrdersSuccessState, NewOrdersErrorState>(
             0, "newOrdersTab", [] { return Texts::newText(); }, OrderStatus::pending, isAny<RejectOrderSuccessState, AcceptOrderSuccessState>),
         kind<ReservedOrdersEvent, ReservedOrdersLoadingState, ReservedOrdersSuccessState, ReservedOrdersErrorState>(
-            1, "reservedOrdersTab", [] { return Texts::reserved(); }, OrderStatus::inProgess,
+            1, "reservedOrdersTab", [] { return Texts::reserved(); }, OrderStatus::inProgress,
             isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
         kind<InProgressOrdersEvent, InProgressOrdersLoadingState, InProgressOrdersSuccessState, InProgressOrdersErrorState>(
-            2, "inProgessOrdersTab", [] { return Texts::inProgess(); }, OrderStatus::inProgess,
+            2, "inProgressOrdersTab", [] { return Texts::inProgressTab(); }, OrderStatus::inProgress,
             isAny<RejectOrderSuccessState, SetReadyOrderSuccessState>),
         kind<ReadyOrdersEvent, ReadyOrdersLoadingState, ReadyOrdersSuccessState, ReadyOrdersErrorState>(
             3, "readyOrdersTab", [] { return Texts::ready2(); }, OrderStatus::ready, isAny<SetDeliveredOrderSuccessState>),
@@ -50,10 +50,11 @@ const std::vector<OrdersTabKind>& OrdersTabKind::all()
     return kinds;
 }
 
-OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* parent)
+OrdersTab::OrdersTab(const OrdersTabKind& kind, const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
-    , m_bloc(bloc)
+    , m_owners(owners)
+    , m_bloc(owners.merchantBloc.get())
     , m_model(new OrderListModel(kind.status, this))
 {
     setObjectName(kind.objectName);
@@ -69,7 +70,7 @@ OrdersTab::OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* par
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { openOrder(index.row()); });
-    m_page = new KeptListPage(kind.objectName, m_list, [this] { sendRequest(false); },
+    m_page = new KeptListPage(kind.objectName, m_list, owners.connectivity, [this] { sendRequest(false); },
                               {[] { return Texts::noOrdersFound(); },
                                [] { return Texts::theOrdersCouldNotBeRead(); }});
     m_page->emptyLabel()->setObjectName(QStringLiteral("noOrdersLabel"));
@@ -121,5 +122,5 @@ void OrdersTab::openOrder(int row)
     if (row < 0 || row >= int(m_model->records().size()))
         return;
     if (Navigator* navigator = Navigator::of(this))
-        unawaited(navigator->push(new OrderDetailsScreen(m_model->records()[size_t(row)], m_kind.status)));
+        unawaited(navigator->push(new OrderDetailsScreen(m_owners, m_model->records()[size_t(row)], m_kind.status)));
 }

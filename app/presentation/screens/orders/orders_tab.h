@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/kept_list.h"
 #include "app/presentation/state/list_request.h"
 #include "app/utils/enums.h"
@@ -38,7 +39,7 @@ struct OrdersTabKind : ListRequest<OrderModel> {
 class OrdersTab : public QWidget {
     Q_OBJECT
 public:
-    OrdersTab(const OrdersTabKind& kind, MerchantBloc* bloc, QWidget* parent = nullptr);
+    OrdersTab(const OrdersTabKind& kind, const AppOwners& owners, QWidget* parent = nullptr);
 
     const OrdersTabKind& kind() const { return m_kind; }
     OrderListModel* model() const { return m_model; }
@@ -54,6 +55,7 @@ private:
     void openOrder(int row);
 
     const OrdersTabKind& m_kind;
+    AppOwners m_owners;
     MerchantBloc* m_bloc;
     OrderListModel* m_model;
     KeptListState m_state;

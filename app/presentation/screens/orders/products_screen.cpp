@@ -55,6 +55,7 @@ ProductsScreen::ProductsScreen(const AppOwners& owners, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("productsScreen"));
     m_bloc = owners.merchantBloc.get();
+    m_connectivity = owners.connectivity;
     build();
     grabGesture(Qt::SwipeGesture);
 }
@@ -115,8 +116,8 @@ void ProductsScreen::build()
     column->addWidget(_tabCtrl);
 
     m_pages = new QStackedWidget;
-    m_products = new ProductsTab(m_bloc);
-    m_supplements = new SupplementsTab(m_bloc);
+    m_products = new ProductsTab(m_bloc, m_connectivity);
+    m_supplements = new SupplementsTab(m_bloc, m_connectivity);
     for (QWidget* page : {static_cast<QWidget*>(m_products), static_cast<QWidget*>(m_supplements)}) {
         auto* holder = new QWidget;
         auto* margins = new QVBoxLayout(holder);

@@ -41,6 +41,7 @@ private:
     void retranslate();
 
     MerchantBloc* m_bloc = nullptr;
+    OwnerRef<ConnectivityCubit> m_connectivity;
     SortProductBy m_sort = SortProductBy::name;
     QTabBar* _tabCtrl = nullptr;
     QStackedWidget* m_pages = nullptr;

@@ -82,7 +82,7 @@ std::vector<ProductModel> StoreItemsTab::listed(const std::vector<ProductModel>&
     return shown;
 }
 
-StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, QWidget* parent)
+StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_bloc(bloc)
@@ -90,7 +90,7 @@ StoreItemsTab::StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, 
 {
     setObjectName(kind.objectName);
     m_stack = new QStackedLayout(this);
-    addRequestStatePages(m_stack, [this] { sendRequest(); });
+    addRequestStatePages(m_stack, std::move(connectivity), [this] { sendRequest(); });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

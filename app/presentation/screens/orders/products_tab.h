@@ -2,6 +2,7 @@
 
 #include "app/data/models/pos/store_product_model.h"
 #include "app/presentation/components/rich_keyboard_aware_mixin.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/list_request.h"
 #include "app/utils/enums.h"
 
@@ -43,7 +44,7 @@ struct StoreItemsTabKind : ListRequest<ProductModel> {
 class StoreItemsTab : public QWidget {
     Q_OBJECT
 public:
-    StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, QWidget* parent = nullptr);
+    StoreItemsTab(const StoreItemsTabKind& kind, MerchantBloc* bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent = nullptr);
     // The list it took goes, the machine's copy too, and the memory back to the system.
     ~StoreItemsTab() override;
 
@@ -98,14 +99,17 @@ private:
 class ProductsTab : public StoreItemsTab {
     Q_OBJECT
 public:
-    explicit ProductsTab(MerchantBloc* bloc, QWidget* parent = nullptr) : StoreItemsTab(StoreItemsTabKind::products(), bloc, parent) {}
+    ProductsTab(MerchantBloc* bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent = nullptr)
+        : StoreItemsTab(StoreItemsTabKind::products(), bloc, std::move(connectivity), parent)
+    {
+    }
 };
 
 class SupplementsTab : public StoreItemsTab {
     Q_OBJECT
 public:
-    explicit SupplementsTab(MerchantBloc* bloc, QWidget* parent = nullptr)
-        : StoreItemsTab(StoreItemsTabKind::supplements(), bloc, parent)
+    SupplementsTab(MerchantBloc* bloc, OwnerRef<ConnectivityCubit> connectivity, QWidget* parent = nullptr)
+        : StoreItemsTab(StoreItemsTabKind::supplements(), bloc, std::move(connectivity), parent)
     {
     }
 };

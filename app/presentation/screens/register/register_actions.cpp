@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/main/root_registry.h"
 #include "app/data/writes/register_writes.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
@@ -49,14 +48,14 @@ void tellResult(QWidget* screen, const WriteResult& result, const char* kind, co
     snackBar(screen, message.text, messageOptions(message.kind));
 }
 
-QCoro::Task<> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count, std::function<void(bool)> running, WriteSender send)
+QCoro::Task<> openCounted(QPointer<QWidget> screen, QPointer<CashRegisterSessionProvider> holder, CashCountSheet::Count count,
+                          std::function<void(bool)> running, WriteSender send)
 {
     const QString deviceId = signedInRecord() ? signedInRecord()->deviceId.value_or(QString()) : QString();
     if (deviceId.isEmpty()) {
         snackBar(screen, Texts::terminalIdNotFoundPleaseLog());
         co_return;
     }
-    CashRegisterSessionProvider* holder = owner(screen);
     if (!holder)
         co_return;
     tellRunning(running, true);
@@ -67,10 +66,10 @@ QCoro::Task<> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count,
     tellResult(screen, result, UnsettledKind::registerOpen, Texts::sessionOpened());
 }
 
-QCoro::Task<> closeCounted(QPointer<QWidget> screen, double amount, std::optional<QString> notes, std::function<void(bool)> running,
+QCoro::Task<> closeCounted(QPointer<QWidget> screen, QPointer<CashRegisterSessionProvider> holder, double amount,
+                           std::optional<QString> notes, std::function<void(bool)> running,
                            std::shared_ptr<std::optional<CashRegisterSessionSummaryModel>> closed, WriteSender send)
 {
-    CashRegisterSessionProvider* holder = owner(screen);
     if (!holder)
         co_return;
     tellRunning(running, true);
@@ -84,10 +83,9 @@ QCoro::Task<> closeCounted(QPointer<QWidget> screen, double amount, std::optiona
         tellResult(screen, closing.result, UnsettledKind::registerClose, SessionOutcomeTexts::closedWithoutSummary());
 }
 
-QCoro::Task<> sendMovement(QPointer<QWidget> screen, FinanceType type, double amount, std::optional<QString> description,
-                           std::function<void(bool)> running, WriteSender send)
+QCoro::Task<> sendMovement(QPointer<QWidget> screen, QPointer<CashRegisterSessionProvider> holder, FinanceType type, double amount,
+                           std::optional<QString> description, std::function<void(bool)> running, WriteSender send)
 {
-    CashRegisterSessionProvider* holder = owner(screen);
     if (!holder)
         co_return;
     const bool deposit = type == FinanceType::recettes;
@@ -102,42 +100,35 @@ QCoro::Task<> sendMovement(QPointer<QWidget> screen, FinanceType type, double am
 
 } // namespace
 
-CashRegisterSessionProvider* owner(const QWidget* screen)
-{
-    RootRegistry* registry = screen ? RootRegistry::of(screen) : nullptr;
-    if (!registry || !registry->isRegistered(RootHolder::cashRegisterSessionProvider))
-        return nullptr;
-    return &registry->get<CashRegisterSessionProvider>();
-}
-
-QCoro::Task<> openSession(QWidget* screen, std::function<void(bool)> running)
+QCoro::Task<> openSession(QWidget* screen, CashRegisterSessionProvider* owner, std::function<void(bool)> running)
 {
     Navigator* navigator = Navigator::of(screen);
-    if (!navigator || !owner(screen) || heldBack(screen, RegisterWrites::registerTarget()))
+    if (!navigator || !owner || heldBack(screen, RegisterWrites::registerTarget()))
         co_return;
     QPointer<QWidget> self(screen);
-    auto* sheet = new CashCountSheet([self, running](CashCountSheet::Count count, WriteSender send) {
-        return openCounted(self, std::move(count), running, std::move(send));
+    QPointer<CashRegisterSessionProvider> holder(owner);
+    auto* sheet = new CashCountSheet([self, holder, running](CashCountSheet::Count count, WriteSender send) {
+        return openCounted(self, holder, std::move(count), running, std::move(send));
     });
     ModalOptions options;
     options.sheetHeight = 0.92;
     co_await navigator->showModal(sheet, RouteKind::bottomSheet, options);
 }
 
-QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
+QCoro::Task<> closeSession(QWidget* screen, CashRegisterSessionProvider* owner, std::function<void(bool)> running)
 {
     Navigator* navigator = Navigator::of(screen);
-    CashRegisterSessionProvider* holder = owner(screen);
-    if (!navigator || !holder || !holder->currentSession() || heldBack(screen, RegisterWrites::registerTarget()))
+    if (!navigator || !owner || !owner->currentSession() || heldBack(screen, RegisterWrites::registerTarget()))
         co_return;
     QPointer<QWidget> self(screen);
+    QPointer<CashRegisterSessionProvider> holder(owner);
     auto closed = std::make_shared<std::optional<CashRegisterSessionSummaryModel>>();
     auto* sheet = new SessionAmountSheet(
         {QStringLiteral("closeSessionSheet"), Texts::closeCashRegisterSession(),
          Texts::countedCashAmount(), Texts::notes()},
         &SessionAmountSheet::checkCountedAmount,
-        [self, running, closed](double amount, std::optional<QString> notes, WriteSender send) {
-            return closeCounted(self, amount, std::move(notes), running, closed, std::move(send));
+        [self, holder, running, closed](double amount, std::optional<QString> notes, WriteSender send) {
+            return closeCounted(self, holder, amount, std::move(notes), running, closed, std::move(send));
         });
     sheet->setUnsettledTarget(RegisterWrites::registerTarget());
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);
@@ -148,28 +139,28 @@ QCoro::Task<> closeSession(QWidget* screen, std::function<void(bool)> running)
     }
 }
 
-QCoro::Task<> addCashMovement(QWidget* screen, FinanceType type, std::function<void(bool)> running)
+QCoro::Task<> addCashMovement(QWidget* screen, CashRegisterSessionProvider* owner, FinanceType type, std::function<void(bool)> running)
 {
     Navigator* navigator = Navigator::of(screen);
-    CashRegisterSessionProvider* holder = owner(screen);
     if (!navigator)
         co_return;
-    if (!holder || !holder->currentSession()) {
+    if (!owner || !owner->currentSession()) {
         snackBar(screen, Texts::noOpenSessionForThisOperation());
         co_return;
     }
     // No other deposit or withdrawal in the session while one is unknown.
-    const QString target = RegisterWrites::sessionTarget(holder->currentSession()->id);
+    const QString target = RegisterWrites::sessionTarget(owner->currentSession()->id);
     if (heldBack(screen, target))
         co_return;
     const bool deposit = type == FinanceType::recettes;
     QPointer<QWidget> self(screen);
+    QPointer<CashRegisterSessionProvider> holder(owner);
     auto* sheet = new SessionAmountSheet(
         {QStringLiteral("cashMovementSheet"), deposit ? Texts::cashDeposit() : Texts::cashWithdrawal(),
          Texts::amount(), Texts::description()},
         &SessionAmountSheet::checkMovementAmount,
-        [self, type, running](double amount, std::optional<QString> description, WriteSender send) {
-            return sendMovement(self, type, amount, std::move(description), running, std::move(send));
+        [self, holder, type, running](double amount, std::optional<QString> description, WriteSender send) {
+            return sendMovement(self, holder, type, amount, std::move(description), running, std::move(send));
         });
     sheet->setUnsettledTarget(target);
     co_await navigator->showModal(sheet, RouteKind::bottomSheet);

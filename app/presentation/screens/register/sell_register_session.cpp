@@ -171,13 +171,13 @@ QCoro::Task<> _loadSession(SellProductsScreen& screen)
 QCoro::Task<> _openSession(SellProductsScreen& screen)
 {
     const std::function<void(bool)> noBusyState; // named: see request_frame.h
-    co_await RegisterActions::openSession(&screen, noBusyState);
+    co_await RegisterActions::openSession(&screen, screen.owners().cashRegisterSession.get(), noBusyState);
 }
 
 QCoro::Task<> _closeSession(SellProductsScreen& screen)
 {
     const std::function<void(bool)> noBusyState;
-    co_await RegisterActions::closeSession(&screen, noBusyState);
+    co_await RegisterActions::closeSession(&screen, screen.owners().cashRegisterSession.get(), noBusyState);
 }
 
 QCoro::Task<> _showSessionSummary(SellProductsScreen& screen, CashRegisterSessionSummaryModel summary)

@@ -40,7 +40,7 @@ private:
 
 NoSessionBody* _buildNoSessionBody(std::function<void()> openSession, std::function<void()> checkSession = {});
 
-// The screen follows the register's one owner (the session holder of the root): its session,
+// The screen follows the register's one owner (the session holder it was handed): its session,
 // its loading and whether it could be checked are the owner's, so that an open or a close made
 // on any screen, or read from the backend after another till made it, shows here at once.
 void _followSessionHolder(SellProductsScreen& screen);

@@ -4,9 +4,9 @@
 
 namespace {
 
-QWidget* saleDetailsPage(const SaleHistoryModel& sale)
+QWidget* saleDetailsPage(const AppOwners& owners, const SaleHistoryModel& sale)
 {
-    return new SaleDetailsScreen(sale);
+    return new SaleDetailsScreen(owners, sale);
 }
 
 } // namespace
@@ -24,10 +24,10 @@ Factory& factory()
     return current;
 }
 
-QWidget* create(const SaleHistoryModel& sale)
+QWidget* create(const AppOwners& owners, const SaleHistoryModel& sale)
 {
     const Factory& make = factory();
-    return make ? make(sale) : saleDetailsPage(sale);
+    return make ? make(owners, sale) : saleDetailsPage(owners, sale);
 }
 
 } // namespace SaleDetailsRoute

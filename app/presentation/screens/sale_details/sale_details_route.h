@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/models/pos/sale_history_model.h"
+#include "app/presentation/state/app_owners.h"
 
 #include <QVariant>
 
@@ -17,11 +18,11 @@ namespace SaleDetailsRoute {
 // The result of a page whose sale changed without being cancelled.
 QVariant changed();
 
-using Factory = std::function<QWidget*(const SaleHistoryModel& sale)>;
+using Factory = std::function<QWidget*(const AppOwners& owners, const SaleHistoryModel& sale)>;
 
 // The factory in force: the sale details screen (tests may set a stand-in).
 Factory& factory();
-// A page for sale through factory().
-QWidget* create(const SaleHistoryModel& sale);
+// A page for sale through factory(), made with the owners of the list that opens it.
+QWidget* create(const AppOwners& owners, const SaleHistoryModel& sale);
 
 } // namespace SaleDetailsRoute

@@ -31,7 +31,6 @@
 #include "app/services/printing/print_notice.h"
 #include "app/services/printing/printer_transport_order.h"
 #include "app/services/printing/receipt_print_service.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/state/double_print_provider.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/app_log.h"
@@ -265,14 +264,15 @@ LandiPrintService*& SaleDetailsScreen::terminalPrinter()
     return printer;
 }
 
-SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent)
-    : SaleDetailsScreen(std::move(sale), Clock::system(), parent)
+SaleDetailsScreen::SaleDetailsScreen(const AppOwners& owners, SaleHistoryModel sale, QWidget* parent)
+    : SaleDetailsScreen(owners, std::move(sale), Clock::system(), parent)
 {
 }
 
-SaleDetailsScreen::SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent)
+SaleDetailsScreen::SaleDetailsScreen(const AppOwners& owners, SaleHistoryModel sale, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_startup(new SaleDetailsStartup(std::move(sale), clock, {}, this))
+    , m_owners(owners)
     , m_clock(clock)
 {
     setObjectName(QStringLiteral("saleDetailsScreen"));
@@ -830,9 +830,8 @@ QCoro::Task<> SaleDetailsScreen::_printPendingSaleReceipt()
         data.amountReceived = saleAsDouble(sale.totalPaid);
         data.remainingAmount = _resolvedRemainingAmount(amounts);
         data.showRemainingLine = data.remainingAmount > 0;
-        bool doublePrint = false;
-        if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::doublePrintProvider))
-            doublePrint = registry->get<DoublePrintProvider>().doubleImpression();
+        const DoublePrintProvider* doublePrintHolder = m_owners.doublePrint.get();
+        const bool doublePrint = doublePrintHolder && doublePrintHolder->doubleImpression();
         const QPointer<QWidget> context(this);
         std::function<void()> onNotConfigured = [context] {
             if (context)

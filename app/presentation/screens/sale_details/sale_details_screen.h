@@ -8,6 +8,7 @@
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/presentation/components/restyle_once.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/screens/sale_details/sale_details_amounts.h"
 
 #include <QDate>
@@ -56,8 +57,8 @@ public:
         QWidget* context, std::vector<OperatorModel> operators, double amount)>;
     static MobileMoneyPage& mobileMoneyPage();
 
-    explicit SaleDetailsScreen(SaleHistoryModel sale, QWidget* parent = nullptr);
-    SaleDetailsScreen(SaleHistoryModel sale, Clock& clock, QWidget* parent = nullptr);
+    SaleDetailsScreen(const AppOwners& owners, SaleHistoryModel sale, QWidget* parent = nullptr);
+    SaleDetailsScreen(const AppOwners& owners, SaleHistoryModel sale, Clock& clock, QWidget* parent = nullptr);
     ~SaleDetailsScreen() override;
 
     // The bottom-bar actions for the sale and the signed-in user's rights, by name: "edit",
@@ -156,6 +157,7 @@ private:
     // came from a list read before any.
     std::optional<qint64> m_freshSince;
     bool m_readingAgain = false;
+    AppOwners m_owners;
     Clock& m_clock;
     bool m_closing = false;
     // The payment of what is left.

@@ -122,7 +122,7 @@ RemainingPaymentDialog::RemainingPaymentDialog(double remaining, const QString& 
     m_loyaltyBlock->setObjectName(QStringLiteral("remainingPaymentLoyaltyBlock"));
     auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
     loyalty->setContentsMargins(0, 0, 0, 0);
-    m_loyaltyCard->setLabel(Texts::loyalityCard() + QStringLiteral(" *"));
+    m_loyaltyCard->setLabel(Texts::loyaltyCard() + QStringLiteral(" *"));
     m_loyaltyCard->line()->setText(loyaltyCard);
     connect(m_loyaltyCard->line(), &QLineEdit::textChanged, this, &RemainingPaymentDialog::loyaltyCardEdited);
     loyalty->addWidget(m_loyaltyCard);

@@ -89,7 +89,7 @@ MultiPaymentDialog::MultiPaymentDialog(SellProductsScreenState& state, double re
     auto* loyalty = new QVBoxLayout(m_loyaltyBlock);
     loyalty->setContentsMargins(0, 0, 0, 0);
     loyalty->addWidget(styledLabel(QStringLiteral("multiPaymentLoyaltyCardLabel"), 13, QFont::DemiBold, std::nullopt,
-                                   Texts::loyalityCard() + QStringLiteral(" *")));
+                                   Texts::loyaltyCard() + QStringLiteral(" *")));
     m_loyaltyCard->setObjectName(QStringLiteral("multiPaymentLoyaltyCard"));
     m_loyaltyCard->setReadOnly(true);
     m_loyaltyCard->setMinimumHeight(44);

@@ -269,7 +269,7 @@ QWidget* PaymentDialog::buildLoyaltyArea()
     auto* column = new QVBoxLayout(m_loyaltyArea);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(styledLabel(QStringLiteral("paymentLoyaltyCardLabel"), 13, QFont::DemiBold, std::nullopt,
-                                  Texts::loyalityCard() + QStringLiteral(" *****")));
+                                  Texts::loyaltyCard() + QStringLiteral(" *****")));
     m_loyaltyCard = new QLineEdit;
     m_loyaltyCard->setObjectName(QStringLiteral("paymentLoyaltyCard"));
     m_loyaltyCard->setReadOnly(true);

@@ -7,7 +7,6 @@
 #include "app/config/app_texts.h"
 #include "app/data/requests/api_requests.h"
 #include "app/data/sqlite/sqlite_statement.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
@@ -81,28 +80,24 @@ QString paymentInitialized()
 
 namespace {
 
-// The part handed in, else the root registry's holder of that slot (none when not registered).
+// The part set for the sale, else the application's owner the state was handed (none when not
+// handed).
 template <typename T>
-T* partOr(T* given, const QWidget* owner, RootHolder slot)
+T* partOr(T* given, const OwnerRef<T>& owner)
 {
-    if (given)
-        return given;
-    RootRegistry* registry = RootRegistry::of(owner);
-    if (!registry || !registry->isRegistered(slot))
-        return nullptr;
-    return &registry->get<T>();
+    return given ? given : owner.get();
 }
 
 } // namespace
 
 PosOfflineCashSaleCubit* SellProductsScreenState::saleQueue() const
 {
-    return partOr(m_saleParts.queue, m_owner, RootHolder::posOfflineCashSaleCubit);
+    return partOr(m_saleParts.queue, m_owners.offlineCashSales);
 }
 
 DoublePrintProvider* SellProductsScreenState::doublePrintHolder() const
 {
-    return partOr(m_saleParts.doublePrint, m_owner, RootHolder::doublePrintProvider);
+    return partOr(m_saleParts.doublePrint, m_owners.doublePrint);
 }
 
 ReceiptPrintService& SellProductsScreenState::receiptService() const
@@ -112,7 +107,7 @@ ReceiptPrintService& SellProductsScreenState::receiptService() const
 
 ConnectivityCubit* SellProductsScreenState::saleConnectivity() const
 {
-    return partOr(m_saleParts.connectivity, m_owner, RootHolder::connectivityCubit);
+    return partOr(m_saleParts.connectivity, m_owners.connectivity);
 }
 
 bool SellProductsScreenState::isOnline() const
@@ -433,7 +428,7 @@ QCoro::Task<> SellProductsScreenState::finishRecordedSale(SoldSale sale)
     }
 
     if (sale.queued && isOnline())
-        unawaited(_uploadOfflineSales());
+        unawaited(uploadQueuedSales());
     if (!push && !sale.queued) {
         const std::optional<SaleHistoryModel> detail = answer.saleHistoryDetail;
         const QString salesId = answer.salesId;
@@ -525,12 +520,12 @@ QCoro::Task<WriteResult> SellProductsScreenState::sendOwnWrite(WriteOrder order)
 
 bool SellProductsScreenState::registerClosedForSale() const
 {
-    RootRegistry* registry = m_owner ? RootRegistry::of(m_owner) : nullptr;
-    if (!registry || !registry->isMade(RootHolder::cashRegisterSessionProvider))
+    const CashRegisterSessionProvider* session = m_owner ? m_owners.cashRegisterSession.ifMade() : nullptr;
+    if (!session)
         return false;
-    const bool automatic = registry->isRegistered(RootHolder::automaticCashRegisterProvider)
-                           && registry->get<AutomaticCashRegisterProvider>().isAutomaticCashRegister();
-    return !automatic && !registry->get<CashRegisterSessionProvider>().hasOpenSession();
+    const AutomaticCashRegisterProvider* automaticRegister = m_owners.automaticCashRegister.get();
+    const bool automatic = automaticRegister && automaticRegister->isAutomaticCashRegister();
+    return !automatic && !session->hasOpenSession();
 }
 
 bool SellProductsScreenState::refusedForClosedRegister()

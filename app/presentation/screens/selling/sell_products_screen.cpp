@@ -104,7 +104,7 @@ SellProductsScreen::SellProductsScreen(const AppOwners& owners, QWidget* parent)
 SellProductsScreen::SellProductsScreen(const AppOwners& owners, Clock& clock, QWidget* parent) : SellProductsScreen(owners, clock, nullptr, parent) {}
 
 SellProductsScreen::SellProductsScreen(const AppOwners& owners, Clock& clock, PosCartManager* cartManager, QWidget* parent)
-    : QWidget(parent), m_owners(owners), m_clock(clock), m_state(new SellProductsScreenState(this, clock)), m_cartManager(cartManager)
+    : QWidget(parent), m_owners(owners), m_clock(clock), m_state(new SellProductsScreenState(this, owners, clock)), m_cartManager(cartManager)
 {
     setObjectName(QStringLiteral("sellProductsScreen"));
     if (!m_cartManager)

@@ -50,10 +50,11 @@ rec::Number timesQuantity(double contentQuantity, const rec::Number& lineQuantit
 
 } // namespace
 
-SellProductsScreenState::SellProductsScreenState(QWidget* owner, Clock& clock)
+SellProductsScreenState::SellProductsScreenState(QWidget* owner, const AppOwners& owners, Clock& clock)
     : QObject(owner)
     , m_landiPrintService(LandiPrintService::instance())
     , m_owner(owner)
+    , m_owners(owners)
     , m_clock(clock)
     , m_customerDisplay(clock)
 {

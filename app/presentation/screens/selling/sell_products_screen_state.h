@@ -20,6 +20,7 @@
 #include "app/presentation/screens/selling/sell_printer_sheet_state.h"
 #include "app/presentation/screens/selling/sell_sale_in_progress.h"
 #include "app/data/writes/unsettled_writes.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/product_rows.h"
 #include "app/services/printing/receipt_ticket_data.h"
 #include "app/config/app_themes.h"
@@ -88,13 +89,15 @@ public:
     // the package line is sent as it is.
     static constexpr std::chrono::milliseconds packageDetailsTimeLimit{10000};
 
-    // The state of the screen owner, made its child. Waits and timers run on clock.
-    explicit SellProductsScreenState(QWidget* owner, Clock& clock = Clock::system());
+    // The state of the screen owner, made its child, with the application-wide owners the screen
+    // was handed. Waits and timers run on clock.
+    SellProductsScreenState(QWidget* owner, const AppOwners& owners, Clock& clock = Clock::system());
     ~SellProductsScreenState() override;
 
     // True while the owner is shown; the "mounted" test of every step of the screen.
     bool mounted() const { return !m_owner.isNull(); }
     QWidget* owner() const { return m_owner; }
+    const AppOwners& owners() const { return m_owners; }
     Clock& clock() const { return m_clock; }
 
     // Applies change (when given) and asks for a redraw, folded with the others of this turn;
@@ -231,8 +234,8 @@ public:
     QCoro::Task<std::optional<PackageDetails>> _resolvePackageDetailsForSale(SaleProduct line);
 
     // ---- sale completion ------------------------------------------------------------------
-    // The application-wide parts a sale is recorded with. An unset part is taken from the root
-    // registry of the owner (the uploader: the shared one), the receipt service and today's list
+    // The application-wide parts a sale is recorded with. An unset part is taken from the owners
+    // the state was handed (the uploader: the shared one), the receipt service and today's list
     // from the process.
     struct SaleParts {
         PosOfflineCashSaleCubit* queue = nullptr;
@@ -339,7 +342,7 @@ public:
     // printer. None given: nothing is offered.
     void setPrinterSetupOffer(std::function<QCoro::Task<>()> offer) { m_offerPrinterSetupIfNeeded = std::move(offer); }
     // One upload run of the queued offline sales (the shared uploader); nothing without a queue.
-    QCoro::Task<> _uploadOfflineSales();
+    QCoro::Task<> uploadQueuedSales();
     // The receipt service and double-printing setting that this screen's sales print with.
     ReceiptPrintService& saleReceipts() const { return receiptService(); }
     bool doublePrintOn() const;
@@ -447,6 +450,7 @@ private:
     QPointer<WriteFollowUps> m_followUps; // made with the record's first use (unsettledRecord)
     QPointer<WriteAction> m_saleWrite;    // likewise
     QPointer<QWidget> m_owner;
+    AppOwners m_owners;
     Clock& m_clock;
     SellPrinterChoice m_printers;
     SellCustomerDisplay m_customerDisplay;

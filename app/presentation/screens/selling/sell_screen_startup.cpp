@@ -6,7 +6,6 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/storage_keys.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/state/country_list.h"
 #include "app/services/offline_sales_uploader.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
@@ -71,13 +70,6 @@ StartupLife* lifeOf(SellProductsScreen& screen)
     return screen.findChild<StartupLife*>(QStringLiteral("sellScreenStartupLife"), Qt::FindDirectChildrenOnly);
 }
 
-template<typename Holder>
-Holder* holderOf(const QWidget* screen, RootHolder kind)
-{
-    RootRegistry* registry = RootRegistry::of(screen);
-    return registry && registry->isRegistered(kind) ? &registry->get<Holder>() : nullptr;
-}
-
 // What waits for the first frame: the register mode, Bluetooth, double printing, the upload.
 void afterFirstFrame(SellProductsScreen& screen)
 {
@@ -97,10 +89,10 @@ void afterFirstFrame(SellProductsScreen& screen)
 
     unawaited(SellPrinterStartup::_initBluetooth(screen));
     unawaited(SellPrinterStartup::prepareSetupOffer(screen));
-    if (auto* doublePrint = holderOf<DoublePrintProvider>(&screen, RootHolder::doublePrintProvider))
+    if (auto* doublePrint = screen.owners().doublePrint.get())
         unawaited(doublePrint->loadDoubleImpression());
 
-    unawaited(state._uploadOfflineSales());
+    unawaited(state.uploadQueuedSales());
     // What follows a sale or a balance payment found while the screen was not open (before a
     // restart, or by the first look-ups after one) is shown now.
     try {
@@ -123,7 +115,7 @@ QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString 
 {
     // A change made while the read runs (on the account screen) wins: the read may have been
     // answered before it.
-    auto* provider = screen ? holderOf<AutomaticCashRegisterProvider>(screen.data(), RootHolder::automaticCashRegisterProvider) : nullptr;
+    auto* provider = screen ? screen->owners().automaticCashRegister.get() : nullptr;
     const std::function<bool()> mayTake = provider ? provider->beforeRead() : std::function<bool()>([] { return true; });
     const std::optional<bool> automatic = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
     if (screen && mayTake())
@@ -229,7 +221,7 @@ void install(SellProductsScreen& screen)
     unawaited(state._getAllCategories());
     if (signedInRecord() && signedInRecord()->beneficiaryId && !signedInRecord()->beneficiaryId->isEmpty())
         unawaited(askAutomaticRegister(guard, *signedInRecord()->beneficiaryId));
-    auto* automaticRegister = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider);
+    auto* automaticRegister = screen.owners().automaticCashRegister.get();
     if (!automaticRegister || !automaticRegister->isAutomaticCashRegister())
         unawaited(_loadSession(screen));
     unawaited(state._getAllProducts());
@@ -241,7 +233,7 @@ void install(SellProductsScreen& screen)
     unawaited(state._getActiveProviders());
     // What could not be read (the taxes, the operators, the catalogue lists) is read again once the
     // backend answers again; the taxes are read again then in any case.
-    if (auto* connectivity = holderOf<ConnectivityCubit>(&screen, RootHolder::connectivityCubit))
+    if (auto* connectivity = screen.owners().connectivity.get())
         QObject::connect(connectivity, &ConnectivityCubit::backendReturned, &state,
                          [&state] { state._readAgainWhatFailed(); });
     unawaited(loadWindowsPrinterName(guard));
@@ -282,7 +274,7 @@ void _applyAutomaticCashRegister(SellProductsScreen& screen, std::optional<bool>
     SellProductsScreenState& state = screen.state();
     if (!state.mounted())
         return;
-    if (auto* provider = holderOf<AutomaticCashRegisterProvider>(&screen, RootHolder::automaticCashRegisterProvider))
+    if (auto* provider = screen.owners().automaticCashRegister.get())
         provider->take(*automatic);
     if (!*automatic && screen.registerClosed())
         unawaited(_loadSession(screen));
@@ -298,7 +290,7 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
     life->pollRunning = true;
     QPointer<StartupLife> lifeGuard = life;
     SellProductsScreenState& state = screen.state();
-    unawaited(state._uploadOfflineSales());
+    unawaited(state.uploadQueuedSales());
     if (state.lastSale().pendingSaleId()) {
         const QString id = *state.lastSale().pendingSaleId();
         const QString before = SellProductsScreenState::_saleStatusSignature(state.lastSale().pendingSale());
@@ -344,7 +336,7 @@ QCoro::Task<> _loadReceiptFooterMessage(SellProductsScreen& screen)
 
 // ---- the state's parts used by the start-up and the poll ---------------------------------------
 
-QCoro::Task<> SellProductsScreenState::_uploadOfflineSales()
+QCoro::Task<> SellProductsScreenState::uploadQueuedSales()
 {
     followUploads();
     if (OfflineSalesUploader* uploader = saleUploader())

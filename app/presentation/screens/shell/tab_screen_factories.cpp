@@ -25,13 +25,13 @@ const std::map<TabScreen, Factory>& builtInFactories()
         {TabScreen::saleHistory, [](const AppOwners& owners) { return new SaleHistoryScreen(owners); }},
         {TabScreen::products, [](const AppOwners& owners) { return new ProductsScreen(owners); }},
         {TabScreen::sellProducts, [](const AppOwners& owners) { return new SellProductsScreen(owners); }},
-        {TabScreen::sellTickets, [](const AppOwners&) { return new SellTicketsScreen; }},
+        {TabScreen::sellTickets, [](const AppOwners& owners) { return new SellTicketsScreen(owners); }},
         {TabScreen::statistics, [](const AppOwners& owners) { return new StatisticsScreen(owners); }},
         {TabScreen::ticketOrdersHistory, [](const AppOwners& owners) { return new TicketOrdersHistoryScreen(owners); }},
-        {TabScreen::qrCodeScanner, [](const AppOwners&) { return new QrCodeScannerScreen; }},
+        {TabScreen::qrCodeScanner, [](const AppOwners& owners) { return new QrCodeScannerScreen(owners); }},
         {TabScreen::posProducts, [](const AppOwners& owners) { return new PosProductsScreen(owners); }},
-        {TabScreen::createItem, [](const AppOwners&) { return new CreateItemScreen; }},
-        {TabScreen::cashier, [](const AppOwners&) { return new CashierScreen; }},
+        {TabScreen::createItem, [](const AppOwners& owners) { return new CreateItemScreen(owners); }},
+        {TabScreen::cashier, [](const AppOwners& owners) { return new CashierScreen(owners); }},
     };
     return factories;
 }

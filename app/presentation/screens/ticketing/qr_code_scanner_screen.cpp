@@ -5,7 +5,6 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 #include "app/data/writes/ticket_check_in_write.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/custom_snack_bar.h"
 #include "app/presentation/components/snack_bar.h"
 #include "app/presentation/components/styled_label.h"
@@ -91,14 +90,16 @@ QToolButton* barButton(const QString& objectName, const QString& glyph)
 
 } // namespace
 
-QrCodeScannerScreen::QrCodeScannerScreen(QWidget* parent) : QrCodeScannerScreen(Clock::system(), platform::createAudioPlayer(), parent) {}
+QrCodeScannerScreen::QrCodeScannerScreen(const AppOwners& owners, QWidget* parent)
+    : QrCodeScannerScreen(owners, Clock::system(), platform::createAudioPlayer(), parent)
+{
+}
 
-QrCodeScannerScreen::QrCodeScannerScreen(Clock& clock, std::unique_ptr<platform::AudioPlayer> player, QWidget* parent)
+QrCodeScannerScreen::QrCodeScannerScreen(const AppOwners& owners, Clock& clock, std::unique_ptr<platform::AudioPlayer> player, QWidget* parent)
     : QWidget(parent), m_clock(clock), m_player(std::move(player))
 {
     setObjectName(QStringLiteral("qrCodeScannerScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
+    m_bloc = owners.merchantBloc.get();
     // The check-in of the code in the field: held while it is checked, the field set back once it
     // is done. What it became is told by the bloc's states (this screen's own sends) and by the main
     // screen (a look-up's).

@@ -2,6 +2,7 @@
 
 #include "app/data/models/ticketing/scan_ticket_response_model.h"
 #include "app/presentation/screens/ticketing/ticket_camera.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/utils/clock.h"
 #include "platform/audio_player.h"
@@ -38,9 +39,9 @@ public:
     static inline const QString kPrefix = QStringLiteral("TESSALY-");
     static inline const QString kBeep = QStringLiteral(":/assets/sounds/beep.wav");
 
-    explicit QrCodeScannerScreen(QWidget* parent = nullptr);
+    explicit QrCodeScannerScreen(const AppOwners& owners, QWidget* parent = nullptr);
     // The camera comes from TicketCamera::factory() (none when unset).
-    QrCodeScannerScreen(Clock& clock, std::unique_ptr<platform::AudioPlayer> player, QWidget* parent = nullptr);
+    QrCodeScannerScreen(const AppOwners& owners, Clock& clock, std::unique_ptr<platform::AudioPlayer> player, QWidget* parent = nullptr);
     ~QrCodeScannerScreen() override;
 
     // The lines under a validation's message: "Tickets: ", the price, the first validation and

@@ -5,7 +5,6 @@
 #include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/presentation/components/write_action.h"
-#include "app/main/root_registry.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/message_clearance.h"
 #include "app/presentation/components/busy_button.h"
@@ -101,11 +100,12 @@ QToolButton* closeButton(const QString& objectName)
 
 } // namespace
 
-SellTicketsScreen::SellTicketsScreen(QWidget* parent) : QWidget(parent)
+SellTicketsScreen::SellTicketsScreen(const AppOwners& owners, QWidget* parent)
+    : QWidget(parent)
+    , m_owners(owners)
+    , m_bloc(owners.merchantBloc.get())
 {
     setObjectName(QStringLiteral("sellTicketsScreen"));
-    if (RootRegistry* registry = RootRegistry::of(this); registry && registry->isRegistered(RootHolder::merchantBloc))
-        m_bloc = &registry->get<MerchantBloc>();
     m_sellRequest = new OwnRequest(this);
     build();
     connect(m_sellRequest, &OwnRequest::runningChanged, this, [this] { redraw(m_viewState); });
@@ -147,7 +147,7 @@ void SellTicketsScreen::build()
         m_ticketsOverlay->showOver();
         m_bloc->add(GetEventTicketsEvent(event->id));
     });
-    m_body = new KeptListPage(QStringLiteral("sellTicketsEvents"), m_eventList, [this] { _getEvents(); },
+    m_body = new KeptListPage(QStringLiteral("sellTicketsEvents"), m_eventList, m_owners.connectivity, [this] { _getEvents(); },
                               {[] { return Texts::noEventsFound(); },
                                [] { return Texts::theEventsCouldNotBeRead(); }});
     m_body->setObjectName(QStringLiteral("sellTicketsBody"));
@@ -169,7 +169,7 @@ QWidget* SellTicketsScreen::buildTicketsPanel()
     auto* loading = new QWidget;
     (new QVBoxLayout(loading))->addWidget(loader(), 0, Qt::AlignCenter);
     m_ticketsBody->addWidget(loading);
-    m_ticketsBody->addWidget(new CustomErrorWidget([this] { _getEvents(); }));
+    m_ticketsBody->addWidget(new CustomErrorWidget(m_owners.connectivity, [this] { _getEvents(); }));
 
     auto* empty = new QWidget;
     auto* emptyColumn = new QVBoxLayout(empty);

@@ -9,6 +9,7 @@
 #include "app/presentation/navigation/tab_back_guard.h"
 #include "app/data/writes/ticket_sale_write.h"
 #include "app/presentation/state/kept_list.h"
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 #include "app/services/printing/ticket_printer.h"
 #include "app/utils/enums.h"
@@ -48,7 +49,7 @@ class WriteAction;
 class SellTicketsScreen : public QWidget, public TabBackGuard {
     Q_OBJECT
 public:
-    explicit SellTicketsScreen(QWidget* parent = nullptr);
+    explicit SellTicketsScreen(const AppOwners& owners, QWidget* parent = nullptr);
     ~SellTicketsScreen() override;
 
     // The sale's state from its first ticket: "03" awaiting validation, "04" failed, anything
@@ -117,6 +118,7 @@ private:
     // Follows the shared Bluetooth connector and connects once to the saved printer, if any.
     QCoro::Task<> _initBluetooth();
 
+    AppOwners m_owners;
     MerchantBloc* m_bloc = nullptr;
     TicketPrinter m_printer;
     std::vector<EventModel> m_events;

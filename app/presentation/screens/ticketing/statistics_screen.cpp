@@ -37,7 +37,7 @@ StatisticsScreen::StatisticsScreen(const AppOwners& owners, QWidget* parent) : Q
         if (Navigator* navigator = Navigator::of(this); event && navigator)
             unawaited(navigator->push(new StatsEventDetails(m_owners, *event)));
     });
-    m_page = new KeptListPage(QStringLiteral("statisticsEvents"), m_eventList, [this] { _getEvents(); },
+    m_page = new KeptListPage(QStringLiteral("statisticsEvents"), m_eventList, m_owners.connectivity, [this] { _getEvents(); },
                               {[] { return Texts::noEventsFound(); },
                                [] { return Texts::theEventsCouldNotBeRead(); }});
     m_page->emptyLabel()->setObjectName(QStringLiteral("noStatisticsEventsLabel"));

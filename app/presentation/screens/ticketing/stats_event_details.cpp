@@ -57,6 +57,7 @@ StatsEventDetails::StatsEventDetails(const AppOwners& owners, EventModel event, 
 {
     setObjectName(QStringLiteral("statsEventDetails"));
     m_bloc = owners.merchantBloc.get();
+    m_connectivity = owners.connectivity;
     m_pictures << m_event.image;
     m_pictures << m_event.imagesUrls;
 
@@ -104,7 +105,7 @@ StatsEventDetails::StatsEventDetails(const AppOwners& owners, EventModel event, 
 
     auto* tickets = new QWidget;
     m_tickets = new QStackedLayout(tickets);
-    addRequestStatePages(m_tickets, [this] { _getTickets(); });
+    addRequestStatePages(m_tickets, m_connectivity, [this] { _getTickets(); });
     m_ticketList = tileListView(QStringLiteral("statsTicketList"), false);
     m_ticketModel = new StatisticsTicketListModel(this);
     m_ticketList->setModel(m_ticketModel);

@@ -42,6 +42,7 @@ private:
     EventModel m_event;
     QStringList m_pictures;
     MerchantBloc* m_bloc = nullptr;
+    OwnerRef<ConnectivityCubit> m_connectivity;
     PicturePager* m_pager = nullptr;
     QLabel* m_dates = nullptr;
     QFrame* m_ticketsRule = nullptr;

@@ -224,10 +224,10 @@ void TicketOrdersHistoryScreen::build()
     m_scannedModel = new BoughtTicketListModel(this);
     m_scannedList->setModel(m_scannedModel);
     m_scannedList->setItemDelegate(new BoughtTicketDelegate(m_scannedList, false));
-    m_salesPage = new KeptListPage(QStringLiteral("ticketSales"), m_salesList, [this] { _getSales(); },
+    m_salesPage = new KeptListPage(QStringLiteral("ticketSales"), m_salesList, m_owners.connectivity, [this] { _getSales(); },
                                    {[] { return Texts::noTicketsFound(); },
                                     [] { return Texts::theTicketSalesCouldNotBe(); }});
-    m_scannedPage = new KeptListPage(QStringLiteral("scannedTickets"), m_scannedList, [this] { _getTickets(); },
+    m_scannedPage = new KeptListPage(QStringLiteral("scannedTickets"), m_scannedList, m_owners.connectivity, [this] { _getTickets(); },
                                      {[] { return Texts::noTicketsFound(); },
                                       [] { return Texts::theValidatedTicketsCouldNotBe(); }});
     connect(&m_salesState, &KeptListState::changed, this, &TicketOrdersHistoryScreen::showLists);

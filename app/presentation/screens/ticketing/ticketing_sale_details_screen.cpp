@@ -77,7 +77,7 @@ TicketingSaleDetailsScreen::TicketingSaleDetailsScreen(const AppOwners& owners, 
                                        .child = printChild});
     printAll->setObjectName(QStringLiteral("printAllTicketsButton"));
     contentColumn->addWidget(printAll);
-    m_page = new TicketRequestPage(QStringLiteral("saleTicketsPage"), content, [this] { _getSaleDetails(); });
+    m_page = new TicketRequestPage(QStringLiteral("saleTicketsPage"), content, owners.connectivity, [this] { _getSaleDetails(); });
     column->addWidget(m_page, 1);
     new PullToRefresh({m_list}, [this] { _getSaleDetails(); }, this);
 

@@ -47,11 +47,12 @@ QCoro::Task<std::optional<platform::BluetoothPrinterDevice>> connectSavedTicketP
     co_return platform::BluetoothPrinterDevice{name.value_or(QStringLiteral("Imprimante Bluetooth")), *address};
 }
 
-TicketRequestPage::TicketRequestPage(const QString& objectName, QWidget* content, std::function<void()> retry, QWidget* parent)
+TicketRequestPage::TicketRequestPage(const QString& objectName, QWidget* content, OwnerRef<ConnectivityCubit> connectivity,
+                                     std::function<void()> retry, QWidget* parent)
     : QWidget(parent), m_stack(new QStackedLayout(this))
 {
     setObjectName(objectName);
-    addRequestStatePages(m_stack, std::move(retry));
+    addRequestStatePages(m_stack, std::move(connectivity), std::move(retry));
     m_empty = styledLabel(objectName + QStringLiteral("Empty"), 18, QFont::Bold);
     m_empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_empty);

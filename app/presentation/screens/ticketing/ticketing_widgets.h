@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/presentation/state/app_owners.h"
 #include "app/presentation/state/merchant_state.h"
 #include "platform/bluetooth_printer_connector.h"
 
@@ -36,7 +37,8 @@ class TicketRequestPage : public QWidget {
 public:
     enum Shown { nothing, loading, error, empty, content };
 
-    TicketRequestPage(const QString& objectName, QWidget* content, std::function<void()> retry, QWidget* parent = nullptr);
+    TicketRequestPage(const QString& objectName, QWidget* content, OwnerRef<ConnectivityCubit> connectivity, std::function<void()> retry,
+                      QWidget* parent = nullptr);
     void setShown(Shown shown);
     Shown shown() const;
 

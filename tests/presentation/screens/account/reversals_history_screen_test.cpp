@@ -75,7 +75,7 @@ protected:
         QCoro::waitFor(AccountBalanceHolder::instance().refresh());
         root.reset();
         root = makeAppRoot(network);
-        auto* screen = new ReversalsHistoryScreen;
+        auto* screen = new ReversalsHistoryScreen(appOwners());
         root->navigator().pushAndRemoveAll(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
         return screen;
@@ -210,7 +210,7 @@ TEST_F(ReversalsScreenTest, EachTabLoadsWhenShownAndShowsItsRowsOrTheEmptyText)
 
     // A tab that never read its list shows the error view; its retry asks again.
     backend->on("GET", kPending).reply(500, "{}");
-    auto* fresh = new ReversalsHistoryScreen;
+    auto* fresh = new ReversalsHistoryScreen(appOwners());
     root->navigator().pushAndRemoveAll(fresh);
     ASSERT_TRUE(waitUntil([&] { return fresh->currentTab()->view() == ReversalsTab::View::error; }));
     backend->on("GET", kPending).reply(200, readFixture("pos/reversals.json"));
@@ -432,7 +432,7 @@ TEST_F(ReversalsScreenTest, APayoutLeftUnsettledByAClosedScreenIsLookedUpByTheNe
                                       R"({"beneficiaryReversalId":"R-3","beneficiaryNumber":"90000001","reversalAmount":500}])";
     const auto reopen = [this] {
         root->navigator().pushAndRemoveAll(new QWidget);
-        auto* screen = new ReversalsHistoryScreen;
+        auto* screen = new ReversalsHistoryScreen(appOwners());
         root->navigator().pushAndRemoveAll(screen);
         EXPECT_TRUE(waitUntil([&] { return screen->currentTab()->view() == ReversalsTab::View::list; }));
         return screen;

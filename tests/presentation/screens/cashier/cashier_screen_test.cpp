@@ -135,7 +135,7 @@ protected:
         audio = player.get();
         CustomAudioHandler::instance().setPlayer(std::move(player));
         platform::ShareSheet::setCurrent(&shares);
-        TabScreens::factory(TabScreen::cashier) = [this](const AppOwners&) { return new CashierScreen(clock); };
+        TabScreens::factory(TabScreen::cashier) = [this](const AppOwners& owners) { return new CashierScreen(owners, clock); };
     }
     void TearDown() override
     {
@@ -413,6 +413,7 @@ TEST_F(CashierScreenTest, NothingLeftToPayIsCashedInWithoutDialogAndAMissingPrin
 TEST_F(CashierScreenTest, ThePaymentDialogGivesWhatTheChoiceMeans)
 {
     ASSERT_TRUE(openDesk(listOf({})));
+    const AppOwners owners = root->owners();
     const std::optional<CustomerModel> customer = CustomerModel::fromMap(customerWithCard());
     struct Case {
         const char* name;
@@ -470,7 +471,7 @@ TEST_F(CashierScreenTest, ThePaymentDialogGivesWhatTheChoiceMeans)
         if (c.withCustomer)
             buyer = customer;
         const auto run = [&]() -> QCoro::Task<> {
-            got = co_await showCashierPaymentDialog(desk, buyer, {}, QStringLiteral("R-7"), 7500, 7500);
+            got = co_await showCashierPaymentDialog(desk, owners, buyer, {}, QStringLiteral("R-7"), 7500, 7500);
         };
         unawaited(run());
         ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
@@ -493,7 +494,7 @@ TEST_F(CashierScreenTest, ThePaymentDialogGivesWhatTheChoiceMeans)
     // Refused without closing: 0 without a customer, mobile money offline.
     std::optional<std::optional<CashierPaymentResult>> got;
     const auto run = [&]() -> QCoro::Task<> {
-        got = co_await showCashierPaymentDialog(desk, std::nullopt, {}, std::nullopt, 7500, 7500);
+        got = co_await showCashierPaymentDialog(desk, owners, std::nullopt, {}, std::nullopt, 7500, 7500);
     };
     unawaited(run());
     ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));

@@ -62,7 +62,7 @@ protected:
     {
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
-        auto* page = new FinanceOperationScreen;
+        auto* page = new FinanceOperationScreen(appOwners());
         root->navigator().push(page);
         EXPECT_TRUE(waitUntil([&] { return page->sessionLoaded(); }));
         return page;

@@ -144,7 +144,7 @@ TEST_F(TpeManagementScreenTest, TheRoleFilterComparesWithoutCase)
     }
 
     SignedInSession::instance().replace(session(R"(["MOB.Tpe.Dezidu"])", true));
-    TpeManagementScreen other;
+    TpeManagementScreen other(appOwners());
     EXPECT_EQ(other.roleFilter()->itemText(other.roleFilter()->count() - 1), QStringLiteral("Vendeur"));
 }
 
@@ -185,7 +185,7 @@ TEST_F(TpeManagementScreenTest, WithoutTheRightTheSwitchesDoNothingAndAFailedLoa
     root.reset();
     root = makeAppRoot(network);
     root->navigator().pushAndRemoveAll(new QWidget);
-    auto* empty = new TpeManagementScreen;
+    auto* empty = new TpeManagementScreen(appOwners());
     root->navigator().push(empty);
     auto* error = empty->findChild<CustomErrorWidget*>();
     ASSERT_NE(error, nullptr);

@@ -67,7 +67,7 @@ protected:
     {
         root = makeAppRoot(network);
         root->navigator().pushAndRemoveAll(new QWidget);
-        auto* page = new UnitsManagementScreen;
+        auto* page = new UnitsManagementScreen(appOwners());
         root->navigator().push(page);
         EXPECT_TRUE(waitUntil([&] { return !page->isLoading() && page->units().size() == 2; }));
         return page;

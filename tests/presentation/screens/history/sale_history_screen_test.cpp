@@ -115,7 +115,7 @@ protected:
     AllSales* listOpeningPlainPages()
     {
         backend->on("GET", QString::fromLatin1(kSaleByIdAddress) + QStringLiteral("/S-2")).hang();
-        SaleDetailsRoute::factory() = [this](const SaleHistoryModel& sale) {
+        SaleDetailsRoute::factory() = [this](const AppOwners&, const SaleHistoryModel& sale) {
             opened.push_back(sale);
             page = new QWidget;
             return page.data();

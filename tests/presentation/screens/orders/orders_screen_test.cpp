@@ -452,7 +452,7 @@ TEST_F(OrdersScreenTest, AnActionLeftWithoutAnAnswerIsLookedUpInTheOrderListsBef
             backend->on("GET", c.holding).reply(200, listOf({orderJson("S-1")}));
         if (c.noNetwork)
             backend->refuse(QUrl(kApi).host());
-        auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), c.status);
+        auto* details = new OrderDetailsScreen(appOwners(), OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), c.status);
         root->navigator().push(details);
         QPointer<OrderDetailsScreen> screen(details);
         const int sentBefore = requestsTo(c.action);
@@ -505,7 +505,7 @@ TEST_F(OrdersScreenTest, ALateAcceptHoldsBackEveryActionOnItsOrderUntilItIsFound
     backend->on("POST", kAccept).holdUntilReleased().reply(200, "true");
     backend->on("GET", kNewOrders).reply(200, listOf({orderJson("S-1")}));
     const auto details = [&] {
-        auto* screen = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::pending);
+        auto* screen = new OrderDetailsScreen(appOwners(), OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::pending);
         root->navigator().push(screen);
         return screen;
     };
@@ -546,8 +546,8 @@ TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
         QStringList actions;
     } cases[] = {
         {OrderStatus::pending, false, "Client", {"reject", "accept"}},
-        {OrderStatus::inProgess, false, "Client", {"reject", "ready"}},
-        {OrderStatus::inProgess, true, "Client", {"readyPanel"}},
+        {OrderStatus::inProgress, false, "Client", {"reject", "ready"}},
+        {OrderStatus::inProgress, true, "Client", {"readyPanel"}},
         {OrderStatus::ready, false, "Client", {"collected"}},
         {OrderStatus::ready, false, "", {"collected"}},
         {OrderStatus::ready, false, "Livreur TESSALY", {}},
@@ -568,7 +568,7 @@ TEST_F(OrdersScreenTest, TheButtonsFollowTheStatusAndReadyShowsItsPanelAtOnce)
     // needs no loader while the ready request runs.
     open(BeneficiaryType::restaurant);
     backend->on("POST", kSales + "BeneficiaryOrderReady/S-1").hang();
-    auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::inProgess);
+    auto* details = new OrderDetailsScreen(appOwners(), OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::inProgress);
     root->navigator().push(details);
     QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
     EXPECT_TRUE(details->isReadyMarked());
@@ -595,8 +595,8 @@ TEST_F(OrdersScreenTest, ARefusedReadyTakesItsPanelAwayAndOffersTheButtonsAgain)
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
         backend->on("POST", ready).reply(refusal.status, refusal.body);
-        auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())),
-                                               OrderStatus::inProgess);
+        auto* details = new OrderDetailsScreen(appOwners(), OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())),
+                                               OrderStatus::inProgress);
         root->navigator().push(details);
         QPointer<OrderDetailsScreen> screen(details);
         QTest::mouseClick(child<QAbstractButton>(details, "readyOrderButton"), Qt::LeftButton);
@@ -619,7 +619,7 @@ TEST_F(OrdersScreenTest, AnActionKeepsItsLoaderThroughThePollUntilItsOwnAnswer)
     ASSERT_TRUE(waitUntil([&] { return orders->currentPage()->shownState() == QStringLiteral("empty"); }));
     // The accept answers well after the next 5 s poll has answered.
     backend->on("POST", kAccept).reply(200, "true").after(3s);
-    auto* details = new OrderDetailsScreen(OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::pending);
+    auto* details = new OrderDetailsScreen(appOwners(), OrderModel::fromMap(rec::Json::parse(orderJson("S-1").toStdString())), OrderStatus::pending);
     root->navigator().push(details);
     QPointer<OrderDetailsScreen> closing(details);
     StateRecorder states(root->registry().get<MerchantBloc>());
@@ -749,9 +749,9 @@ TEST_F(OrdersScreenTest, ScreenshotsOfTheOrdersAndOfTheDetailInEachStatus)
                 EXPECT_TRUE(root->grab().save(folder.filePath(QStringLiteral("orders_screen_%1.png").arg(suffix))));
                 // The cards lie on the theme's surface, readable in both themes.
                 EXPECT_EQ(firstCardFill(orders->currentPage()->listView()), activeTheme().colorScheme.surface);
-                for (const auto& [status, name] : {std::pair{OrderStatus::pending, "pending"}, std::pair{OrderStatus::inProgess, "in_progress"},
+                for (const auto& [status, name] : {std::pair{OrderStatus::pending, "pending"}, std::pair{OrderStatus::inProgress, "in_progress"},
                                                    std::pair{OrderStatus::ready, "ready"}, std::pair{OrderStatus::history, "history"}}) {
-                    auto* details = new OrderDetailsScreen(orders->currentPage()->model()->records().front(), status);
+                    auto* details = new OrderDetailsScreen(appOwners(), orders->currentPage()->model()->records().front(), status);
                     root->navigator().push(details);
                     QTest::qWait(20);
                     EXPECT_EQ(firstCardFill(child<QListView>(details, "orderLines")), activeTheme().colorScheme.surface);

@@ -327,7 +327,7 @@ TEST_F(ProductsScreenTest, BothListsLoadAndTheSearchAndTheOrderFollowTheMerchant
 TEST_F(ProductsScreenTest, ATabThatGoesTakesTheMachinesCopyOfItsListWithIt)
 {
     root = makeAppRoot(network);
-    auto* tab = new ProductsTab(&bloc());
+    auto* tab = new ProductsTab(&bloc(), appOwners().connectivity);
     ASSERT_TRUE(waitUntil([&] { return tab->shownState() == QStringLiteral("list"); }));
     ASSERT_NE(stateAs<AllProductsSuccessState>(bloc().state()), nullptr) << "the list is the last state delivered";
     delete tab;

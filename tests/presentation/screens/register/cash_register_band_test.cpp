@@ -402,7 +402,7 @@ TEST_F(CashRegisterBandTest, EveryScreenShowsAndUsesTheOwnersSessionAnotherTills
 
     // The finance operation page files under the session the owner holds when it is sent.
     const auto openPage = [&] {
-        auto* page = new FinanceOperationScreen;
+        auto* page = new FinanceOperationScreen(appOwners());
         root->navigator().push(page);
         EXPECT_TRUE(waitUntil([&] { return page->sessionLoaded(); }));
         return QPointer<FinanceOperationScreen>(page);

@@ -607,7 +607,7 @@ TEST_F(SaleDetailsScreenTest, ThePendingReceiptSaysWhenNoPrinterIsConfigured)
 
 TEST_F(SaleDetailsScreenTest, TheHistoryListOpensThisScreen)
 {
-    QWidget* page = SaleDetailsRoute::create(SaleHistoryModel::fromMap(creditSale()));
+    QWidget* page = SaleDetailsRoute::create(appOwners(), SaleHistoryModel::fromMap(creditSale()));
     EXPECT_NE(qobject_cast<SaleDetailsScreen*>(page), nullptr);
     delete page;
 }

@@ -110,7 +110,7 @@ protected:
         root = makeAppRoot(network);
         owner = new QWidget;
         root->navigator().pushAndRemoveAll(owner);
-        state = new SellProductsScreenState(owner, clock);
+        state = new SellProductsScreenState(owner, appOwners(), clock);
         state->followCarts(&carts);
         state->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts});
         installMultiPayment(*state);
@@ -601,7 +601,7 @@ TEST_F(MultiPaymentTest, ABalancePaymentFoundAcrossARestartIsFollowedUpOnce)
     const auto openSellingScreen = [&](UnsettledWrites& record) {
         auto* page = new QWidget;
         root->navigator().pushAndRemoveAll(page);
-        auto* restarted = new SellProductsScreenState(page, clock);
+        auto* restarted = new SellProductsScreenState(page, appOwners(), clock);
         restarted->followCarts(&carts);
         restarted->setSaleParts({.doublePrint = &doublePrint, .receipts = &receipts, .record = &record, .checker = &checker});
         installMultiPayment(*restarted);

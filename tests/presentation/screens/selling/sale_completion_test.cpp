@@ -128,7 +128,7 @@ protected:
         QCoro::waitFor(queue->init());
         carts = std::make_unique<PosCartManager>();
         owner = std::make_unique<QWidget>();
-        state = new SellProductsScreenState(owner.get(), clock);
+        state = new SellProductsScreenState(owner.get(), appOwners(), clock);
         state->followCarts(carts.get());
         state->setSaleParts({.queue = queue.get()});
         QObject::connect(state, &SellProductsScreenState::messageShown, state,
@@ -1357,7 +1357,7 @@ TEST_F(SaleCompletionTest, AnUnknownSaleOutlivesARestartAndIsShownWhenFound)
     UnsettledWriteChecker checker(reopened, clock);
     registerUnsettledWriteLookUps(checker);
     QWidget restartedOwner;
-    auto* restarted = new SellProductsScreenState(&restartedOwner, clock);
+    auto* restarted = new SellProductsScreenState(&restartedOwner, appOwners(), clock);
     restarted->followCarts(carts.get());
     restarted->setSaleParts({.queue = queue.get(), .record = &reopened, .checker = &checker});
 
@@ -1529,7 +1529,7 @@ TEST_F(SaleCompletionTest, AMultiPaymentSaleFoundAcrossARestartAsksForItsBalance
 
     int balancesAsked = 0;
     const auto openSellingScreen = [&](QWidget& page, UnsettledWrites& record) {
-        auto* restarted = new SellProductsScreenState(&page, clock);
+        auto* restarted = new SellProductsScreenState(&page, appOwners(), clock);
         restarted->followCarts(carts.get());
         restarted->setSaleParts({.queue = queue.get(), .record = &record, .checker = &checker});
         restarted->setMultiPaymentMethod([&](double remaining, QString id) {

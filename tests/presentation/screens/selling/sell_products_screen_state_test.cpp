@@ -127,7 +127,7 @@ protected:
         PosCatalogue::instance().clear();
         PosTaxes::instance().clear();
         owner = std::make_unique<QWidget>();
-        state = new SellProductsScreenState(owner.get(), clock);
+        state = new SellProductsScreenState(owner.get(), AppOwners(), clock);
     }
     void TearDown() override
     {
@@ -301,7 +301,7 @@ TEST_F(SellProductsScreenStateTest, APackageListThatHangsHidesNoProduct)
     EXPECT_FALSE(state->isLoading()) << "products known: no spinner while the packages wait";
 
     auto other = std::make_unique<QWidget>();
-    auto* second = new SellProductsScreenState(other.get(), clock);
+    auto* second = new SellProductsScreenState(other.get(), AppOwners(), clock);
     unawaited(second->_getAllPackages());
     QCoreApplication::processEvents();
     EXPECT_FALSE(second->isLoading()) << "a known catalogue is never hidden";
@@ -360,7 +360,7 @@ TEST_F(SellProductsScreenStateTest, ALoadThatEndsAfterTheScreenWentChangesNothin
 
     // And a state destroyed while its load waits is simply forgotten.
     auto other = std::make_unique<QWidget>();
-    auto* gone = new SellProductsScreenState(other.get(), clock);
+    auto* gone = new SellProductsScreenState(other.get(), AppOwners(), clock);
     QSignalSpy catalogueChanges(&PosCatalogue::instance(), &PosCatalogue::changed);
     unawaited(gone->_getAllProducts());
     ASSERT_TRUE(waitUntil([&] { return readsSent() == 2; }));
@@ -523,7 +523,7 @@ TEST_F(SellProductsScreenStateTest, RequestLinesSellAPackageAsItsContents)
     // Read once online, the package is found offline by a later screen.
     backend->refuse(QStringLiteral("tg.merchant-backend.test"));
     auto other = std::make_unique<QWidget>();
-    auto* later = new SellProductsScreenState(other.get(), clock);
+    auto* later = new SellProductsScreenState(other.get(), AppOwners(), clock);
     const std::vector<SaleProduct> offline = QCoro::waitFor(later->_buildSalesProductsForApi({cartLine("PK-1", 1, 800, false)}));
     ASSERT_EQ(offline.size(), 2u);
     EXPECT_EQ(offline[1].productId, QStringLiteral("P-100"));

@@ -123,7 +123,7 @@ protected:
             TicketCamera::factory() = {};
         auto player = std::make_unique<RecordingAudioPlayer>();
         audio = player.get();
-        screen = new QrCodeScannerScreen(clock, std::move(player));
+        screen = new QrCodeScannerScreen(appOwners(), clock, std::move(player));
         root->navigator().pushAndRemoveAll(screen);
     }
     QLineEdit* field() const { return child<QLineEdit>(screen, "ticketReferenceField"); }
@@ -351,7 +351,7 @@ TEST_F(QrCodeScannerScreenTest, TheCameraIsMadeOnlyWhenTheScannerIsShown)
         ++made;
         return std::unique_ptr<TicketCamera>(std::make_unique<StillImageCamera>());
     };
-    auto* hidden = new QrCodeScannerScreen(clock, std::make_unique<RecordingAudioPlayer>());
+    auto* hidden = new QrCodeScannerScreen(appOwners(), clock, std::make_unique<RecordingAudioPlayer>());
     auto* page = new QWidget;
     auto* other = new QLabel(QStringLiteral("another tab"), page);
     other->show();

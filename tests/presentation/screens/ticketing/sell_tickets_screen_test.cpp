@@ -107,7 +107,7 @@ protected:
     {
         root.reset();
         root = makeAppRoot(network);
-        screen = new SellTicketsScreen;
+        screen = new SellTicketsScreen(appOwners());
         root->navigator().pushAndRemoveAll(screen);
         root->resize(1200, 700);
         root->show();
@@ -765,7 +765,7 @@ TEST_F(SellTicketsScreenTest, AtStartItConnectsOnlyToTheSavedBluetoothPrinter)
         connector->connected.clear();
         if (c.saved)
             QCoro::waitFor(BluetoothPrinterService::setPreferredPrinter(QString::fromLatin1(c.saved), QStringLiteral("Caisse")));
-        screen = new SellTicketsScreen;
+        screen = new SellTicketsScreen(appOwners());
         root->navigator().pushAndRemoveAll(screen);
         if (c.asked.isEmpty())
             QTest::qWait(200); // no connection: nothing to wait for but a wrong one
@@ -790,7 +790,7 @@ TEST_F(SellTicketsScreenTest, Screenshots)
         QCoro::waitFor(LocalStorage(StorageKeys::appLanguage).setData(QString::fromLatin1(language)));
         root.reset();
         root = makeAppRoot(network);
-        screen = new SellTicketsScreen;
+        screen = new SellTicketsScreen(appOwners());
         root->navigator().pushAndRemoveAll(screen);
         root->show();
         ASSERT_TRUE(waitUntil([&] { return child<QListView>(screen, "eventList")->model()->rowCount() == 2; }));

@@ -1,2 +1,0 @@
-#include "app/main/root_registry.h"
-#include "app/presentation/state/holder_with_screen.h"
