@@ -133,7 +133,7 @@ public:
     template <typename Sheet>
     Sheet* openFromCreateTab(const char* card)
     {
-        auto* tab = push(new CreateItemScreen(true));
+        auto* tab = push(new CreateItemScreen(appOwners(), true));
         EXPECT_TRUE(waitUntil([&] { return !tab->state().categories.empty() && !tab->state().allProducts.empty(); }));
         click(tab, card);
         Sheet* sheet = nullptr;
@@ -283,7 +283,7 @@ std::vector<WriteScreen> screens()
     return {
         {"FinanceOperation", "POST", kApi + QStringLiteral("BeneficiaryFinance/AddFinance"),
          [](WriteScreensSettleTest& test) -> QWidget* {
-             auto* page = test.push(new FinanceOperationScreen);
+             auto* page = test.push(new FinanceOperationScreen(appOwners()));
              EXPECT_TRUE(waitUntil([&] { return page->sessionLoaded(); }));
              if (auto* amount = page->findChild<RegisterFormField*>())
                  QTest::keyClicks(amount->line(), QStringLiteral("7000"));
@@ -292,7 +292,7 @@ std::vector<WriteScreen> screens()
          [](QWidget* form) { click(form, "financeOperationSubmit"); }},
         {"TicketCheckIn", "POST", kApi + QStringLiteral("BeneficiarySales/ValidedEventTicket"),
          [](WriteScreensSettleTest& test) -> QWidget* {
-             auto* page = test.push(new QrCodeScannerScreen);
+             auto* page = test.push(new QrCodeScannerScreen(appOwners()));
              fill(page, {{"ticketReferenceField", QString::fromLatin1(SampleShop::kSoldTicketCodes[0])}});
              return page;
          },
