@@ -9,6 +9,7 @@
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/write_notices.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/data/requests/sale_request_normalizers.h"
@@ -237,13 +238,13 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
             if (reloaded)
                 setState([this, reloaded] { m_lastSale.setPendingSale(reloaded); });
         } else {
-            if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
+            if (!_blockPrintForCashierModeSeller(tellRecorded, Texts::saleRecorded()))
                 co_await printBalanceReceipt(answer, request, left, false, salesId, amountGiven);
             if (!self)
                 co_return;
             continueMultiPayment(left, salesId);
         }
-    } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
+    } else if (_blockPrintForCashierModeSeller(tellRecorded, Texts::saleRecorded())) {
         finishSale();
     } else {
         setState([this] { m_paymentProgress.setAwaitingPayment(false); });
