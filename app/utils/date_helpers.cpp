@@ -1,6 +1,7 @@
 #include "app/utils/date_helpers.h"
 
 #include "app/utils/format_error.h"
+#include "app/utils/locale_format.h"
 
 bool isSameDay(const QDateTime& a, const QDateTime& b)
 {
@@ -34,4 +35,19 @@ std::optional<QDateTime> readDateTimeAsWritten(const QString& text)
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+QString shownDateTime(const QDateTime& moment)
+{
+    return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"));
+}
+
+QString shownDateTime(const QDateTime& moment, const QString& language)
+{
+    return LocaleFormat::dateTime(moment, QStringLiteral("yMd"), QStringLiteral("jm"), language);
+}
+
+QString shownDay(const QDate& day)
+{
+    return LocaleFormat::date(QDateTime(day, QTime(0, 0)), QStringLiteral("yMd"));
 }

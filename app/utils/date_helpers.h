@@ -20,3 +20,11 @@ QDateTime parseDateTimeText(const QString& text);
 // The date and time of a record's text as written, in no other zone; nothing when it does not
 // read.
 std::optional<QDateTime> readDateTimeAsWritten(const QString& text);
+
+// What the screens show of a moment, in the language in force (or `language`, "fr" or "en"), from
+// the moment's own fields: the day and the time of day, "16/12/2026 09:07" in French and
+// "12/16/2026 9:07 AM" in English; the day alone, "16/12/2026" and "12/16/2026". An invalid moment
+// gives "".
+QString shownDateTime(const QDateTime& moment);
+QString shownDateTime(const QDateTime& moment, const QString& language);
+QString shownDay(const QDate& day);

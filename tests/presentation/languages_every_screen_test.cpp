@@ -1,16 +1,27 @@
 // Every screen in French, in English and in the test run's pseudo-language, opened as a merchant
 // opens it: each tab of the point of sale, the ticketing and the restaurant (the history and its
 // inner tabs, the check-in, the statistics, the order desk and its products), the sign-in, the
-// register's sheets, the card and mobile-money pages, the cashier's desk, an order's details and
-// the printer wizard. In a language no text of the other one is shown; in the pseudo-language
-// every word shown comes from the catalogue or is data (the backend's, the merchant's).
+// register's sheets (also while a write of theirs is being checked), the card and mobile-money
+// pages, the cashier's desk, an order's details, the printer wizard, the catalogue's edit pages
+// (a product, a category, a customer's details and form) and the detail pages of a sale of the
+// seller report, a ticket sale, a cash-in and a subscription. In a language no text of the other
+// one is shown, painted or read out of a list's rows; in the pseudo-language every word comes from
+// the catalogue or is data (the backend's, the merchant's).
 #include "app/config/app_localizations.h"
 #include "app/data/models/numeric_payment/operator_model.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/loader.h"
+#include "app/presentation/navigation/message_host.h"
 #include "app/presentation/screens/auth/login_screen.h"
+#include "app/presentation/screens/auth/register_form_field.h"
 #include "app/presentation/screens/cashier/cashier_screen.h"
+#include "app/presentation/screens/catalogue/edit_category_screen.h"
+#include "app/presentation/screens/catalogue/edit_customer_screen.h"
+#include "app/presentation/screens/catalogue/edit_product_screen.h"
+#include "app/presentation/screens/catalogue/my_customer_detail.h"
+#include "app/presentation/screens/history/cash_in_details_screen.h"
+#include "app/presentation/screens/history/subscription_details_screen.h"
 #include "app/presentation/screens/history/history_tabs.h"
 #include "app/presentation/screens/history/sale_history_screen.h"
 #include "app/presentation/screens/orders/order_details_screen.h"
@@ -18,14 +29,17 @@
 #include "app/presentation/screens/payment/direct_card_payment.h"
 #include "app/presentation/screens/register/cash_count_sheet.h"
 #include "app/presentation/screens/register/session_amount_sheet.h"
+#include "app/presentation/screens/sale_details/sale_report_detail_screen.h"
 #include "app/presentation/screens/selling/printer_setup_wizard.h"
 #include "app/presentation/screens/shell/main_screen.h"
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
 #include "app/presentation/screens/ticketing/statistics_ticket_details.h"
 #include "app/presentation/screens/ticketing/stats_event_details.h"
+#include "app/presentation/screens/ticketing/ticketing_sale_details_screen.h"
 #include "app/presentation/screens/shell/tab_screens.h"
 #include "app/presentation/state/automatic_cash_register_provider.h"
 #include "app/presentation/state/cash_register_session_provider.h"
+#include "app/data/writes/unsettled_writes.h"
 #include "app/services/printing/windows_raw_printer_service.h"
 #include "app/utils/unawaited.h"
 
@@ -35,6 +49,7 @@
 #include "support/signed_in_edit.h"
 #include "support/wait_until.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QTabBar>
 #include <QTest>
@@ -87,7 +102,7 @@ protected:
                 QStringList{QStringLiteral("MOB.Sale.Create"), QStringLiteral("MOB.Sale.Print"), QStringLiteral("MOB.Sale.Cancel"),
                             QStringLiteral("MOB.Finance.Create"), QStringLiteral("MOB.Catalog.Dezidu")});
         });
-        serveCatalogue(rec::Json::array({rec::Json{{"productid", "P-1"}, {"name", "Rice"}, {"reference", "REF-1"},
+        serveCatalogue(rec::Json::array({rec::Json{{"productid", "P-1"}, {"name", "Rice"}, {"reference", "10001"},
                                                    {"sellingprice", 1500}, {"quantity", 10}, {"isSellable", true},
                                                    {"isservice", false}, {"HasVariants", false}}}));
         serveTheShop(*backend);
@@ -170,6 +185,25 @@ TEST_P(EveryScreenLanguageTest, ThePointOfSalesTabsAndTheRegistersSheets)
     ASSERT_NO_FATAL_FAILURE(walkSheetOf<SessionAmountSheet>("cashRegisterDeposit", "register_deposit"));
     ASSERT_NO_FATAL_FAILURE(walkSheetOf<SessionAmountSheet>("cashRegisterWithdrawal", "register_withdrawal"));
     ASSERT_NO_FATAL_FAILURE(walkSheetOf<SessionAmountSheet>("cashRegisterClose", "register_close"));
+
+    // A deposit whose answer is lost: its sheet, the band and the message while it is checked.
+    backend->on("POST", kApi + QStringLiteral("CashRegisterSession/AddTransaction")).closeWithoutAnswer();
+    find("cashRegisterDeposit")->click();
+    SessionAmountSheet* deposit = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (deposit = root->findChild<SessionAmountSheet*>()) && deposit->isVisible(); }));
+    deposit->amountField()->line()->setText(QStringLiteral("5000"));
+    find("cashMovementSheetValidate")->click();
+    ASSERT_TRUE(waitUntil([&] { return deposit->isUnconfirmed() && !deposit->isSubmitting(); }));
+    expectOnlyTheLanguage("register_deposit_being_checked");
+    root->navigator().popRoute(deposit);
+    ASSERT_TRUE(waitUntil([&] { return root->findChild<SessionAmountSheet*>() == nullptr; }));
+    root->navigator().messages().removeCurrentSnackBar();
+    find("cashRegisterWithdrawal")->click(); // held: told, no sheet
+    ASSERT_TRUE(waitUntil([&] { return root->navigator().messages().current() != nullptr; }));
+    expectOnlyTheLanguage("register_held");
+    UnsettledWrites::instance().removeAll();
+    root->navigator().messages().removeCurrentSnackBar();
+
     // Once no read of the open session is under way, the session is found closed.
     CashRegisterSessionProvider& sessions = root->registry().get<CashRegisterSessionProvider>();
     ASSERT_TRUE(waitUntil([&] { return !sessions.isLoading(); }));
@@ -177,6 +211,17 @@ TEST_P(EveryScreenLanguageTest, ThePointOfSalesTabsAndTheRegistersSheets)
     QCoro::waitFor(sessions.loadSession());
     ASSERT_TRUE(waitUntil([&] { return shown("cashRegisterOpen"); }));
     ASSERT_NO_FATAL_FAILURE(walkSheetOf<CashCountSheet>("cashRegisterOpen", "register_opening"));
+
+    // An opening whose answer is lost, and the session then unreadable: not confirmed.
+    backend->on("POST", kApi + QStringLiteral("CashRegisterSession/OpenSession")).closeWithoutAnswer();
+    backend->on("GET", kApi + QStringLiteral("CashRegisterSession/GetCurrentSession")).closeWithoutAnswer();
+    find("cashRegisterOpen")->click();
+    CashCountSheet* count = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (count = root->findChild<CashCountSheet*>()) && count->isVisible(); }));
+    find("cashCount_10000Plus")->click();
+    find("cashCountValidate")->click();
+    ASSERT_TRUE(waitUntil([&] { return count->isUnconfirmed() && !count->isSubmitting(); }));
+    expectOnlyTheLanguage("register_opening_unconfirmed");
 }
 
 TEST_P(EveryScreenLanguageTest, TheTicketingAndTheRestaurantTabs)
@@ -262,6 +307,86 @@ TEST_P(EveryScreenLanguageTest, TheSignInThePaymentPagesTheCashiersDeskAndThePri
     unawaited(root->navigator().showModal(wizard, RouteKind::bottomSheet, options));
     ASSERT_TRUE(waitUntil([&] { return wizard->isVisible(); }));
     expectOnlyTheLanguage("printer_wizard", wizard);
+}
+
+TEST_P(EveryScreenLanguageTest, TheCatalogueEditPagesAndTheDetailPages)
+{
+    editSignedIn([&](ResultModel& record) {
+        record.permissions = std::make_shared<const QStringList>(QStringList{
+            QStringLiteral("MOB.Product.Edit"), QStringLiteral("MOB.Category.Edit"), QStringLiteral("MOB.Customer.Edit"),
+            QStringLiteral("MOB.Sale.Cancel"), QStringLiteral("MOB.Sale.CancelBeyondDelay"), QStringLiteral("MOB.Sale.Print")});
+    });
+    backend->on("GET", kApi + QStringLiteral("BeneficiaryUnit"))
+        .reply(200, R"([{"id":"U-1","code":"KG","value":"Kilo","isDecimal":true},{"id":"U-2","code":"PCS","value":"Piece","isDecimal":false}])");
+    backend->on("GET", kApi + QStringLiteral("Products/GetConsigneModuleActive")).reply(200, R"({"active":true})");
+    backend->on("GET", kApi + QStringLiteral("Products/GetConsigneContainers"))
+        .reply(200, R"([{"productId":"C-1","name":"Crate","consigneAmount":500}])");
+    ASSERT_NO_FATAL_FAILURE(makeRoot());
+    openMain(BeneficiaryType::pos);
+
+    // Records handed to a page by the list it was opened from: their words are data.
+    QStringList records;
+    const auto record = [&records](const char* json) {
+        records << QString::fromUtf8(json);
+        return rec::Json::parse(json);
+    };
+    const auto openPage = [&](QWidget* page, const char* step, const std::function<bool()>& loaded) {
+        unawaited(root->navigator().push(page));
+        ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == page && page->isVisible() && loaded() && settled(page); }))
+            << step;
+        LanguageWalk::expectOnlyTheLanguage(step, nullptr, {}, records + QStringList{QrCodeScannerScreen::kPrefix});
+        root->navigator().popRoute(page);
+        ASSERT_TRUE(waitUntil([&] { return root->navigator().currentPage() == main; })) << step;
+    };
+
+    auto* product = new EditProductScreen(ProductModel::fromMap(record(
+        R"({"productid":"P-1","name":"Rice","reference":"10001","sellingprice":1500,"coastPrice":1000,"quantity":10,)"
+        R"("beneficiaryUnitId":"U-2","beneficiaryUnitCode":"PCS","beneficiaryUnitValue":"Piece","isDecimal":false,)"
+        R"("containerProductId":"C-1","containerProductName":"Crate"})")));
+    ASSERT_NO_FATAL_FAILURE(openPage(product, "edit_product", [&] { return product->finishedLoads() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(openPage(new EditCategoryScreen(ProductCategoryModel::fromMap(record(
+                                         R"({"productcategorycode":"DRK","name":"Drinks","description":"Cold drinks","istop":true})"))),
+                                     "edit_category", [] { return true; }));
+    const char* customer = R"({"customerid":"C-1","firstname":"Kofi","name":"Mensah","tel1":"+22890123456","gendercode":"M",)"
+                           R"("email1":"kofi@mail.tg","address":"Tokoin","dateofbirth":"1990-12-16T00:00:00",)"
+                           R"("loyaltyCardAssignment":[{"balance":1500,"points":12,)"
+                           R"("loyaltycard":{"loyaltycardid":"L-1","reference":"LC-7","points":12,"balance":1500}}]})";
+    ASSERT_NO_FATAL_FAILURE(openPage(new MyCustomerDetail(CustomerModel::fromMap(record(customer))), "customer_details", [] { return true; }));
+    ASSERT_NO_FATAL_FAILURE(openPage(new EditCustomerScreen(CustomerModel::fromMap(record(customer))), "edit_customer", [] { return true; }));
+
+    // A sale of the seller report: a gift line, a payment; a cash-in; a subscription sale.
+    ASSERT_NO_FATAL_FAILURE(openPage(
+        new SaleReportDetailScreen(SaleHistoryModel::fromMap(record(
+            R"({"saleId":"S-9","reference":"10000009","referenceTicket":"10000009","date":"2026-12-16T10:05:00",)"
+            R"("totalAmount":3000,"totalPaid":2000,"remainingAmount":1000,"isGift":true,"status":"Valid","statusCode":"01",)"
+            R"("salesProducts":[{"quantity":2,"productAmount":1500,"sellingprice":1500,"productId":"P-1","productName":"Rice",)"
+            R"("isGift":true}],"beneficiaryTransactions":[{"beneficiaryTransactionId":"BT-9","amount":2000,"method":"Cash",)"
+            R"("transactionstatus":"01","transactionstatusString":"Valid","reference":"PAY-9","transactiondate":"2026-12-16T10:06:00"}]})"))),
+        "sale_report_detail", [] { return true; }));
+    const char* cashIn = R"({"reference":"CI-1","transactiondate":"2026-12-14T09:05:00","amount":1500,"number":"90011122",)"
+                         R"("operator":"Flooz","transactionstatus":"02"})";
+    ASSERT_NO_FATAL_FAILURE(openPage(new CashInDetailsScreen(TransactionModel::fromMap(record(cashIn))), "cash_in_details", [] { return true; }));
+    ASSERT_NO_FATAL_FAILURE(openPage(
+        new SubscriptionDetailsScreen(SubscriptionHistoryModel::fromMap(record(
+            R"({"reference":"SU-1","transactiondate":"2026-12-10T08:00:00","amount":3000,"number":"91","transactionstatus":"01",)"
+            R"("beneficiarySubscriptionMds":[{"paymentdate":"2026-12-13T14:07:09","subscriptionName":"Gold","periodeString":"Monthly",)"
+            R"("amount":1000}]})"))),
+        "subscription_details", [] { return true; }));
+
+    // A ticket sale's tickets.
+    backend->on("GET", kSales + QStringLiteral("GetBeneficiarySalesDetail/TS-1"))
+        .reply(200, R"({"salesEventTickets":[{"name":"Standard","eventName":"Jazz Night","eventDateStart":"2026-12-20T20:00:00",)"
+                    R"("eventDateEnd":"2026-12-21T02:00:00","date":"2026-12-15T09:30:00","reference":"TK-1","status":"Valid",)"
+                    R"("quantity":2,"sellingprice":5000,"ticketAmount":0,"saleStatus":"01"}],)"
+                    R"("eventTicketSalestatusHistories":[],"totalAmount":10000})");
+    auto* tickets = new TicketingSaleDetailsScreen(
+        appOwners(), TicketOrderHistoryModel::fromMap(record(
+                         R"({"eventTicketSaleId":"TS-1","eventId":"EV-1","beneficiaryName":"Demo Shop","eventName":"Jazz Night",)"
+                         R"("reference":"R1","status":"Valid","code":"01","date":"2026-12-15T14:05:00"})")));
+    ASSERT_NO_FATAL_FAILURE(openPage(tickets, "ticket_sale_details", [&] {
+        auto* list = tickets->findChild<QListView*>();
+        return list && list->model() && list->model()->rowCount() > 0;
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguagesAndThePseudoLanguage, EveryScreenLanguageTest, ::testing::Values("fr", "en", "pseudo"));

@@ -41,12 +41,13 @@ void LanguageWalk::expectOnlyTheLanguage(const char* step, QWidget* top, std::sp
     QCoreApplication::processEvents();
     QWidget* screen = top ? top : &root->navigator();
     const QStringList shown = shownTexts(screen);
-    QStringList wrong;
+    const QStringList painted = paintedTexts(screen);
+    QStringList wrong = danglingParts(shown, true) + danglingParts(painted, false);
     if (pseudo()) {
         const QSet<QString> words = dataWords(*backend, data);
-        wrong = unmarkedTexts(shown, words) + unmarkedPaintedTexts(paintedTexts(screen), words);
+        wrong += unmarkedTexts(shown, words) + unmarkedPaintedTexts(painted, words);
     } else {
-        wrong = foreignTexts(shown, language(), pairs);
+        wrong += foreignTexts(shown + painted, language(), pairs);
     }
     EXPECT_TRUE(wrong.isEmpty()) << step << " in " << GetParam() << ":\n  " << wrong.join(QStringLiteral("\n  ")).toStdString();
     if (!pseudo())

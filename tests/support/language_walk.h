@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 
 // A walk of screens in French, in English and in the test run's pseudo-language ("fr", "en",
-// "pseudo"): in a language, no text of the other one is shown (and the pictures are kept); in the
-// pseudo-language, every text shown comes from the catalogue or is data.
+// "pseudo"): in a language, no text of the other one is shown or painted, nor a date in the other
+// language's order (and the pictures are kept); in the pseudo-language, every text shown or
+// painted comes from the catalogue or is data; in all three, no text shows a part left empty.
 class LanguageWalk : public SellScreenFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void TearDown() override;

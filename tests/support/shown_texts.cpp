@@ -7,6 +7,7 @@
 #include "support/test_backend.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,10 +20,31 @@
 #include <functional>
 #include <optional>
 
+namespace {
+
+// The display and tooltip texts of the model's rows under parent, their children too (a tree).
+void addRowTexts(const QAbstractItemModel& model, const QModelIndex& parent, const std::function<void(const QString&)>& add)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            const QModelIndex index = model.index(row, column, parent);
+            for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+                const QVariant value = index.data(role);
+                if (value.canConvert<QString>() && value.typeId() != QMetaType::Bool)
+                    add(value.toString());
+            }
+            if (column == 0 && model.hasChildren(index))
+                addRowTexts(model, index, add);
+        }
+    }
+}
+
+} // namespace
+
 QStringList shownTexts(QWidget* top)
 {
     QStringList texts;
-    const auto add = [&texts](const QString& text) {
+    const std::function<void(const QString&)> add = [&texts](const QString& text) {
         if (!text.trimmed().isEmpty())
             texts << text;
     };
@@ -48,6 +70,8 @@ QStringList shownTexts(QWidget* top)
         else if (auto* tabs = qobject_cast<QTabBar*>(widget))
             for (int i = 0; i < tabs->count(); ++i)
                 add(tabs->tabText(i));
+        else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && view->model())
+            addRowTexts(*view->model(), view->rootIndex(), add);
     }
     return texts;
 }
@@ -165,7 +189,27 @@ QStringList foreignTexts(const QStringList& texts, const QString& language, std:
         }
         if (language == QLatin1String("en") && french.match(text).hasMatch())
             found << text;
+        // A date: in English the month comes first, in French the day.
+        static const QRegularExpression date(QStringLiteral("(?<![\\d/])(\\d{1,2})/(\\d{1,2})/(\\d{2,4})(?![\\d/])"));
+        for (auto match = date.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch each = match.next();
+            const int second = each.captured(language == QLatin1String("en") ? 1 : 2).toInt();
+            if (second > 12)
+                found << text + QStringLiteral("  [") + each.captured(0) + QStringLiteral(" in the other language's order]");
+        }
     }
+    found.removeDuplicates();
+    return found;
+}
+
+QStringList danglingParts(const QStringList& texts, bool wholeTexts)
+{
+    static const QRegularExpression emptyBrackets(QStringLiteral("\\(\\s*\\)"));
+    static const QRegularExpression endSeparator(QStringLiteral("(^\\s*[,\u2022\u00B7]|[,\u2022\u00B7]\\s*$)"));
+    QStringList found;
+    for (const QString& text : texts)
+        if (emptyBrackets.match(text).hasMatch() || (wholeTexts && endSeparator.match(text).hasMatch()))
+            found << text;
     found.removeDuplicates();
     return found;
 }

@@ -14,7 +14,9 @@ class TestBackend;
 // in the test run's pseudo-language) or that belong to the other language.
 
 // What the widgets under `top` that are shown with it say: texts, tooltips, placeholders, the
-// items of drop-down lists and the names of tabs.
+// items of drop-down lists, the names of tabs, and what the lists and grids give of each of their
+// rows (their display and tooltip texts: what a row is read as, also when it is painted by a
+// delegate or scrolled out of sight).
 QStringList shownTexts(QWidget* top);
 
 // The words of the backend's replies (every text of their JSON, or the reply itself), of the
@@ -37,5 +39,11 @@ struct TextPair {
 };
 
 // The texts among `texts` that hold the other language's text of a pair (as whole words), or, in
-// English, a French accented letter.
+// English, a French accented letter; and the dates written in the other language's order (a day
+// past 12 before the month in English, after it in French).
 QStringList foreignTexts(const QStringList& texts, const QString& language, std::span<const TextPair> pairs = {});
+
+// The texts among `texts` built from parts one of which was empty: empty brackets ("Demo Shop ()"),
+// a separator at either end ("Jazz Night, ", " • mail"). With `wholeTexts` false (texts as
+// painted, where a text drawn over several lines comes in pieces) only empty brackets.
+QStringList danglingParts(const QStringList& texts, bool wholeTexts);

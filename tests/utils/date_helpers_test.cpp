@@ -42,3 +42,22 @@ TEST(DateHelpers, AnUnreadableTextFailsWithAFormatErrorNamingIt)
         EXPECT_NE(std::string(error.what()).find("05/03/2024"), std::string::npos);
     }
 }
+
+// What every screen shows of a moment follows its language: the day before the month in French,
+// after it in English, and the hour as each language writes it.
+TEST(DateHelpers, AMomentIsShownInTheOrderOfTheScreensLanguage)
+{
+    const struct {
+        QDateTime moment;
+        const char* french;
+        const char* english;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 16), QTime(9, 7)), "16/12/2026 09:07", "12/16/2026 9:07\u202FAM"},
+        {QDateTime(QDate(2024, 3, 5), QTime(21, 30)), "05/03/2024 21:30", "3/5/2024 9:30\u202FPM"},
+        {QDateTime(), "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownDateTime(c.moment, QStringLiteral("fr")), QString::fromUtf8(c.french));
+        EXPECT_EQ(shownDateTime(c.moment, QStringLiteral("en")), QString::fromUtf8(c.english));
+    }
+}

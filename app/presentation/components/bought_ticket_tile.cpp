@@ -16,6 +16,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/qr_code.h"
 #include "app/utils/unawaited.h"
+#include "app/presentation/components/title_parts.h"
 #include "platform/share_sheet.h"
 
 #include <QAbstractItemView>
@@ -130,7 +131,7 @@ QString BoughtTicketTile::soldOnText(const TicketOrderDetailItemModel& ticket, c
 {
     const LanguageTexts texts{language};
     return Texts::soldOn(texts.textLanguage()) + QStringLiteral(": ")
-           + eventDateText(ticket.date, QStringLiteral("yMMMEd"), language) + QStringLiteral(" (") + ticket.status + QLatin1Char(')');
+           + withAside(eventDateText(ticket.date, QStringLiteral("yMMMEd"), language), ticket.status);
 }
 
 QRect BoughtTicketTile::showButtonRect(const QRect& row, const QFont& font, const QString& language)

@@ -84,7 +84,8 @@ CustomAppBar::CustomAppBar(const CustomAppBarOptions& options, QWidget* parent)
         setAttribute(Qt::WA_StyledBackground);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The back button and the actions stand clear of the window's edges.
+    row->setContentsMargins(kEdgeMargin, 0, kEdgeMargin, 0);
     row->setSpacing(0);
     row->addWidget(options.showBackBtn ? new BackButton : emptyBox(kSideBoxWidth), 0, Qt::AlignVCenter);
     row->addSpacing(kGap);

@@ -40,13 +40,15 @@ struct CustomAppBarOptions {
 };
 
 // The screens' top bar: the back button (or an empty box 40 wide) at the left, the title
-// centred, the actions (or an empty box 40 wide) at the right, so the title stays centred.
+// centred, the actions (or an empty box 40 wide) at the right, so the title stays centred; 8 clear
+// of the window's edges on both sides.
 class CustomAppBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 56;
     static constexpr int kSideBoxWidth = 40;
     static constexpr int kGap = 3;
+    static constexpr int kEdgeMargin = 8;
 
     CustomAppBar(const CustomAppBarOptions& options, QWidget* parent = nullptr);
     bool isTransparent() const { return m_transparent; }

@@ -2,12 +2,13 @@
 
 #include "app/presentation/components/tile_painting.h"
 #include "app/presentation/screens/catalogue/management_tile.h"
+#include "app/config/app_texts.h"
 
 #include <QPainter>
 
 QString PosServicePackageTile::countText(const ServicePackageSummary& summary)
 {
-    return QStringLiteral("Services: ") + QString::number(summary.serviceCount);
+    return Texts::servicesColon() + QString::number(summary.serviceCount);
 }
 
 void PosServicePackageTile::paint(QPainter& painter, const QRect& rect, const ServicePackageSummary& summary,

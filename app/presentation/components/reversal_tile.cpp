@@ -5,6 +5,7 @@
 #include "app/presentation/components/theme_brightness.h"
 #include "app/utils/locale_format.h"
 #include "app/utils/num_format.h"
+#include "app/presentation/components/title_parts.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -86,7 +87,7 @@ QVariant ReversalListModel::data(const QModelIndex& index, int role) const
 
 QString ReversalTile::titleLine(const ReversalModel& reversal)
 {
-    return reversal.beneficiaryName + QStringLiteral(" (") + reversal.beneficiaryNumber + QLatin1Char(')');
+    return withAside(reversal.beneficiaryName, reversal.beneficiaryNumber);
 }
 
 QString ReversalTile::dateLine(const ReversalModel& reversal, const QString& language)
@@ -94,7 +95,7 @@ QString ReversalTile::dateLine(const ReversalModel& reversal, const QString& lan
     const QDateTime moment = QDateTime::fromString(reversal.dateRevesal.trimmed(), Qt::ISODateWithMs);
     const QString when = moment.isValid() ? LocaleFormat::dateTime(moment, QStringLiteral("yMMMd"), QStringLiteral("jms"), language)
                                           : reversal.dateRevesal;
-    return when + QStringLiteral(" (") + reversal.reversalstatus + QLatin1Char(')');
+    return withAside(when, reversal.reversalstatus);
 }
 
 QString ReversalTile::amountText(const ReversalModel& reversal)

@@ -300,7 +300,7 @@ void SelectedProductPackageDelegate::paint(QPainter* painter, const QStyleOption
         p.setPen(kGrey);
         const QFontMetrics metrics(small);
         p.drawText(QRect(left, y + 2, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(QStringLiteral("Ref: ") + row->product.reference, Qt::ElideRight, width));
+                   metrics.elidedText(Texts::refColon() + row->product.reference, Qt::ElideRight, width));
     }
     if (!(row->isSelected && state._editing)) {
         const QRect line = fieldsRect(option.rect).adjusted(0, 0, width - fieldsRect(option.rect).width(), 0);

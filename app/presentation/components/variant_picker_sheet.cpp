@@ -79,11 +79,11 @@ public:
             grey.setAlphaF(0.6);
             p->setPen(grey);
             p->drawText(QRectF(inner.left(), inner.center().y(), nameBox.width(), inner.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                        QStringLiteral("Stock : ") + QString::number(variant->quantity.toDouble(), 'g', 15));
+                        Texts::stockColon() + QString::number(variant->quantity.toDouble(), 'g', 15));
         } else {
             p->setPen(QColor(0xE5, 0x39, 0x35));
             p->drawText(QRectF(inner.left(), inner.center().y(), nameBox.width(), inner.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                        QString::fromUtf8("Épuisé"));
+                        Texts::soldOut2());
         }
         p->setFont(priceFont);
         p->setPen(kBrand);

@@ -197,7 +197,7 @@ QCoro::Task<> AccountScreen::chooseWindowsCodeTable(QString table)
     if (!self)
         co_return;
     scheduleBuild();
-    snackBar(this, QStringLiteral("Codepage: ") + table);
+    snackBar(this, Texts::codepageColon() + table);
 }
 
 QCoro::Task<> AccountScreen::printWindowsTestTicket()

@@ -188,8 +188,7 @@ QString WelcomeScreen::getCurrentLangCode() const
 
 QString WelcomeScreen::getTagline() const
 {
-    return getCurrentLangCode() == QLatin1String("fr") ? QStringLiteral("La plateforme #1 pour gérer votre commerce en Afrique.")
-                                                       : QStringLiteral("The #1 platform to manage your business in Africa.");
+    return Texts::theNo1PlatformToManageYour(getCurrentLangCode() == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english);
 }
 
 void WelcomeScreen::retranslate()

@@ -67,7 +67,7 @@ CashierSaleDetailSheet::CashierSaleDetailSheet(CashierSaleItem sale, Actions act
     titleLabel()->setFont(bold);
     QVBoxLayout* column = content();
     column->addWidget(row(Texts::seller(), m_sale.sellerName.value_or(QStringLiteral("-")), QStringLiteral("cashierSheetSeller")));
-    column->addWidget(row(QStringLiteral("Date"), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
+    column->addWidget(row(Texts::dateAlone(), _date(m_sale.date), QStringLiteral("cashierSheetDate")));
     column->addWidget(row(Texts::total(), NumFormat::money(m_sale.totalAmount.toDouble()),
                           QStringLiteral("cashierSheetTotal")));
     column->addWidget(row(Texts::status(), m_sale.isCashedIn ? Texts::cashedIn() : Texts::pending(),

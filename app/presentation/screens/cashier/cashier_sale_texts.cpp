@@ -2,6 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
+#include "app/utils/date_helpers.h"
 #include "app/utils/num_format.h"
 
 #include <cmath>
@@ -17,11 +18,7 @@ QString _date(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return {};
-    const QDate day = date->date();
-    const QTime time = date->time();
-    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    return two(day.day()) + QLatin1Char('/') + two(day.month()) + QLatin1Char('/') + QString::number(day.year())
-           + QLatin1Char(' ') + two(time.hour()) + QLatin1Char(':') + two(time.minute());
+    return shownDateTime(QDateTime(date->date(), date->time()));
 }
 
 QString cardTitle(const CashierSaleItem& sale)
@@ -32,9 +29,9 @@ QString cardTitle(const CashierSaleItem& sale)
 QString _shareText(const CashierSaleItem& sale)
 {
     return QStringList{Texts::sale() + sale.saleReference.value_or(QString()),
-                       QStringLiteral("Date: ") + _date(sale.date),
-                       QStringLiteral("Vendeur: ") + sale.sellerName.value_or(QStringLiteral("-")),
-                       QStringLiteral("Total: ") + _money(sale.totalAmount.toDouble())}
+                       Texts::dateColon() + _date(sale.date),
+                       Texts::sellerColon() + sale.sellerName.value_or(QStringLiteral("-")),
+                       Texts::total2() + _money(sale.totalAmount.toDouble())}
         .join(QLatin1Char('\n'));
 }
 

@@ -8,13 +8,14 @@
 
 #include <optional>
 
-// The cashier desk's texts of a sale, French only.
+// The cashier desk's texts of a sale, in the language in force.
 namespace CashierSaleTexts {
 
 // An amount in whole francs, rounded, in the one money form without its label: 7500.4 reads
 // "7 500".
 QString _money(double amount);
-// dd/MM/yyyy HH:mm from the date's own fields (no time-zone change); empty without a date.
+// The day and time as the screens show them (shownDateTime), from the date's own fields (no
+// time-zone change); empty without a date.
 QString _date(const std::optional<QDateTime>& date);
 // "Réf. " and the reference, "—" without one.
 QString cardTitle(const CashierSaleItem& sale);

@@ -1,3 +1,4 @@
+#include "app/utils/date_helpers.h"
 #include "app/presentation/screens/catalogue/customer_form_rules.h"
 
 #include "app/config/app_localizations.h"
@@ -55,7 +56,7 @@ std::optional<QString> checkRequiredEmail(const QString& typed)
 
 QString shownDate(const QDate& date)
 {
-    return QStringLiteral("%1/%2/%3").arg(date.day(), 2, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.year());
+    return shownDay(date);
 }
 
 QString sentDate(const QDate& date)

@@ -25,7 +25,8 @@ std::optional<QString> checkOptionalEmail(const QString& typed);
 std::optional<QString> checkRequiredEmail(const QString& typed);
 QString invalidEmail();
 
-// 05/03/1990 on screen, 1990-03-05 in requests.
+// The day as the screens show days (05/03/1990 in French, 3/5/1990 in English); 1990-03-05 in
+// requests.
 QString shownDate(const QDate& date);
 QString sentDate(const QDate& date);
 

@@ -40,7 +40,7 @@ EditCategoryScreen::EditCategoryScreen(ProductCategoryModel category, QWidget* p
     column->addWidget(_descriptionController);
     column->addWidget(formCard(QStringLiteral("editCategoryFlags"),
                                {switchRow(QStringLiteral("editCategoryIsTopRow"), Texts::mainCategory(), std::nullopt, _isTop),
-                                switchRow(QStringLiteral("editCategoryIsActiveRow"), QStringLiteral("Active"), std::nullopt, _isActive)}));
+                                switchRow(QStringLiteral("editCategoryIsActiveRow"), Texts::activeSwitch(), std::nullopt, _isActive)}));
     finish();
     setWriteTarget(CatalogueUpdate::categoryTarget(m_category.categoryCode));
 }

@@ -172,7 +172,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
     column->addWidget(_buildUnitPicker());
     column->addWidget(formCard(QStringLiteral("editProductFlags"),
                                {switchRow(QStringLiteral("editProductSellableRow"), Texts::sellable(), std::nullopt, m_isSellable),
-                                switchRow(QStringLiteral("editProductServiceRow"), QStringLiteral("Service"), std::nullopt, m_isService)}));
+                                switchRow(QStringLiteral("editProductServiceRow"), Texts::serviceSwitch(), std::nullopt, m_isService)}));
     column->addWidget(_buildConsigneSection());
     column->addWidget(_buildParentSection());
     finish();

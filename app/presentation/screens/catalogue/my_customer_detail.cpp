@@ -184,7 +184,7 @@ QWidget* loyaltyCard(int index, const LoyaltyCardAssignment& assignment)
         column->addWidget(caption);
         return column;
     };
-    row->addLayout(figure("customerDetailCardPoints", MyCustomerDetail::wholeNumber(assignment.loyaltycard.points), QStringLiteral("PTS")));
+    row->addLayout(figure("customerDetailCardPoints", MyCustomerDetail::wholeNumber(assignment.loyaltycard.points), Texts::pts()));
     auto* divider = new QFrame;
     divider->setFixedSize(1, 40);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(kBrand.name()));

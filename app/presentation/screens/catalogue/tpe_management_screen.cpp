@@ -22,6 +22,7 @@
 #include "app/data/permissions.h"
 #include "app/utils/unawaited.h"
 #include "app/data/signed_in_session.h"
+#include "app/presentation/components/title_parts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,7 +50,7 @@ constexpr int kSwitchHeight = 24;
 
 QString tpeText(const TpeModel& tpe)
 {
-    return TpeCardDelegate::title(tpe) + QStringLiteral(", ") + tpe.role.value_or(QString());
+    return joinedParts({TpeCardDelegate::title(tpe), tpe.role.value_or(QString())}, QStringLiteral(", "));
 }
 
 void paintCardSymbol(QPainter& p, const QRectF& box, const QColor& color)

@@ -99,7 +99,7 @@ void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const Transac
 {
     auto* dateRow = new QHBoxLayout;
     dateRow->addStretch(1);
-    dateRow->addWidget(styledLabel(QStringLiteral("detailsDateLabel"), 14, QFont::Normal, std::nullopt, QStringLiteral("Date: ")));
+    dateRow->addWidget(styledLabel(QStringLiteral("detailsDateLabel"), 14, QFont::Normal, std::nullopt, Texts::dateColon()));
     dateRow->addWidget(styledLabel(QStringLiteral("detailsDate"), 14, QFont::Bold, std::nullopt,
                                    HistoryTexts::detailsWhen(transaction.transactiondate)));
     dateRow->addStretch(1);
@@ -108,7 +108,7 @@ void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const Transac
 
     const QString reference = transaction.reference.value_or(QString());
     auto* referenceRow = new QHBoxLayout;
-    referenceRow->addWidget(styledLabel(QStringLiteral("detailsReferenceLabel"), 14, QFont::Normal, std::nullopt, QStringLiteral("Ref: ")));
+    referenceRow->addWidget(styledLabel(QStringLiteral("detailsReferenceLabel"), 14, QFont::Normal, std::nullopt, Texts::refColon()));
     QLabel* value = styledLabel(QStringLiteral("detailsReference"), 14, QFont::Bold, std::nullopt, reference);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     referenceRow->addWidget(value, 1);
@@ -128,9 +128,9 @@ void CashInDetailsScreen::addTransactionBlock(QVBoxLayout* column, const Transac
     column->addWidget(valueRow(QStringLiteral("detailsOperator"),
                                Texts::operatorText() + QStringLiteral(": "),
                                transaction.operatorName.value_or(QString())));
-    column->addWidget(valueRow(QStringLiteral("detailsTotal"), QStringLiteral("Total: "),
+    column->addWidget(valueRow(QStringLiteral("detailsTotal"), Texts::total2(),
                                saleAmountText(transaction.amount.toDouble())));
-    column->addWidget(valueRow(QStringLiteral("detailsStatus"), QStringLiteral("Status: "),
+    column->addWidget(valueRow(QStringLiteral("detailsStatus"), Texts::statusColon2(),
                                HistoryTexts::transactionStatusLabel(transaction.transactionstatus)));
 }
 

@@ -222,7 +222,7 @@ void FinanceHistoryTab::present()
                          + historyShortDate(_startDate));
     m_endDate->setText(Texts::endDate() + QStringLiteral(": ") + historyShortDate(_endDate));
 
-    m_count->setText(QString::number(_finances.size()) + QStringLiteral(" transactions"));
+    m_count->setText(Texts::transactionsCount().arg(_finances.size()));
     m_balance->setVisible(_summary.has_value() || m_summaryFailed);
     if (_summary)
         m_balance->setText(Texts::balance() + NumFormat::money(_summary->balance.toDouble())

@@ -1,5 +1,7 @@
 #include "app/presentation/screens/history/finance_list_model.h"
 
+#include "app/config/app_texts.h"
+#include "app/presentation/components/title_parts.h"
 #include "app/presentation/screens/history/sale_list_model.h"
 #include "app/utils/num_format.h"
 
@@ -29,7 +31,7 @@ QVariant FinanceListModel::data(const QModelIndex& index, int role) const
     const BeneficiaryFinanceModel& finance = m_finances[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case TitleRole: return finance.type + QStringLiteral(" - ") + finance.category.value_or(QStringLiteral("Caisse"));
+    case TitleRole: return joinedParts({finance.type, finance.category.value_or(Texts::cashRegister())}, QStringLiteral(" - "));
     case WhenRole: return SaleListModel::whenText(finance.date);
     case DescriptionRole: return finance.description.value_or(QString());
     case LocationRole: return finance.storageLocationName.value_or(QString());

@@ -360,7 +360,7 @@ QString prettyPaymentMethod(const QString& text)
 {
     const QString key = text.trimmed().toLower();
     if (key == QLatin1String("bankcard") || key == QLatin1String("cheque"))
-        return QStringLiteral("Chèque");
+        return Texts::cheque();
     return text;
 }
 

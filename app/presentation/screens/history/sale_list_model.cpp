@@ -44,7 +44,7 @@ const SaleListModel::RowTexts& SaleListModel::textsOf(int row) const
         return *kept;
     const SaleHistoryModel sale = m_sales->at(size_t(row));
     const SaleRows::Row& figures = m_sales->row(size_t(row));
-    auto* texts = new RowTexts{QStringLiteral("Ref: ") + sale.reference, whenText(sale.date),
+    auto* texts = new RowTexts{Texts::refColon() + sale.reference, whenText(sale.date),
                             Texts::amount() + QStringLiteral(": ")
                                 + saleAmountText(figures.total),
                             m_plainAmounts ? QString() : paymentLabel(sale), figures.status};

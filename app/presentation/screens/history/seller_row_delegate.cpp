@@ -1,6 +1,7 @@
 #include "app/presentation/screens/history/seller_row_delegate.h"
 
 #include "app/config/app_colors.h"
+#include "app/presentation/components/title_parts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,12 +24,12 @@ QString SellerRowDelegate::avatarText(const CaissierModel& seller)
 
 QString SellerRowDelegate::title(const CaissierModel& seller)
 {
-    return seller.firstName + QLatin1Char(' ') + seller.lastName;
+    return joinedParts({seller.firstName, seller.lastName}, QStringLiteral(" "));
 }
 
 QString SellerRowDelegate::subtitle(const CaissierModel& seller)
 {
-    return QStringLiteral("ID: ") + seller.login + QStringLiteral(" • ") + seller.email;
+    return joinedParts({QStringLiteral("ID: ") + seller.login, seller.email}, QStringLiteral(" • "));
 }
 
 QString SellerRowDelegate::text(const CaissierModel& seller)

@@ -1,3 +1,4 @@
+#include "app/utils/date_helpers.h"
 #include "app/presentation/screens/history/subscription_details_screen.h"
 
 #include "app/config/app_localizations.h"
@@ -32,7 +33,7 @@ QWidget* subscriptionBox(const SubscriptionModel& line, int index)
     lines->setSpacing(4);
     lines->addWidget(boxLine(QStringLiteral("subscriptionAmount"), Texts::amount() + QStringLiteral(": "),
                              saleAmountText(line.amount.toDouble())));
-    lines->addWidget(boxLine(QStringLiteral("subscriptionDate"), QStringLiteral("Date: "),
+    lines->addWidget(boxLine(QStringLiteral("subscriptionDate"), Texts::dateColon(),
                              SubscriptionDetailsScreen::paymentDateText(line.paymentdate)));
     lines->addWidget(boxLine(QStringLiteral("subscriptionName"), Texts::name() + QStringLiteral(": "),
                              line.subscriptionName));
@@ -45,7 +46,7 @@ QWidget* subscriptionBox(const SubscriptionModel& line, int index)
 QString SubscriptionDetailsScreen::paymentDateText(const QString& text)
 {
     const std::optional<QDateTime> moment = HistoryTexts::writtenDateTime(text);
-    return moment ? moment->toString(QStringLiteral("MM/dd/yy HH:mm:ss")) : text;
+    return moment ? shownDateTime(*moment) : text;
 }
 
 SubscriptionDetailsScreen::SubscriptionDetailsScreen(SubscriptionHistoryModel sale, QWidget* parent)

@@ -22,7 +22,7 @@ QVariant TransactionListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= int(m_records.size()))
         return {};
     const TransactionModel& transaction = m_records[size_t(index.row())].transaction;
-    const QString title = transaction.reference ? QStringLiteral("Ref: ") + *transaction.reference : QString();
+    const QString title = transaction.reference ? Texts::refColon() + *transaction.reference : QString();
     switch (role) {
     case TitleRole: return title;
     case WhenRole: return HistoryTexts::when(transaction.transactiondate);

@@ -20,6 +20,7 @@
 #include "app/utils/num_format.h"
 #include "app/utils/unawaited.h"
 #include "app/data/signed_in_session.h"
+#include "app/presentation/components/title_parts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -287,8 +288,7 @@ void OrdersScreen::retranslate()
     for (const OrdersTabKind& kind : OrdersTabKind::all())
         _tabCtrl->setTabText(kind.index, kind.title());
     if (signedInRecord()) {
-        m_merchant->setText(signedInRecord()->beneficiaryName.value_or(QString()) + QStringLiteral(" (")
-                            + signedInRecord()->address.value_or(QString()) + QStringLiteral(")"));
+        m_merchant->setText(withAside(signedInRecord()->beneficiaryName.value_or(QString()), signedInRecord()->address.value_or(QString())));
     }
     m_merchant->setVisible(signedInRecord().has_value());
 }

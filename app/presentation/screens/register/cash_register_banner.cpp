@@ -1,5 +1,6 @@
 #include "app/presentation/screens/register/cash_register_banner.h"
 
+#include "app/presentation/components/active_theme.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
 #include "app/presentation/components/painted_icons.h"
@@ -161,7 +162,8 @@ void CashRegisterBanner::redraw()
         m_text->setText(Texts::cashRegisterSessionNotCheckedThe());
     QPalette palette = m_text->palette();
     // The dark shade of the state's colour; on a dark screen the colour itself, which reads better.
-    const bool darkScreen = this->palette().color(QPalette::Window).lightness() < 128;
+    // The theme in force, set before its palette and style sheet reach the widgets.
+    const bool darkScreen = activeTheme().isNight();
     palette.setColor(QPalette::WindowText, darkScreen ? (open ? kOpenGreen : kClosedOrange) : (open ? kOpenGreenDark : kClosedOrangeDark));
     m_text->setPalette(palette);
     m_icon->setPixmap(bandIcon(open ? BandSymbol::checkCircle : BandSymbol::info, open ? kOpenGreen : kClosedOrange, 20)

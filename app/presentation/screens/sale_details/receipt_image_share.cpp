@@ -151,7 +151,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     if (!in.address.isEmpty())
         centred("receiptPictureAddress", in.address, 11.5, QFont::Normal);
     if (!in.telephone.isEmpty())
-        centred("receiptPictureTelephone", QStringLiteral("Tel : ") + in.telephone, 11.5, QFont::Normal);
+        centred("receiptPictureTelephone", Texts::telColon(textLanguage) + in.telephone, 11.5, QFont::Normal);
     column->addSpacing(3);
     if (in.notCashedIn)
         centred("receiptPictureNotCashedIn", Texts::notCashedIn(textLanguage), 15.5, QFont::ExtraBold);
@@ -181,7 +181,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     totals->setColumnStretch(1, 1);
     totals->setColumnStretch(2, 1);
     const std::tuple<const char*, QString, double> amounts[] = {
-        {"receiptPictureTotal", QStringLiteral("Total : "), in.total},
+        {"receiptPictureTotal", Texts::totalColon(textLanguage), in.total},
         {"receiptPicturePaid", Texts::paid(textLanguage) + QStringLiteral(" : "), in.paid},
         {"receiptPictureRemaining", Texts::remaingToPay(textLanguage) + QStringLiteral(" : "), in.remaining},
     };

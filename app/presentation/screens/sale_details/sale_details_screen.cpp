@@ -177,14 +177,14 @@ QString lineText(const SoldProductModel& line)
     }
     const double promo = saleAsDouble(line.promoRate);
     if (promo > 0)
-        text += QStringLiteral("\nPromo: ") + QString::number(qint64(std::round(promo))) + QStringLiteral("%");
+        text += QLatin1Char('\n') + Texts::promoColon() + QString::number(qint64(std::round(promo))) + QStringLiteral("%");
     return text;
 }
 
 QString paymentDate(const QString& text)
 {
     try {
-        return parseDateTimeText(text).toString(QStringLiteral("dd/MM/yy  HH:mm"));
+        return shownDateTime(parseDateTimeText(text));
     } catch (const std::exception&) {
         return text;
     }
@@ -391,7 +391,7 @@ QWidget* SaleDetailsScreen::buildContent()
     header->addLayout(top);
     auto* referenceRow = new QHBoxLayout;
     QLabel* reference = styledLabel(QStringLiteral("saleDetailsReference"), 14, QFont::DemiBold, {},
-                                    QStringLiteral("Ref: ") + sale.reference);
+                                    Texts::refColon() + sale.reference);
     reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
     referenceRow->addWidget(reference);
     auto* copy = new QToolButton;

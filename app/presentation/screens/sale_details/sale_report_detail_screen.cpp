@@ -183,7 +183,7 @@ public:
         const QFontMetrics smallMetrics(small);
         int y = box.top() + nameHeight;
         for (const QString& mark : index.data(kMarksRole).toStringList()) {
-            painter->setPen(mark == QLatin1String("(Cadeau)") ? kOrange : kRed);
+            painter->setPen(mark == Texts::giftMark() ? kOrange : kRed);
             painter->drawText(QRect(box.left(), y, box.width(), smallMetrics.lineSpacing()), Qt::AlignLeft, mark);
             y += smallMetrics.lineSpacing();
         }
@@ -402,7 +402,7 @@ QWidget* SaleReportDetailScreen::buildContent()
     m_cancelButton = nullptr;
     if (!m_sale.beneficiaryTransactions.empty()) {
         column->addWidget(styledLabel(QStringLiteral("saleReportDetailPaymentsTitle"), 16, QFont::Bold, {},
-                                      QStringLiteral("Paiements (%1)").arg(m_sale.beneficiaryTransactions.size())));
+                                      Texts::paymentsCount().arg(m_sale.beneficiaryTransactions.size())));
         column->addWidget(paymentsList());
         const bool open = m_sale.statusCode != QLatin1String("02") && m_sale.statusCode != QLatin1String("OFFLINE");
         if (open && SaleCancellation::mayCancel(m_sale, currentLocalDateTime().date())) {
@@ -436,11 +436,11 @@ QWidget* SaleReportDetailScreen::summaryCard()
     rows->setContentsMargins(16, 14, 16, 14);
     rows->setSpacing(8);
     QLabel* reference = styledLabel(QStringLiteral("saleReportDetailReference"), 16, QFont::Bold, {},
-                                    QStringLiteral("Ref: ") + m_sale.reference);
+                                    Texts::refColon() + m_sale.reference);
     reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rows->addWidget(reference);
     rows->addWidget(infoRow(QStringLiteral("saleReportDetailDate"), Texts::date() + dateText(m_sale.date)));
-    rows->addWidget(infoRow(QStringLiteral("saleReportDetailStatus"), QStringLiteral("Statut: ") + m_sale.status,
+    rows->addWidget(infoRow(QStringLiteral("saleReportDetailStatus"), Texts::statusColon() + m_sale.status,
                             m_sale.statusCode == QLatin1String("01") ? kGreen : kRed));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
@@ -456,7 +456,7 @@ QWidget* SaleReportDetailScreen::summaryCard()
                                     remaining, remaining > 0 ? kRed : kGreen), 1);
     rows->addLayout(amounts);
     if (m_sale.isGift) {
-        QLabel* gift = styledLabel(QStringLiteral("saleReportDetailGift"), 12, QFont::Bold, kOrange, QStringLiteral("Cadeau"));
+        QLabel* gift = styledLabel(QStringLiteral("saleReportDetailGift"), 12, QFont::Bold, kOrange, Texts::gift3());
         gift->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 10px; padding: 2px 10px; }").arg(kOrange.name()));
         rows->addWidget(gift, 0, Qt::AlignLeft);
     }
@@ -481,7 +481,7 @@ QWidget* SaleReportDetailScreen::productsTable()
         auto* name = new QStandardItem(line.productName);
         QStringList marks;
         if (line.isGift)
-            marks << QStringLiteral("(Cadeau)");
+            marks << Texts::giftMark();
         if (line.isCancelled)
             marks << Texts::canceled2();
         name->setData(marks, kMarksRole);
@@ -528,9 +528,9 @@ QWidget* SaleReportDetailScreen::paymentsList()
         item->setData(money(saleAsDouble(payment.amount)), kAmountRole);
         QStringList details;
         if (payment.reference)
-            details << QStringLiteral("Ref: ") + *payment.reference;
+            details << Texts::refColon() + *payment.reference;
         details << dateText(payment.transactiondate);
-        details << QStringLiteral("Statut: ") + payment.transactionstatusString.value_or(QStringLiteral("-"));
+        details << Texts::statusColon() + payment.transactionstatusString.value_or(QStringLiteral("-"));
         item->setData(details, kDetailsRole);
         model->appendRow(item);
     }
@@ -609,7 +609,7 @@ QCoro::Task<> SaleReportDetailScreen::printDocument(QString printerName)
     if (!service)
         service = DocumentPrinter::system();
     if (!service->printerNames().contains(printerName)) {
-        snackBar(this, QStringLiteral("Imprimante introuvable: ") + printerName);
+        snackBar(this, Texts::printerNotFound() + printerName);
         co_return;
     }
     if (const std::optional<QString> error = service->print(printerName, document, Texts::sale() + m_sale.reference)) {

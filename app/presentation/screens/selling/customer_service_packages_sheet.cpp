@@ -1,3 +1,4 @@
+#include "app/utils/date_helpers.h"
 #include "app/presentation/screens/selling/customer_service_packages_sheet.h"
 
 #include "app/config/app_localizations.h"
@@ -87,7 +88,7 @@ public:
             p->setFont(small);
             p->setPen(QColor(128, 128, 128));
             const QString sale = Texts::sale() + package.saleReference + QString::fromUtf8(" — ")
-                               + package.saleDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                               + shownDateTime(package.saleDate.toLocalTime());
             p->drawText(QRect(area.left(), area.top() + 26, area.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, sale);
         } else {
             const CustomerServicePackageContentModel& service = *model.serviceAt(index.row());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config/app_texts.h"
 #include "app/presentation/screens/selling/receipt_ticket_builder.h"
 #include "app/services/printing/printer_transport_order.h"
 
@@ -22,7 +23,7 @@ class SaleReceiptPrinter {
 public:
     using TellUser = std::function<void(const QString&)>;
 
-    static QString saleRecordedMessage() { return QStringLiteral("Vente enregistrée."); }
+    static QString saleRecordedMessage() { return Texts::saleRecorded(); }
 
     // context: the screen the messages are shown over; tellUser: shows the green message.
     SaleReceiptPrinter(ReceiptPrintService& service, QPointer<QWidget> context, TellUser tellUser);

@@ -238,13 +238,13 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
             if (reloaded)
                 setState([this, reloaded] { m_lastSale.setPendingSale(reloaded); });
         } else {
-            if (!_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée.")))
+            if (!_blockPrintForCashierModeSeller(tellRecorded, Texts::saleRecorded()))
                 co_await printBalanceReceipt(answer, request, left, false, salesId, amountGiven);
             if (!self)
                 co_return;
             continueMultiPayment(left, salesId);
         }
-    } else if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
+    } else if (_blockPrintForCashierModeSeller(tellRecorded, Texts::saleRecorded())) {
         finishSale();
     } else {
         setState([this] { m_paymentProgress.setAwaitingPayment(false); });

@@ -709,7 +709,7 @@ QCoro::Task<> SellProductsScreenState::printSaleReceipt(ReceiptTicketData data, 
             if (self)
                 self->tell(text, MessageKind::success);
         };
-        if (_blockPrintForCashierModeSeller(tellRecorded, QStringLiteral("Vente enregistrée."))) {
+        if (_blockPrintForCashierModeSeller(tellRecorded, Texts::saleRecorded())) {
             emit saleReceiptFinished(false);
             co_return;
         }

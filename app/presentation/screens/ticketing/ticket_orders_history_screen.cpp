@@ -26,6 +26,7 @@
 #include "app/utils/unawaited.h"
 #include "app/data/server_settings.h"
 #include "app/data/signed_in_session.h"
+#include "app/presentation/components/title_parts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -115,7 +116,7 @@ public:
     explicit TicketSaleListModel(QObject* parent)
         : RecordListModel<TicketOrderHistoryModel>(
               [](const TicketOrderHistoryModel& sale) {
-                  return sale.eventName + QStringLiteral(", ") + saleTime(sale) + QStringLiteral(" (") + sale.status + QLatin1Char(')');
+                  return withAside(joinedParts({sale.eventName, saleTime(sale)}, QStringLiteral(", ")), sale.status);
               },
               parent)
     {
@@ -357,8 +358,7 @@ void TicketOrdersHistoryScreen::redrawBalance()
     m_eye->setIcon(paintedIcon(m_balanceShown ? PaintedIcon::visibilityOff : PaintedIcon::visibility, kBrand, 16));
     QString merchant;
     if (signedInRecord())
-        merchant = signedInRecord()->beneficiaryName.value_or(QString()) + QStringLiteral(" (") + signedInRecord()->address.value_or(QString())
-                   + QLatin1Char(')');
+        merchant = withAside(signedInRecord()->beneficiaryName.value_or(QString()), signedInRecord()->address.value_or(QString()));
     m_merchant->setText(merchant);
     m_merchant->setVisible(signedInRecord().has_value());
 }

@@ -96,7 +96,8 @@ TicketingSaleDetailsScreen::~TicketingSaleDetailsScreen() = default;
 
 QString TicketingSaleDetailsScreen::titleText(const TicketOrderHistoryModel& sale, const QDate& today, const QString& language)
 {
-    return QStringLiteral("Tickets (") + ticketSaleTimeText(sale.date, today, QStringLiteral("yMd"), language) + QLatin1Char(')');
+    const TextLanguage textLanguage = language == QLatin1String("fr") ? TextLanguage::french : TextLanguage::english;
+    return Texts::ticketsOf(textLanguage).arg(ticketSaleTimeText(sale.date, today, QStringLiteral("yMd"), language));
 }
 
 void TicketingSaleDetailsScreen::_getSaleDetails()

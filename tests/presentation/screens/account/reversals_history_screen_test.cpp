@@ -132,7 +132,8 @@ TEST(ReversalTile, ShowsNameNumberDateStatusAndThePlainAmount)
     EXPECT_TRUE(ReversalTile::dateLine(whole, "en").startsWith("Mar 5, 2024"));
     // A date that does not read shows as it came.
     EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"dateRevesal":"hier","reversalstatus":"Payé"})"), "fr"), "hier (Payé)");
-    EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"reversalstatus":"Payé"})"), "fr"), " (Payé)");
+    // Without a date, the status alone: no space nor brackets around nothing.
+    EXPECT_EQ(ReversalTile::dateLine(reversal(R"({"reversalstatus":"Payé"})"), "fr"), "Payé");
 }
 
 TEST(ReversalAmount, IsRequiredWholeAndAtMostTheRoundedBalance)

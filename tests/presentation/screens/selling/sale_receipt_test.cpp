@@ -224,6 +224,7 @@ TEST_F(SaleReceiptTest, WhoMayPrintAndWhichReceiptsAreMarkedNotCashedIn)
 
 TEST_F(SaleReceiptTest, ARefusedPrintTellsTheSaleIsRecordedAndPrintsNothing)
 {
+    AppLocalizations::setActiveLanguage(QStringLiteral("fr"));
     SignedInSession::instance().replace(session("Vendeur", true, QStringList{"MOB.Sale.Print"}));
     QWidget screen;
     QStringList told;
