@@ -30,7 +30,11 @@
 #include "app/presentation/screens/catalogue/finance_operation_screen.h"
 #include "app/presentation/screens/catalogue/make_supply_sheet.h"
 #include "app/presentation/screens/catalogue/unit_form_sheet.h"
+#include "app/presentation/screens/history/finance_type.h"
+#include "app/presentation/screens/register/register_actions.h"
+#include "app/presentation/screens/register/session_amount_sheet.h"
 #include "app/presentation/screens/ticketing/qr_code_scanner_screen.h"
+#include "app/presentation/state/cash_register_session_provider.h"
 #include "app/utils/now_source.h"
 #include "app/utils/unawaited.h"
 #include "support/app_root.h"
@@ -238,6 +242,37 @@ protected:
     }
 
 public:
+    // The deposit or withdrawal sheet over the current page, in the register session the shop holds
+    // open; none when the sheet is held back (a movement of the session is being checked).
+    SessionAmountSheet* openMovementSheet(FinanceType type)
+    {
+        QWidget* page = root->navigator().currentPage();
+        CashRegisterSessionProvider* owner = RegisterActions::owner(page);
+        if (!owner) {
+            ADD_FAILURE() << "no register owner";
+            return nullptr;
+        }
+        QCoro::waitFor(owner->loadSession());
+        if (!owner->currentSession()) {
+            RecordedRequest opening;
+            opening.method = "POST";
+            opening.address = kApi + QStringLiteral("CashRegisterSession/OpenSession");
+            opening.body = R"({"openingAmount":10000})";
+            backend->routeOf(opening.method, opening.address)->answer(opening);
+            QCoro::waitFor(owner->loadSession());
+        }
+        auto done = std::make_shared<bool>(false);
+        unawaited([](QWidget* on, FinanceType kind, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+            co_await RegisterActions::addCashMovement(on, kind, {});
+            *ended = true;
+        }(page, type, done));
+        SessionAmountSheet* sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return *done || (sheet = qobject_cast<SessionAmountSheet*>(root->navigator().topRoute())) != nullptr; }));
+        if (sheet)
+            sheet->amountField()->line()->setText(QStringLiteral("5000"));
+        return sheet;
+    }
+
     int requestsTo(const QByteArray& method, const QString& address) const
     {
         return int(std::count_if(backend->requests().begin(), backend->requests().end(), [&](const RecordedRequest& request) {
@@ -389,6 +424,12 @@ std::vector<WriteScreen> screens()
              return page;
          },
          [](QWidget* form) { click(form, "editCustomerUpdate"); }},
+        {"RegisterDeposit", "POST", kApi + QStringLiteral("CashRegisterSession/AddTransaction"),
+         [](WriteScreensSettleTest& test) -> QWidget* { return test.openMovementSheet(FinanceType::recettes); },
+         [](QWidget* form) { click(form, "cashMovementSheetValidate"); }},
+        {"RegisterWithdrawal", "POST", kApi + QStringLiteral("CashRegisterSession/AddTransaction"),
+         [](WriteScreensSettleTest& test) -> QWidget* { return test.openMovementSheet(FinanceType::depenses); },
+         [](QWidget* form) { click(form, "cashMovementSheetValidate"); }},
     };
 }
 
@@ -427,9 +468,10 @@ TEST_P(WriteScreensSettleTest, AfterTheSettleTheFormIsEndedAndSendsNothingMore)
             UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(write.target);
         ASSERT_TRUE(kept);
         EXPECT_FALSE(kept->inFlight);
+        // Opened again, the form is held (or not opened at all while the write is checked).
         form = row.open(*this);
-        ASSERT_TRUE(form);
-        row.press(form);
+        if (form)
+            row.press(form);
         QTest::qWait(100);
         EXPECT_EQ(sent(), 1) << "sent again from the form opened after the restart";
         UnsettledWriteChecker::instance().start();
@@ -461,7 +503,8 @@ TEST_P(WriteScreensSettleTest, AfterTheSettleTheFormIsEndedAndSendsNothingMore)
         break;
     }
     }
-    ASSERT_TRUE(waitUntil([&] { return ended(form); }, 30000)) << "the form is still armed after the settle: " << shownMessage().toStdString()
+    ASSERT_TRUE(waitUntil([&] { return ended(form) && !UnsettledWrites::instance().on(write.target); }, 30000))
+        << "the form is still armed after the settle: " << shownMessage().toStdString()
         << (form && form->findChild<WriteAction*>() ? " target " + form->findChild<WriteAction*>()->target().toStdString() + " vs " + write.target.toStdString() : std::string())
         << (UnsettledWrites::instance().on(write.target) ? " (still being checked: " + rec::dump(UnsettledWrites::instance().on(write.target)->identity).toStdString() + ")" : std::string(" (settled)"));
     EXPECT_FALSE(UnsettledWrites::instance().on(write.target));
