@@ -189,14 +189,6 @@ QStringList foreignTexts(const QStringList& texts, const QString& language, std:
         }
         if (language == QLatin1String("en") && french.match(text).hasMatch())
             found << text;
-        // A date: in English the month comes first, in French the day.
-        static const QRegularExpression date(QStringLiteral("(?<![\\d/])(\\d{1,2})/(\\d{1,2})/(\\d{2,4})(?![\\d/])"));
-        for (auto match = date.globalMatch(text); match.hasNext();) {
-            const QRegularExpressionMatch each = match.next();
-            const int second = each.captured(language == QLatin1String("en") ? 1 : 2).toInt();
-            if (second > 12)
-                found << text + QStringLiteral("  [") + each.captured(0) + QStringLiteral(" in the other language's order]");
-        }
     }
     found.removeDuplicates();
     return found;

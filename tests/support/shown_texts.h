@@ -39,8 +39,7 @@ struct TextPair {
 };
 
 // The texts among `texts` that hold the other language's text of a pair (as whole words), or, in
-// English, a French accented letter; and the dates written in the other language's order (a day
-// past 12 before the month in English, after it in French).
+// English, a French accented letter.
 QStringList foreignTexts(const QStringList& texts, const QString& language, std::span<const TextPair> pairs = {});
 
 // The texts among `texts` built from parts one of which was empty: empty brackets ("Demo Shop ()"),

@@ -247,7 +247,7 @@ public:
     SessionAmountSheet* openMovementSheet(FinanceType type)
     {
         QWidget* page = root->navigator().currentPage();
-        CashRegisterSessionProvider* owner = RegisterActions::owner(page);
+        CashRegisterSessionProvider* owner = root->owners().cashRegisterSession.get();
         if (!owner) {
             ADD_FAILURE() << "no register owner";
             return nullptr;
@@ -262,10 +262,10 @@ public:
             QCoro::waitFor(owner->loadSession());
         }
         auto done = std::make_shared<bool>(false);
-        unawaited([](QWidget* on, FinanceType kind, std::shared_ptr<bool> ended) -> QCoro::Task<> {
-            co_await RegisterActions::addCashMovement(on, kind, {});
+        unawaited([](QWidget* on, CashRegisterSessionProvider* register_, FinanceType kind, std::shared_ptr<bool> ended) -> QCoro::Task<> {
+            co_await RegisterActions::addCashMovement(on, register_, kind, {});
             *ended = true;
-        }(page, type, done));
+        }(page, owner, type, done));
         SessionAmountSheet* sheet = nullptr;
         EXPECT_TRUE(waitUntil([&] { return *done || (sheet = qobject_cast<SessionAmountSheet*>(root->navigator().topRoute())) != nullptr; }));
         if (sheet)

@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/utils/date_helpers.h"
 #include "app/utils/num_format.h"
 
 #include <cmath>
@@ -18,7 +17,11 @@ QString _date(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return {};
-    return shownDateTime(QDateTime(date->date(), date->time()));
+    const QDate day = date->date();
+    const QTime time = date->time();
+    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    return two(day.day()) + QLatin1Char('/') + two(day.month()) + QLatin1Char('/') + QString::number(day.year())
+           + QLatin1Char(' ') + two(time.hour()) + QLatin1Char(':') + two(time.minute());
 }
 
 QString cardTitle(const CashierSaleItem& sale)

@@ -1,4 +1,3 @@
-#include "app/utils/date_helpers.h"
 #include "app/presentation/screens/history/subscription_details_screen.h"
 
 #include "app/config/app_localizations.h"
@@ -46,7 +45,7 @@ QWidget* subscriptionBox(const SubscriptionModel& line, int index)
 QString SubscriptionDetailsScreen::paymentDateText(const QString& text)
 {
     const std::optional<QDateTime> moment = HistoryTexts::writtenDateTime(text);
-    return moment ? shownDateTime(*moment) : text;
+    return moment ? moment->toString(QStringLiteral("MM/dd/yy HH:mm:ss")) : text;
 }
 
 SubscriptionDetailsScreen::SubscriptionDetailsScreen(SubscriptionHistoryModel sale, QWidget* parent)

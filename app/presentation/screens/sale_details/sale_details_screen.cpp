@@ -184,7 +184,7 @@ QString lineText(const SoldProductModel& line)
 QString paymentDate(const QString& text)
 {
     try {
-        return shownDateTime(parseDateTimeText(text));
+        return parseDateTimeText(text).toString(QStringLiteral("dd/MM/yy  HH:mm"));
     } catch (const std::exception&) {
         return text;
     }

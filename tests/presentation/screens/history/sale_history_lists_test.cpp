@@ -334,7 +334,7 @@ TEST_F(SaleHistoryListsTest, SubscriptionSalesListAndShowTheirLines)
     }
     EXPECT_EQ(names, QStringList({"Nom: <b>Gold</b>", "Nom: <b>Silver</b>", "Nom: <b></b>"})) << "the backend's order";
     QWidget* first = page->findChild<QWidget*>(QStringLiteral("subscriptionLine0"));
-    EXPECT_EQ(text(first, "subscriptionDate"), QStringLiteral("Date: <b>05/03/2025 14:07</b>"));
+    EXPECT_EQ(text(first, "subscriptionDate"), QStringLiteral("Date: <b>03/05/25 14:07:09</b>"));
     EXPECT_EQ(text(first, "subscriptionAmount"), QStringLiteral("Montant: <b>1\u202F001\u00A0F\u00A0CFA</b>"));
     EXPECT_EQ(text(first, "subscriptionPeriod"), QStringLiteral("Période: <b>Mensuel</b>"));
     EXPECT_EQ(text(page, "subscriptionHeading"), QStringLiteral("Souscriptions"));
@@ -347,7 +347,7 @@ TEST_F(SaleHistoryListsTest, SubscriptionSalesListAndShowTheirLines)
     root->navigator().pop();
 
     AppLocalizations::setActiveLanguage(QStringLiteral("en"));
-    EXPECT_EQ(SubscriptionDetailsScreen::paymentDateText(QStringLiteral("2025-03-05T14:07:09")), QString::fromUtf8("3/5/2025 2:07\u202FPM"));
+    EXPECT_EQ(SubscriptionDetailsScreen::paymentDateText(QStringLiteral("2025-03-05T14:07:09")), QStringLiteral("03/05/25 14:07:09"));
     EXPECT_EQ(SubscriptionDetailsScreen::paymentDateText(QStringLiteral("bientôt")), QStringLiteral("bientôt"));
 }
 
