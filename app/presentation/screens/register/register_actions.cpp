@@ -64,7 +64,7 @@ QCoro::Task<> openCounted(QPointer<QWidget> screen, CashCountSheet::Count count,
     if (!screen)
         co_return;
     tellRunning(running, false);
-    tellResult(screen, result, UnsettledKind::registerOpen, Texts::sessionOpened());
+    tellResult(screen, result, RegisterWrites::registerOpen, Texts::sessionOpened());
 }
 
 QCoro::Task<> closeCounted(QPointer<QWidget> screen, double amount, std::optional<QString> notes, std::function<void(bool)> running,
@@ -81,7 +81,7 @@ QCoro::Task<> closeCounted(QPointer<QWidget> screen, double amount, std::optiona
     if (closing.result.isDone() && closing.summary)
         *closed = closing.summary; // shown once the sheet is gone
     else
-        tellResult(screen, closing.result, UnsettledKind::registerClose, SessionOutcomeTexts::closedWithoutSummary());
+        tellResult(screen, closing.result, RegisterWrites::registerClose, SessionOutcomeTexts::closedWithoutSummary());
 }
 
 QCoro::Task<> sendMovement(QPointer<QWidget> screen, FinanceType type, double amount, std::optional<QString> description,
@@ -96,7 +96,7 @@ QCoro::Task<> sendMovement(QPointer<QWidget> screen, FinanceType type, double am
     if (!screen)
         co_return;
     tellRunning(running, false);
-    tellResult(screen, result, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
+    tellResult(screen, result, deposit ? RegisterWrites::registerDeposit : RegisterWrites::registerWithdrawal,
                Texts::operationSaved());
 }
 
