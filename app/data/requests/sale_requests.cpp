@@ -357,11 +357,6 @@ QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> SaleRequests::readSalesFor
     co_return read;
 }
 
-QCoro::Task<std::optional<std::vector<CashierSaleItem>>> SaleRequests::getSalesForCashier()
-{
-    return valueOf(readSalesForCashier());
-}
-
 QCoro::Task<std::optional<std::vector<TaxModel>>> SaleRequests::getTaxes()
 {
     return RequestSteps::fetchBareList(kTaxes, &TaxModel::fromMap);

@@ -71,7 +71,6 @@ QCoro::Task<SentWrite> sendPendingSaleEdit(QString saleId, std::vector<SaleProdu
 QCoro::Task<SentWrite> sendChangeCredit(QString loyaltyCardReference, double amount);
 // The sales waiting at the cashier desk; nothing when the backend did not answer readably
 // (a failure is never an empty list: the desk keeps what it shows).
-QCoro::Task<std::optional<std::vector<CashierSaleItem>>> getSalesForCashier();
 QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> readSalesForCashier();
 QCoro::Task<std::optional<std::vector<TaxModel>>> getTaxes();
 
