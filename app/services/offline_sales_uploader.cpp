@@ -64,7 +64,7 @@ QString fingerprintOf(const Json& row)
 // The backend's words, or a plain refusal when it gave none.
 QString refusalText(const QString& reason)
 {
-    return refusedWriteMessage(QString::fromLatin1(UnsettledKind::offlineSale), reason);
+    return refusedWriteMessage(QString::fromLatin1(OfflineSaleWrite::kind), reason);
 }
 
 } // namespace
@@ -101,7 +101,7 @@ OfflineSalesUploader::OfflineSalesUploader(Parts parts, QObject* parent) : QObje
     try {
         connect(&record(), &UnsettledWrites::settled, this,
                 [this](const UnsettledWrite& write, WriteOutcome outcome, const Json& found) {
-            if (m_ownSettle || write.kind != QLatin1String(UnsettledKind::offlineSale)
+            if (m_ownSettle || write.kind != QLatin1String(OfflineSaleWrite::kind)
                 || m_sendingTargets.contains(write.target))
                 return;
             // What the look-up found is what the run acts on, without asking the backend again.
@@ -169,7 +169,7 @@ WritePipeline& OfflineSalesUploader::pipeline() const
     if (auto* found = m_parts.record->findChild<WritePipeline*>(name, Qt::FindDirectChildrenOnly))
         return *found;
     auto* lookUps = new UnsettledWriteChecker(*m_parts.record, *m_parts.clock, m_parts.record);
-    if (const WriteKind* kind = WriteKinds::find(QString::fromLatin1(UnsettledKind::offlineSale)))
+    if (const WriteKind* kind = WriteKinds::find(QString::fromLatin1(OfflineSaleWrite::kind)))
         lookUps->setLookUp(kind->name, kind->lookUp);
     auto* made = new WritePipeline(*m_parts.record, *lookUps, *m_parts.clock, m_parts.record);
     made->setObjectName(name);
@@ -875,7 +875,7 @@ bool OfflineSalesUploader::holdUnanswered(const QString& saleKey, const Json& id
     if (saleKey.isEmpty())
         return false;
     try {
-        const std::optional<qint64> entry = record().enter(UnsettledKind::offlineSale, unsettledTarget(saleKey), identity);
+        const std::optional<qint64> entry = record().enter(OfflineSaleWrite::kind, unsettledTarget(saleKey), identity);
         if (!entry)
             return true; // already held
         record().markUnknown(*entry);

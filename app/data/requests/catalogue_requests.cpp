@@ -7,7 +7,6 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/request_frame.h"
 #include "app/data/requests/request_steps.h"
-#include "app/data/writes/write_outcome.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -53,32 +52,6 @@ const Endpoint kUpdateUnit{"updateBeneficiaryUnit", "PUT", HostForm::Country, "B
 const Endpoint kDeleteUnit{"deleteBeneficiaryUnit", "DELETE", HostForm::Country, "BeneficiaryUnit", Header::Bearer,
                            k200or204, Rule401::DropOnly};
 
-QString statusText(const HttpReply& reply)
-{
-    return QString::number(reply.status);
-}
-
-// A category's change: "<name> <status>: <reply>" after every reply; on success the reply's
-// object, or an empty map for an empty reply or another JSON value.
-QCoro::Task<std::optional<Json>> updateItem(const Endpoint& endpoint, QString id, QString body)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id), body.toUtf8());
-        const QString name = QString::fromLatin1(endpoint.name);
-        const QString text = ReplyDecoder::declaredText(r.reply);
-        developerTrace(name + QLatin1Char(' ') + statusText(r.reply) + QStringLiteral(": ") + text);
-        if (!r.ok)
-            co_return std::nullopt;
-        if (text.trimmed().isEmpty())
-            co_return Json::object();
-        const Json reply = rec::parse(text);
-        co_return reply.is_object() ? reply : Json::object();
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-    }
-    co_return std::nullopt;
-}
-
 // The catalogue, or a product's variants.
 QCoro::Task<std::optional<std::vector<ProductModel>>> productList(const Endpoint& endpoint,
                                                                   ReplyReading::PathSuffix suffix)
@@ -95,13 +68,6 @@ QByteArray unitBody(const QString& value, bool isDecimal)
     body["value"] = rec::json(value);
     body["isDecimal"] = isDecimal;
     return RequestFrame::jsonBody(body);
-}
-
-Json unitDeletion(bool success)
-{
-    Json result = Json::object();
-    result["success"] = success;
-    return result;
 }
 
 } // namespace
@@ -123,11 +89,6 @@ QCoro::Task<SentWrite> CatalogueRequests::sendCreateCategory(CreateCategoryModel
     const QString body = model.toJson();
     developerTrace(QStringLiteral("body ") + body);
     co_return co_await sendWrite(kCreateCategory, {}, body.toUtf8(), &WriteReply::readFlagOrMessage);
-}
-
-QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updateCategory(QString categoryId, CreateCategoryModel model)
-{
-    return updateItem(kUpdateCategory, std::move(categoryId), model.toJson());
 }
 
 QCoro::Task<SentWrite> CatalogueRequests::sendCategoryUpdate(QString categoryId, CreateCategoryModel model)
@@ -249,21 +210,6 @@ QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> CatalogueRequests:
     return valueOf(readBeneficiaryUnits());
 }
 
-QCoro::Task<std::optional<QString>> CatalogueRequests::createBeneficiaryUnit(QString value, bool isDecimal)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(kCreateUnit, {}, unitBody(value, isDecimal));
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            if (reply.is_object())
-                co_return rec::anyText(rec::at(reply, "id"));
-        }
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCreateUnit.name, error);
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<SentWrite> CatalogueRequests::sendUnitCreation(QString value, bool isDecimal)
 {
     co_return co_await sendWrite(kCreateUnit, {}, unitBody(value, isDecimal), &WriteReply::readObjectUnlessRefused);
@@ -279,33 +225,3 @@ QCoro::Task<SentWrite> CatalogueRequests::sendUnitDeletion(QString unitId)
     co_return co_await sendWriteOn(kDeleteUnit, std::move(unitId), std::nullopt, &WriteReply::readJsonUnlessRefused);
 }
 
-QCoro::Task<bool> CatalogueRequests::updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value)
-{
-    return ReplyReading::succeeds(kUpdateUnit, unitBody(value, isDecimal),
-                                  ReplyReading::PathSuffix::identifier(std::move(unitId)));
-}
-
-QCoro::Task<rec::Json> CatalogueRequests::deleteBeneficiaryUnit(QString unitId)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(kDeleteUnit, RequestFrame::segment(unitId));
-        if (r.ok)
-            co_return unitDeletion(true);
-        if (r.reply.status == 401)
-            co_return unitDeletion(false);
-        std::optional<QString> message;
-        try {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            if (reply.is_object())
-                message = rec::anyText(rec::at(reply, "message"));
-        } catch (const std::exception&) {
-            // A refusal that is not JSON simply carries no message.
-        }
-        Json refused = unitDeletion(false);
-        refused["message"] = rec::json(message);
-        co_return refused;
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kDeleteUnit.name, error);
-    }
-    co_return unitDeletion(false);
-}

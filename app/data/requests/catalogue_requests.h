@@ -39,9 +39,7 @@ QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> getAllCategories()
 QCoro::Task<std::optional<std::vector<ProductCategoryModel>>> GetAllCategoryForProductCreation();
 // A category's creation as the write pipeline sends it, read as a product's creation.
 QCoro::Task<SentWrite> sendCreateCategory(CreateCategoryModel model);
-// The reply's object, or an empty map when the reply is empty or another JSON value.
-QCoro::Task<std::optional<rec::Json>> updateCategory(QString categoryId, CreateCategoryModel model);
-// The same, as the write pipeline sends it (any JSON reply, or none, is done).
+// A category's change as the write pipeline sends it (any JSON reply, or none, is done).
 QCoro::Task<SentWrite> sendCategoryUpdate(QString categoryId, CreateCategoryModel model);
 // The catalogue, whole: a reply of another shape, or one holding a product the reader refuses,
 // is no list (logged), never a shorter one.
@@ -68,11 +66,6 @@ QCoro::Task<std::vector<BeneficiaryUnitModel>> getBeneficiaryUnits();
 QCoro::Task<std::optional<std::vector<BeneficiaryUnitModel>>> loadBeneficiaryUnits();
 // The same, telling why no list came; a list holding anything but readable units is none.
 QCoro::Task<ReadResult<std::vector<BeneficiaryUnitModel>>> readBeneficiaryUnits();
-// The new unit's id as text.
-QCoro::Task<std::optional<QString>> createBeneficiaryUnit(QString value, bool isDecimal = false);
-QCoro::Task<bool> updateBeneficiaryUnit(QString unitId, bool isDecimal, QString value);
-// {"success": true}, or {"success": false} with the backend's "message" when it gave one.
-QCoro::Task<rec::Json> deleteBeneficiaryUnit(QString unitId);
 // The units' writes as the write pipeline sends them: a creation answered with its "id"; an
 // update or a deletion answered with any JSON, or none.
 QCoro::Task<SentWrite> sendUnitCreation(QString value, bool isDecimal);
@@ -86,14 +79,10 @@ QCoro::Task<ReadResult<std::vector<PackageSummary>>> readAllPackages();
 QCoro::Task<std::optional<std::vector<PackageSummary>>> getAllPackages();
 QCoro::Task<std::optional<ShapedList<PackageSummary>>> getAllPackagesShaped();
 QCoro::Task<std::optional<PackageDetails>> getPackageDetails(QString code);
-// The backend's answer object; nothing on failure.
-QCoro::Task<std::optional<rec::Json>> createPackage(CreatePackageRequest request);
 // The creation as the write pipeline sends it: any object is done, unless its "isSuccess" is
 // false (a refusal with its message).
 QCoro::Task<SentWrite> sendCreatePackage(CreatePackageRequest request);
-// The backend's answer object, an empty object when it answered no object; nothing on failure.
-QCoro::Task<std::optional<rec::Json>> updatePackage(QString code, UpdatePackageRequest request);
-// The same, as the write pipeline sends it.
+// A package's change as the write pipeline sends it (any JSON reply, or none, is done).
 QCoro::Task<SentWrite> sendPackageUpdate(QString code, UpdatePackageRequest request);
 
 // Service packages: uses of services bought once and consumed over time.
@@ -106,9 +95,6 @@ QCoro::Task<std::optional<ServicePackageDetails>> getServicePackageDetails(QStri
 // A service package's creation as the write pipeline sends it: any object is done, unless
 // its "isSuccess" is false (a refusal with its message).
 QCoro::Task<SentWrite> sendCreateServicePackage(CreateServicePackageRequest request);
-QCoro::Task<std::optional<rec::Json>> updateServicePackage(QString id,
-                                                           UpdateServicePackageRequest request);
-QCoro::Task<bool> deleteServicePackage(QString id);
 // The service package's update and deletion as the write pipeline sends them.
 QCoro::Task<SentWrite> sendServicePackageUpdate(QString id, UpdateServicePackageRequest request);
 QCoro::Task<SentWrite> sendServicePackageDeletion(QString id);

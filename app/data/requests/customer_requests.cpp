@@ -53,12 +53,6 @@ const Json* customerList(const Json& reply)
     return nullptr;
 }
 
-// The trace of a customer write: the body, then status, request line and reply.
-void traceCustomerWrite(const QString& body, const HttpReply& reply)
-{
-    developerTrace(body + QLatin1Char('\n') + RequestFrame::trace(QString(), reply));
-}
-
 } // namespace
 
 // ---- customers ---------------------------------------------------------------------------------
@@ -93,27 +87,6 @@ QCoro::Task<SentWrite> CustomerRequests::sendCreateCustomer(CreateCustomerModel 
     const QString body = customer.toJson();
     developerTrace(QStringLiteral("body ") + body);
     co_return co_await sendWrite(kCreateCustomer, {}, body.toUtf8(), &WriteReply::readSuccessFlag);
-}
-
-// An empty reply, or one without a boolean "isSuccess", counts as done.
-QCoro::Task<bool> CustomerRequests::updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer)
-{
-    try {
-        const QString body = customer.toJson();
-        const FrameReply r =
-            co_await RequestFrame::call(kUpdateCustomer, RequestFrame::segment(customerId), body.toUtf8());
-        traceCustomerWrite(body, r.reply);
-        if (!r.ok)
-            co_return false;
-        if (r.reply.body.isEmpty())
-            co_return true;
-        const Json reply = ReplyDecoder::declaredJson(r.reply);
-        const auto success = reply.is_object() ? reply.find("isSuccess") : reply.end();
-        co_return success == reply.end() || !success->is_boolean() || success->get<bool>();
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kUpdateCustomer.name, error);
-    }
-    co_return false;
 }
 
 // A list, an object's "customer" list, or a single customer object.
@@ -158,25 +131,6 @@ QCoro::Task<std::optional<std::vector<LoyaltyCard>>> CustomerRequests::getCardNo
         co_return cards;
     } catch (const std::exception& error) {
         ReplyReading::logError(kCardsNotAssigned, "Erreur dans getCardNotAssigned: ", error);
-    }
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<rec::Json>> CustomerRequests::affiliateCard(QString cardReference, QString loyaltyCardId,
-                                                                 QString customerId)
-{
-    try {
-        Json body = Json::object();
-        body["CardReference"] = rec::json(cardReference);
-        body["Loyaltycardid"] = rec::json(loyaltyCardId);
-        body["CustomerId"] = rec::json(customerId);
-        const FrameReply r = co_await RequestFrame::call(kAffiliateCard, {}, RequestFrame::jsonBody(body));
-        if (r.ok) {
-            const Json reply = ReplyDecoder::declaredJson(r.reply);
-            co_return RequestFrame::expectObject(reply);
-        }
-    } catch (const std::exception& error) {
-        ReplyReading::logError(kAffiliateCard, "", error); // the error's text alone
     }
     co_return std::nullopt;
 }

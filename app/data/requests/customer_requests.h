@@ -22,23 +22,20 @@
 
 namespace CustomerRequests {
 
-// The merchant's customers; an update gives the backend's success flag.
+// The merchant's customers.
 QCoro::Task<std::optional<std::vector<CustomerModel>>> getCustomers();
 QCoro::Task<ReadResult<std::vector<CustomerModel>>> readCustomers();
 // A customer's creation as the write pipeline sends it: the reply's "isSuccess" tells
 // (write_reply.h).
 QCoro::Task<SentWrite> sendCreateCustomer(CreateCustomerModel customer);
-QCoro::Task<bool> updateBeneficiaryCustomer(QString customerId, CreateCustomerModel customer);
-// The same, as the write pipeline sends it.
+// A customer's change as the write pipeline sends it (any JSON reply, or none, is done).
 QCoro::Task<SentWrite> sendCustomerUpdate(QString customerId, CreateCustomerModel customer);
 // A loyalty card's affiliation to a customer, as the write pipeline sends it: done with the
 // reply's object, refused when its "isSuccess" is false.
 QCoro::Task<SentWrite> sendCardAffiliation(QString cardReference, QString loyaltyCardId, QString customerId);
 QCoro::Task<std::optional<std::vector<CustomerModel>>> searchCustomerByPhoneOrLoyaltyCard(QString term);
-// The merchant's loyalty cards that no customer holds yet, and the hand-over of one.
+// The merchant's loyalty cards that no customer holds yet (handed over by sendCardAffiliation).
 QCoro::Task<std::optional<std::vector<LoyaltyCard>>> getCardNotAssigned();
-QCoro::Task<std::optional<rec::Json>> affiliateCard(QString cardReference, QString loyaltyCardId,
-                                                    QString customerId);
 // The merchant's terminal users.
 QCoro::Task<std::optional<std::vector<TpeModel>>> getAllTpe();
 // The same, telling why no list came; an object without the list is none.

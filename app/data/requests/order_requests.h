@@ -25,7 +25,7 @@ namespace OrderRequests {
 
 // Store and restaurant orders, newest first: new, reserved for later, in progress, ready, and
 // the history of the others.
-// The order lists, one request of each at a time (see api_requests_orders.cpp), telling why no
+// The order lists, one request of each at a time (see order_requests.cpp), telling why no
 // list came; the optional forms give the list alone.
 QCoro::Task<ReadResult<std::vector<OrderModel>>> readNewOrders();
 QCoro::Task<ReadResult<std::vector<OrderModel>>> readReservedOrders();

@@ -5,7 +5,6 @@
 #include "app/data/requests/reply_reading.h"
 #include "app/data/requests/reply_shapes.h"
 #include "app/data/requests/request_frame.h"
-#include "app/data/writes/write_outcome.h"
 #include "app/utils/log_channels.h"
 
 using rec::Json;
@@ -42,13 +41,6 @@ const Endpoint kCustomerServicePackages{"getCustomerServicePackages", "GET", Hos
 const Endpoint kConsume{"consumeServicePackageService", "POST", HostForm::Country, "ServicePackages/Consume",
                         kJsonBearer, k200, Rule401::DropClear};
 
-// "<operation> HTTP <status>: <reply text>", the failure line of the writing operations.
-void logFailureReply(const Endpoint& endpoint, const HttpReply& reply)
-{
-    developerLog(QString::fromLatin1(endpoint.name) + QStringLiteral(" HTTP ") + QString::number(reply.status)
-                 + QStringLiteral(": ") + ReplyDecoder::declaredText(reply));
-}
-
 // A package's or service package's details: a success reply must be an object the reader accepts;
 // a failure reply is traced.
 template <typename Record>
@@ -62,52 +54,6 @@ QCoro::Task<std::optional<Record>> detailsOf(const Endpoint& endpoint, QString i
         }
         const Json details = ReplyDecoder::decodeJsonResponse(r.reply);
         co_return read(RequestFrame::expectObject(details));
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-    }
-    co_return std::nullopt;
-}
-
-// A creation's answer: found with the reply's object; absent on a refusal (another status but a
-// gateway's), after its line when the operation logs one, or when nothing of the request left;
-// unknown when no answer could be read (no reply, a time-out, a gateway's answer, a reply that is
-// not an object): the item may have been made.
-QCoro::Task<WriteLookUp<Json>> created(const Endpoint& endpoint, QByteArray body, bool logsFailure)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(endpoint, {}, std::move(body));
-        if (!r.ok) {
-            if (logsFailure)
-                logFailureReply(endpoint, r.reply);
-            co_return isGatewayStatus(r.reply.status) ? WriteLookUp<Json>::noAnswer() : WriteLookUp<Json>::absent();
-        }
-        const Json answer = ReplyDecoder::declaredJson(r.reply);
-        co_return WriteLookUp<Json>::found(RequestFrame::expectObject(answer));
-    } catch (const TransportError& error) {
-        RequestFrame::logException(endpoint.name, error);
-        if (error.neverSent())
-            co_return WriteLookUp<Json>::absent();
-    } catch (const std::exception& error) {
-        RequestFrame::logException(endpoint.name, error);
-    }
-    co_return WriteLookUp<Json>::noAnswer();
-}
-
-// An update's answer: the reply's object, or an empty object for an empty reply or JSON of
-// another kind; a reply that is not JSON takes the exception path.
-QCoro::Task<std::optional<Json>> updated(const Endpoint& endpoint, QString id, QByteArray body)
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(endpoint, RequestFrame::segment(id), std::move(body));
-        if (!r.ok) {
-            logFailureReply(endpoint, r.reply);
-            co_return std::nullopt;
-        }
-        const QString text = ReplyDecoder::declaredText(r.reply);
-        Json answer = text.trimmed().isEmpty() ? Json::object() : rec::parse(text);
-        if (!answer.is_object())
-            answer = Json::object();
-        co_return answer;
     } catch (const std::exception& error) {
         RequestFrame::logException(endpoint.name, error);
     }
@@ -173,19 +119,9 @@ QCoro::Task<std::optional<PackageDetails>> CatalogueRequests::getPackageDetails(
     co_return co_await detailsOf(kPackageDetails, code, &PackageDetails::fromJson);
 }
 
-QCoro::Task<std::optional<rec::Json>> CatalogueRequests::createPackage(CreatePackageRequest request)
-{
-    co_return (co_await created(kCreatePackage, RequestFrame::jsonBody(request.toJson()), false)).record;
-}
-
 QCoro::Task<SentWrite> CatalogueRequests::sendCreatePackage(CreatePackageRequest request)
 {
     co_return co_await sendWrite(kCreatePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);
-}
-
-QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updatePackage(QString code, UpdatePackageRequest request)
-{
-    co_return co_await updated(kUpdatePackage, code, RequestFrame::jsonBody(request.toJson()));
 }
 
 QCoro::Task<SentWrite> CatalogueRequests::sendPackageUpdate(QString code, UpdatePackageRequest request)
@@ -221,12 +157,6 @@ QCoro::Task<SentWrite> CatalogueRequests::sendCreateServicePackage(CreateService
     co_return co_await sendWrite(kCreateServicePackage, {}, RequestFrame::jsonBody(request.toJson()), &WriteReply::readObjectUnlessRefused);
 }
 
-QCoro::Task<std::optional<rec::Json>> CatalogueRequests::updateServicePackage(QString id,
-                                                                        UpdateServicePackageRequest request)
-{
-    co_return co_await updated(kUpdateServicePackage, id, RequestFrame::jsonBody(request.toJson()));
-}
-
 QCoro::Task<SentWrite> CatalogueRequests::sendServicePackageUpdate(QString id, UpdateServicePackageRequest request)
 {
     co_return co_await sendWriteOn(kUpdateServicePackage, std::move(id), RequestFrame::jsonBody(request.toJson()),
@@ -236,12 +166,6 @@ QCoro::Task<SentWrite> CatalogueRequests::sendServicePackageUpdate(QString id, U
 QCoro::Task<SentWrite> CatalogueRequests::sendServicePackageDeletion(QString id)
 {
     co_return co_await sendWriteOn(kDeleteServicePackage, std::move(id), std::nullopt, &WriteReply::readJsonUnlessRefused);
-}
-
-QCoro::Task<bool> CatalogueRequests::deleteServicePackage(QString id)
-{
-    co_return co_await ReplyReading::succeeds(kDeleteServicePackage, std::nullopt,
-                                              ReplyReading::PathSuffix::identifier(id));
 }
 
 QCoro::Task<std::optional<std::vector<CustomerServicePackageModel>>>

@@ -93,20 +93,6 @@ Json closingBody(const rec::Number& closingAmount, const std::optional<QString>&
 
 // ---- cash-register session ---------------------------------------------------------------------
 
-QCoro::Task<std::optional<CashRegisterSessionModel>> RegisterRequests::getCurrentCashRegisterSession()
-{
-    try {
-        const FrameReply r = co_await RequestFrame::call(kCurrentSession);
-        if (r.reply.status != 404 && !r.sessionBegunSince)
-            RequestFrame::apply401(Rule401::DropClear, r.reply.status, r.ok);
-        if (r.ok)
-            co_return RequestSteps::declaredObject(r.reply, &CashRegisterSessionModel::fromMap);
-    } catch (const std::exception& error) {
-        RequestFrame::logException(kCurrentSession.name, error);
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<WriteLookUp<CashRegisterSessionModel>> RegisterRequests::lookUpCurrentCashRegisterSession()
 {
     try {

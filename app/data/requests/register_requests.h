@@ -19,11 +19,9 @@
 
 namespace RegisterRequests {
 
-// The open cash-register session; nothing when none is open (404) or on failure.
-QCoro::Task<std::optional<CashRegisterSessionModel>> getCurrentCashRegisterSession();
-// The same for an opening or a closing whose reply was lost: found with the session the
-// backend holds as current (open or not), absent when it answered that there is none (404),
-// unknown on anything else (no reply, another status, a reply that cannot be read).
+// The current cash-register session (also for an opening or a closing whose reply was lost):
+// found with the session the backend holds as current (open or not), absent when it answered
+// that there is none (404), unknown on anything else (no reply, another status, a reply that cannot be read).
 QCoro::Task<WriteLookUp<CashRegisterSessionModel>> lookUpCurrentCashRegisterSession();
 // The opening and the closing as the write pipeline sends them: the session, the summary.
 // denominationDetails holds one {"denomination", "count"} map per banknote or coin counted;

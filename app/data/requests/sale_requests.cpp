@@ -278,20 +278,6 @@ QCoro::Task<ReadResult<TransactionResponseModel>> SaleRequests::readSaleByRefere
     co_return ReadResult<TransactionResponseModel>{std::nullopt, ReadFailure::refused};
 }
 
-// ---- pending sales -----------------------------------------------------------------------------
-
-QCoro::Task<WriteLookUp<SaleHistoryModel>> SaleRequests::lookUpPendingSaleCancellation(QString saleId)
-{
-    WriteLookUp<SaleHistoryModel> held = co_await lookUpSaleById(saleId);
-    if (held.outcome == WriteOutcome::notDone)
-        co_return WriteLookUp<SaleHistoryModel>{WriteOutcome::done, std::nullopt}; // gone: cancelled
-    if (!held.record || held.record->saleId.trimmed() != saleId.trimmed())
-        co_return WriteLookUp<SaleHistoryModel>::noAnswer();
-    if (held.record->statusCode == QLatin1String("02"))
-        co_return held;
-    co_return WriteLookUp<SaleHistoryModel>::absent();
-}
-
 // ---- cancellation of a recorded sale -----------------------------------------------------------
 
 namespace {
@@ -369,11 +355,6 @@ QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> SaleRequests::readSalesFor
         return CashierSaleItem::listFromResponse(ReplyDecoder::declaredText(reply));
     });
     co_return read;
-}
-
-QCoro::Task<std::optional<std::vector<CashierSaleItem>>> SaleRequests::getSalesForCashier()
-{
-    return valueOf(readSalesForCashier());
 }
 
 QCoro::Task<std::optional<std::vector<TaxModel>>> SaleRequests::getTaxes()

@@ -55,10 +55,6 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpSaleByReference(QString
 // reply when none came (a time-out, a closed connection, no connection) or the server answered
 // an error (5xx); refused on any other answer.
 QCoro::Task<ReadResult<TransactionResponseModel>> readSaleByReference(QString reference);
-// Whether the backend holds the cancellation of a pending sale whose reply was lost: done
-// once the sale is cancelled or gone; not done while it is there and not cancelled; unknown
-// without an answer (a copy of another sale tells nothing).
-QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpPendingSaleCancellation(QString saleId);
 // The cancellation of a recorded sale as a write of the pipeline (write_reply.h): a 200 with an
 // empty body or a true success flag is done; a false flag is refused with its message; a 200
 // without a flag or whose body is not a JSON object tells nothing. Each send is also written
@@ -75,7 +71,6 @@ QCoro::Task<SentWrite> sendPendingSaleEdit(QString saleId, std::vector<SaleProdu
 QCoro::Task<SentWrite> sendChangeCredit(QString loyaltyCardReference, double amount);
 // The sales waiting at the cashier desk; nothing when the backend did not answer readably
 // (a failure is never an empty list: the desk keeps what it shows).
-QCoro::Task<std::optional<std::vector<CashierSaleItem>>> getSalesForCashier();
 QCoro::Task<ReadResult<std::vector<CashierSaleItem>>> readSalesForCashier();
 QCoro::Task<std::optional<std::vector<TaxModel>>> getTaxes();
 

@@ -67,11 +67,6 @@ QCoro::Task<ReadResult<std::vector<EventModel>>> TicketingRequests::readEvents()
     return RequestSteps::readBareList(kEvents, &EventModel::fromMap, {}, ReplyText::Repaired);
 }
 
-QCoro::Task<std::optional<std::vector<EventModel>>> TicketingRequests::getEvents()
-{
-    return valueOf(readEvents());
-}
-
 QCoro::Task<std::optional<std::vector<TicketModel>>> TicketingRequests::getEventTickets(QString eventId)
 {
     co_return co_await fetchBareList(kEventTickets, &TicketModel::fromMap, PathSuffix::identifier(eventId),

@@ -29,7 +29,6 @@
 namespace TicketingRequests {
 
 // Event ticketing: the merchant's events and an event's ticket types.
-QCoro::Task<std::optional<std::vector<EventModel>>> getEvents();
 QCoro::Task<ReadResult<std::vector<EventModel>>> readEvents();
 QCoro::Task<std::optional<std::vector<TicketModel>>> getEventTickets(QString eventId);
 // Sells the ticket order for this total with this payment, as the write pipeline sends it: a "success" false is a refusal with its message

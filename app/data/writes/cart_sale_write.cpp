@@ -2,8 +2,10 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/now_source.h"
 #include "app/utils/typed_amount.h"
 
@@ -141,7 +143,7 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpCartSale(CartSaleSent s
 {
     if (sent.typeCode == QLatin1String("01") && !sent.paymentReference.trimmed().isEmpty()) {
         // A push is told by its own payment reference.
-        const WriteLookUp<TransactionResponseModel> searched = co_await ApiRequests::lookUpSaleByReference(sent.paymentReference);
+        const WriteLookUp<TransactionResponseModel> searched = co_await SaleRequests::lookUpSaleByReference(sent.paymentReference);
         if (searched.outcome == WriteOutcome::done && searched.record) {
             if (searched.record->isSuccess && !searched.record->salesId.isEmpty())
                 co_return searched;
@@ -156,14 +158,14 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpCartSale(CartSaleSent s
     const QString first = firstDay.toString(QStringLiteral("yyyy-MM-dd"));
     const QString today = currentLocalDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     const std::optional<std::vector<SaleHistoryModel>> report =
-        co_await ApiRequests::getSalesReport(first, std::max(first, today));
+        co_await ReportRequests::getSalesReport(first, std::max(first, today));
     if (!report)
         co_return WriteLookUp<TransactionResponseModel>::noAnswer();
     std::vector<SaleHistoryModel> candidates = salesMatchingAttempt(*report, sent.attempt());
     // A sale another write of this till was found to be is not this one.
     if (const UnsettledWrites* record = UnsettledWrites::existing()) {
         std::erase_if(candidates, [record](const SaleHistoryModel& sale) {
-            return record->isClaimed(QString::fromLatin1(UnsettledKind::sale), sale.saleId);
+            return record->isClaimed(QString::fromLatin1(CartSaleWrite::kind), sale.saleId);
         });
     }
     if (candidates.empty())
@@ -198,13 +200,24 @@ namespace CartSaleWrite {
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::sale);
+    WriteKind kind = WriteKind::named(CartSaleWrite::kind, "La vente", true, "The sale");
+    kind.askedByItsScreen = true; // its screen asks before sending on its target again
     kind.datedByBackend = true;
     kind.lookUp = [](UnsettledWrite write) { return lookUpCartSaleWrite(write.identity); };
     kind.recordIdOf = [](const rec::Json& record) { return rec::anyTextOr(rec::at(record, "salesId")).trimmed(); };
     kind.hasFollowUp = true; // its receipt, and the balance of a multi-payment sale
     return kind;
+}
+
+WriteOrder order(const CartSaleSent& sent, const std::vector<SaleProduct>& cartLines, const CreateTransactionModel& sale,
+                 const DirectPaymentModel& payment)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = cartSaleTarget(cartLines);
+    order.identity = sent.toIdentity();
+    order.send = [sale, payment](rec::Json) { return SaleRequests::sendSale(sale, payment); };
+    return order;
 }
 
 } // namespace CartSaleWrite

@@ -20,6 +20,8 @@
 //
 // (Defined in cart_sale_write.cpp.)
 
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/models/pos/sale_product.h"
 #include "app/data/models/pos/transaction_response_model.h"
 #include "app/data/models/record.h"
@@ -77,7 +79,14 @@ QCoro::Task<WriteLookUp<TransactionResponseModel>> lookUpCartSale(CartSaleSent s
 // The same for the record of unsettled writes: found with the answer as a map (answerOfWrite).
 QCoro::Task<WriteLookUp<rec::Json>> lookUpCartSaleWrite(rec::Json identity);
 struct WriteKind;
+struct WriteOrder;
 namespace CartSaleWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "sale";
+// The sale of the cart (`sent` what tells it) as the pipeline sends it, on its cart lines.
+WriteOrder order(const CartSaleSent& sent, const std::vector<SaleProduct>& cartLines, const CreateTransactionModel& sale,
+                 const DirectPaymentModel& payment);
 WriteKind writeKind();
 } // namespace CartSaleWrite
 

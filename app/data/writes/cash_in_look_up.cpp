@@ -1,6 +1,6 @@
 #include "app/data/writes/cash_in_look_up.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/utils/app_log.h"
@@ -79,7 +79,7 @@ WriteOutcome cashInOutcome(const CashInSent& sent, const SaleHistoryModel& now)
 
 QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpCashIn(CashInSent sent)
 {
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(sent.payment.saleId);
+    WriteLookUp<SaleHistoryModel> held = co_await SaleRequests::lookUpSaleById(sent.payment.saleId);
     if (!held.record)
         co_return WriteLookUp<SaleHistoryModel>::noAnswer(); // unanswered, or the sale is gone
     held.outcome = cashInOutcome(sent, *held.record);
@@ -101,11 +101,11 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 WriteOrder order(const QString& saleId, const Payment& payment, const std::optional<SaleHistoryModel>& saleAtPress)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::cashIn);
+    order.kind = QString::fromLatin1(CashInWrite::kind);
     order.target = salePaymentTarget(saleId);
     order.identity = CashInSent::of(saleId, payment.amount, payment.paymentReference, saleAtPress).toIdentity();
     order.send = [saleId, payment](rec::Json) {
-        return ApiRequests::sendCashIn(saleId, payment.amount, payment.isGift, payment.loyaltyCardReference, payment.method,
+        return SaleRequests::sendCashIn(saleId, payment.amount, payment.isGift, payment.loyaltyCardReference, payment.method,
                                             payment.paymentReference, payment.transactionTypeCode);
     };
     return order;
@@ -140,8 +140,7 @@ CashInSaleResult resultOf(const QString& saleId, const rec::Json& held, bool fou
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::cashIn);
+    WriteKind kind = WriteKind::named(CashInWrite::kind, "L'encaissement", false, "The cash-in");
     kind.readBefore = &SalePaymentWrite::saleBefore;
     kind.lookUp = &lookUp;
     return kind;

@@ -52,6 +52,9 @@ struct WriteOrder;
 // at a time while one is unknown, from whatever screen.
 namespace CashInWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "cashIn";
+
 struct Payment {
     std::optional<double> amount;
     std::optional<QString> method;

@@ -1,6 +1,7 @@
 #include "app/data/writes/catalogue_creation_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/data/writes/creation_look_up.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
@@ -117,28 +118,28 @@ QCoro::Task<std::optional<rec::Json>> readMatchingBefore(rec::Json identity)
     const QString kind = rec::anyTextOr(rec::at(identity, "kind"));
     const Sent sent = Sent::fromIdentity(kind, identity);
     rec::Json ids;
-    if (kind == QLatin1String(UnsettledKind::customerCreation)) {
-        const auto listed = co_await ApiRequests::getCustomers();
+    if (kind == QLatin1String(CatalogueCreation::customerCreation)) {
+        const auto listed = co_await CustomerRequests::getCustomers();
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &customerId, &isCustomer);
-    } else if (kind == QLatin1String(UnsettledKind::packageCreation)) {
-        const auto listed = co_await ApiRequests::getAllPackages();
+    } else if (kind == QLatin1String(CatalogueCreation::packageCreation)) {
+        const auto listed = co_await CatalogueRequests::getAllPackages();
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &packageCode, &isPackage);
-    } else if (kind == QLatin1String(UnsettledKind::categoryCreation)) {
-        const auto listed = withSubCategories(co_await ApiRequests::GetAllCategoryForProductCreation());
+    } else if (kind == QLatin1String(CatalogueCreation::categoryCreation)) {
+        const auto listed = withSubCategories(co_await CatalogueRequests::GetAllCategoryForProductCreation());
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &categoryCode, &isCategory);
-    } else if (kind == QLatin1String(UnsettledKind::servicePackageCreation)) {
-        const auto listed = co_await ApiRequests::getAllServicePackages();
+    } else if (kind == QLatin1String(CatalogueCreation::servicePackageCreation)) {
+        const auto listed = co_await CatalogueRequests::getAllServicePackages();
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &servicePackageId, &isServicePackage);
     } else {
-        const auto listed = co_await ApiRequests::getAllProducts();
+        const auto listed = co_await CatalogueRequests::getAllProducts();
         if (!listed)
             co_return std::nullopt;
         ids = idsJson(listed, sent, &productId, &isProduct);
@@ -150,38 +151,38 @@ QCoro::Task<std::optional<rec::Json>> readMatchingBefore(rec::Json identity)
 
 Sent Sent::product(const QString& name, const QString& reference)
 {
-    return Sent{UnsettledKind::productCreation, name.trimmed(), reference.trimmed(), {}, std::nullopt};
+    return Sent{CatalogueCreation::productCreation, name.trimmed(), reference.trimmed(), {}, std::nullopt};
 }
 
 Sent Sent::package(const QString& label)
 {
-    return Sent{UnsettledKind::packageCreation, label.trimmed(), {}, {}, std::nullopt};
+    return Sent{CatalogueCreation::packageCreation, label.trimmed(), {}, {}, std::nullopt};
 }
 
 Sent Sent::customer(const QString& name, const QString& phone)
 {
-    return Sent{UnsettledKind::customerCreation, name.trimmed(), {}, phone.trimmed(), std::nullopt};
+    return Sent{CatalogueCreation::customerCreation, name.trimmed(), {}, phone.trimmed(), std::nullopt};
 }
 
 Sent Sent::category(const QString& name, const QString& code)
 {
-    return Sent{UnsettledKind::categoryCreation, name.trimmed(), code.trimmed(), {}, std::nullopt};
+    return Sent{CatalogueCreation::categoryCreation, name.trimmed(), code.trimmed(), {}, std::nullopt};
 }
 
 Sent Sent::servicePackage(const QString& label, const QString& reference)
 {
-    return Sent{UnsettledKind::servicePackageCreation, label.trimmed(), reference.trimmed(), {}, std::nullopt};
+    return Sent{CatalogueCreation::servicePackageCreation, label.trimmed(), reference.trimmed(), {}, std::nullopt};
 }
 
 QString Sent::target() const
 {
-    if (kind == QLatin1String(UnsettledKind::customerCreation))
+    if (kind == QLatin1String(CatalogueCreation::customerCreation))
         return QStringLiteral("customer:new:") + digitsOf(phone);
-    if (kind == QLatin1String(UnsettledKind::packageCreation))
+    if (kind == QLatin1String(CatalogueCreation::packageCreation))
         return QStringLiteral("package:new:") + key(name);
-    if (kind == QLatin1String(UnsettledKind::categoryCreation))
+    if (kind == QLatin1String(CatalogueCreation::categoryCreation))
         return QStringLiteral("category:new:") + key(reference);
-    if (kind == QLatin1String(UnsettledKind::servicePackageCreation))
+    if (kind == QLatin1String(CatalogueCreation::servicePackageCreation))
         return QStringLiteral("servicePackage:new:") + key(reference);
     return QStringLiteral("product:new:") + key(name);
 }
@@ -226,19 +227,19 @@ Sent Sent::fromIdentity(const QString& kind, const rec::Json& identity)
 
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(Sent sent)
 {
-    if (sent.kind == QLatin1String(UnsettledKind::customerCreation))
-        co_return found(co_await ApiRequests::getCustomers(), sent, &customerId, &isCustomer,
+    if (sent.kind == QLatin1String(CatalogueCreation::customerCreation))
+        co_return found(co_await CustomerRequests::getCustomers(), sent, &customerId, &isCustomer,
                         [](const CustomerModel& customer) { return customer.toMap(); });
-    if (sent.kind == QLatin1String(UnsettledKind::packageCreation))
-        co_return found(co_await ApiRequests::getAllPackages(), sent, &packageCode, &isPackage,
+    if (sent.kind == QLatin1String(CatalogueCreation::packageCreation))
+        co_return found(co_await CatalogueRequests::getAllPackages(), sent, &packageCode, &isPackage,
                         [](const PackageSummary& package) { return package.toJson(); });
-    if (sent.kind == QLatin1String(UnsettledKind::categoryCreation))
-        co_return found(withSubCategories(co_await ApiRequests::GetAllCategoryForProductCreation()), sent, &categoryCode, &isCategory,
+    if (sent.kind == QLatin1String(CatalogueCreation::categoryCreation))
+        co_return found(withSubCategories(co_await CatalogueRequests::GetAllCategoryForProductCreation()), sent, &categoryCode, &isCategory,
                         [](const ProductCategoryModel& category) { return category.toMap(); });
-    if (sent.kind == QLatin1String(UnsettledKind::servicePackageCreation))
-        co_return found(co_await ApiRequests::getAllServicePackages(), sent, &servicePackageId, &isServicePackage,
+    if (sent.kind == QLatin1String(CatalogueCreation::servicePackageCreation))
+        co_return found(co_await CatalogueRequests::getAllServicePackages(), sent, &servicePackageId, &isServicePackage,
                         [](const ServicePackageSummary& package) { return package.toJson(); });
-    co_return found(co_await ApiRequests::getAllProducts(), sent, &productId, &isProduct,
+    co_return found(co_await CatalogueRequests::getAllProducts(), sent, &productId, &isProduct,
                     [](const ProductModel& product) { return product.toMap(); });
 }
 
@@ -272,8 +273,13 @@ std::optional<std::vector<ProductCategoryModel>> withSubCategories(const std::op
 
 WriteKind writeKind(const char* name)
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(name);
+    WriteKind kind = WriteKind::namedAmong(name, {
+        {productCreation, "La création du produit", true, "The product creation"},
+        {packageCreation, "La création du package", true, "The package creation"},
+        {customerCreation, "La création du client", true, "The customer creation"},
+        {categoryCreation, "La création de la catégorie", true, "The category creation"},
+        {servicePackageCreation, "La création du package de service", true, "The service package creation"},
+    });
     kind.readBefore = &readMatchingBefore;
     kind.lookUp = [](UnsettledWrite write) { return lookUp(Sent::fromIdentity(write.kind, write.identity)); };
     kind.askedByItsScreen = true;

@@ -32,9 +32,16 @@ struct WriteOrder;
 
 namespace CatalogueCreation {
 
+// The kinds' names, as stored in the record of unsettled writes.
+inline constexpr const char* productCreation = "productCreation";
+inline constexpr const char* packageCreation = "packageCreation";
+inline constexpr const char* customerCreation = "customerCreation";
+inline constexpr const char* categoryCreation = "categoryCreation";
+inline constexpr const char* servicePackageCreation = "servicePackageCreation";
+
 // What identifies the item sent.
 struct Sent {
-    QString kind;      // UnsettledKind::productCreation, packageCreation, customerCreation, categoryCreation or servicePackageCreation
+    QString kind;      // CatalogueCreation::productCreation, packageCreation, customerCreation, categoryCreation or servicePackageCreation
     QString name;      // the product's name, the package's label, the customer's family name, the category's name
     QString reference; // the product's or service package's reference, the category's code (empty for the others)
     QString phone;     // the customer's phone as sent (empty for the others)

@@ -1,10 +1,11 @@
 #include "app/data/writes/catalogue_update_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/data/writes/catalogue_creation_write.h"
+#include "app/data/writes/field_values.h"
 #include "app/data/writes/write_kinds.h"
 
-#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -26,36 +27,6 @@ QString idOf(const rec::Json& identity)
 std::string key(const QString& text)
 {
     return text.trimmed().toLower().toStdString();
-}
-
-bool blank(const rec::Json& value)
-{
-    return value.is_null() || (value.is_string() && QString::fromStdString(value.get<std::string>()).trimmed().isEmpty());
-}
-
-std::optional<double> numberIn(const rec::Json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    bool read = false;
-    const double parsed = QString::fromStdString(value.is_string() ? value.get<std::string>() : std::string()).trimmed().toDouble(&read);
-    return read ? std::optional<double>(parsed) : std::nullopt;
-}
-
-// A value as read and one sent alike: texts trimmed, numbers to the cent (a number and its text
-// alike), absent, null and an empty text alike.
-bool same(const rec::Json& listed, const rec::Json& sent)
-{
-    if (blank(listed) || blank(sent))
-        return blank(listed) && blank(sent);
-    if (sent.is_boolean() || listed.is_boolean())
-        return sent.is_boolean() && listed.is_boolean() && sent.get<bool>() == listed.get<bool>();
-    if (sent.is_number() || listed.is_number()) {
-        const std::optional<double> a = numberIn(listed);
-        const std::optional<double> b = numberIn(sent);
-        return a && b && std::abs(*a - *b) < 0.005;
-    }
-    return rec::anyTextOr(rec::Value(listed)).trimmed() == rec::anyTextOr(rec::Value(sent)).trimmed();
 }
 
 rec::Json withId(rec::Json map, const QString& id)
@@ -83,7 +54,7 @@ void putLines(rec::Json& map, const std::vector<std::pair<QString, rec::Json>>& 
 
 QCoro::Task<Listed> readCategories(rec::Json)
 {
-    const std::optional<std::vector<ProductCategoryModel>> all = CatalogueCreation::withSubCategories(co_await ApiRequests::getAllCategories());
+    const std::optional<std::vector<ProductCategoryModel>> all = CatalogueCreation::withSubCategories(co_await CatalogueRequests::getAllCategories());
     if (!all)
         co_return std::nullopt;
     std::vector<rec::Json> maps;
@@ -96,7 +67,7 @@ QCoro::Task<Listed> readCategories(rec::Json)
 // list carries them. The card an affiliation sends is "held" by its customer, or "none".
 QCoro::Task<Listed> readCustomers(rec::Json identity)
 {
-    const std::optional<std::vector<CustomerModel>> customers = co_await ApiRequests::getCustomers();
+    const std::optional<std::vector<CustomerModel>> customers = co_await CustomerRequests::getCustomers();
     if (!customers)
         co_return std::nullopt;
     const QString cardId = rec::anyTextOr(rec::at(identity, "cardId"));
@@ -127,7 +98,7 @@ QCoro::Task<Listed> readCustomers(rec::Json identity)
 QCoro::Task<Listed> readPackage(rec::Json identity)
 {
     const QString code = idOf(identity);
-    const std::optional<PackageDetails> details = co_await ApiRequests::getPackageDetails(code);
+    const std::optional<PackageDetails> details = co_await CatalogueRequests::getPackageDetails(code);
     if (!details)
         co_return std::nullopt;
     rec::Json map = rec::Json::object();
@@ -142,7 +113,7 @@ QCoro::Task<Listed> readPackage(rec::Json identity)
 QCoro::Task<Listed> readServicePackage(rec::Json identity)
 {
     const QString id = idOf(identity);
-    const std::optional<ServicePackageDetails> details = co_await ApiRequests::getServicePackageDetails(id);
+    const std::optional<ServicePackageDetails> details = co_await CatalogueRequests::getServicePackageDetails(id);
     if (!details)
         co_return std::nullopt;
     rec::Json map = rec::Json::object();
@@ -158,7 +129,7 @@ QCoro::Task<Listed> readServicePackage(rec::Json identity)
 
 QCoro::Task<Listed> readServicePackages(rec::Json)
 {
-    const std::optional<std::vector<ServicePackageSummary>> packages = co_await ApiRequests::getAllServicePackages();
+    const std::optional<std::vector<ServicePackageSummary>> packages = co_await CatalogueRequests::getAllServicePackages();
     if (!packages)
         co_return std::nullopt;
     std::vector<rec::Json> maps;
@@ -169,7 +140,7 @@ QCoro::Task<Listed> readServicePackages(rec::Json)
 
 QCoro::Task<Listed> readUnits(rec::Json)
 {
-    const ReadResult<std::vector<BeneficiaryUnitModel>> units = co_await ApiRequests::readBeneficiaryUnits();
+    const ReadResult<std::vector<BeneficiaryUnitModel>> units = co_await CatalogueRequests::readBeneficiaryUnits();
     if (!units.value)
         co_return std::nullopt;
     std::vector<rec::Json> maps;
@@ -180,18 +151,18 @@ QCoro::Task<Listed> readUnits(rec::Json)
 
 Read readerOf(const QString& kind)
 {
-    if (kind == QLatin1String(UnsettledKind::categoryUpdate))
+    if (kind == QLatin1String(CatalogueUpdate::categoryUpdate))
         return &readCategories;
-    if (kind == QLatin1String(UnsettledKind::customerUpdate) || kind == QLatin1String(UnsettledKind::cardAffiliation))
+    if (kind == QLatin1String(CatalogueUpdate::customerUpdate) || kind == QLatin1String(CatalogueUpdate::cardAffiliation))
         return &readCustomers;
-    if (kind == QLatin1String(UnsettledKind::packageUpdate))
+    if (kind == QLatin1String(CatalogueUpdate::packageUpdate))
         return &readPackage;
-    if (kind == QLatin1String(UnsettledKind::servicePackageUpdate))
+    if (kind == QLatin1String(CatalogueUpdate::servicePackageUpdate))
         return &readServicePackage;
-    if (kind == QLatin1String(UnsettledKind::servicePackageDeletion))
+    if (kind == QLatin1String(CatalogueUpdate::servicePackageDeletion))
         return &readServicePackages;
-    if (kind == QLatin1String(UnsettledKind::unitCreation) || kind == QLatin1String(UnsettledKind::unitUpdate)
-        || kind == QLatin1String(UnsettledKind::unitDeletion))
+    if (kind == QLatin1String(CatalogueUpdate::unitCreation) || kind == QLatin1String(CatalogueUpdate::unitUpdate)
+        || kind == QLatin1String(CatalogueUpdate::unitDeletion))
         return &readUnits;
     return {};
 }
@@ -235,7 +206,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
     const Listed listed = co_await read(write.identity);
     if (!listed)
         co_return WriteLookUp<rec::Json>::noAnswer();
-    if (write.kind == QLatin1String(UnsettledKind::unitCreation))
+    if (write.kind == QLatin1String(CatalogueUpdate::unitCreation))
         co_return write.identity.contains("before") ? createdUnit(*listed, write.identity) : WriteLookUp<rec::Json>::noAnswer();
     const QString id = idOf(write.identity);
     const bool deletion = write.identity.value("gone", false);
@@ -310,7 +281,7 @@ WriteOutcome holdsFields(const rec::Json& listed, const rec::Json& fields)
             carried = false;
             continue;
         }
-        if (!same(*held, field.value()))
+        if (!sameFieldValue(*held, field.value()))
             return WriteOutcome::notDone;
     }
     return carried ? WriteOutcome::done : WriteOutcome::unknown;
@@ -329,8 +300,8 @@ WriteOrder categoryOrder(const QString& code, const CreateCategoryModel& model)
     fields["istop"] = model.istop;
     fields["isActive"] = model.isActive;
     fields["productcategoryparentcode"] = rec::json(model.parentCategoryCode);
-    return orderOf(UnsettledKind::categoryUpdate, categoryTarget(code), identity(code, std::move(fields)),
-                   [code, model] { return ApiRequests::sendCategoryUpdate(code, model); });
+    return orderOf(CatalogueUpdate::categoryUpdate, categoryTarget(code), identity(code, std::move(fields)),
+                   [code, model] { return CatalogueRequests::sendCategoryUpdate(code, model); });
 }
 
 QString customerTarget(const QString& customerId)
@@ -357,8 +328,8 @@ WriteOrder customerOrder(const QString& customerId, const CreateCustomerModel& m
         if (!shown || text(values.first).trimmed() != text(values.second).trimmed())
             fields[name] = rec::json(values.first);
     }
-    return orderOf(UnsettledKind::customerUpdate, customerTarget(customerId), identity(customerId, std::move(fields)),
-                   [customerId, model] { return ApiRequests::sendCustomerUpdate(customerId, model); });
+    return orderOf(CatalogueUpdate::customerUpdate, customerTarget(customerId), identity(customerId, std::move(fields)),
+                   [customerId, model] { return CustomerRequests::sendCustomerUpdate(customerId, model); });
 }
 
 QString packageTarget(const QString& code)
@@ -374,8 +345,8 @@ WriteOrder packageOrder(const QString& code, const UpdatePackageRequest& request
     putSentLines(fields, request.addOrUpdateItems, request.removeProductIds, [](const UpdatePackageItem& item) {
         return rec::Json{{"quantity", item.quantity.toDouble()}, {"sellingPrice", item.sellingPrice}};
     });
-    return orderOf(UnsettledKind::packageUpdate, packageTarget(code), identity(code, std::move(fields)),
-                   [code, request] { return ApiRequests::sendPackageUpdate(code, request); });
+    return orderOf(CatalogueUpdate::packageUpdate, packageTarget(code), identity(code, std::move(fields)),
+                   [code, request] { return CatalogueRequests::sendPackageUpdate(code, request); });
 }
 
 QString servicePackageTarget(const QString& id)
@@ -393,14 +364,14 @@ WriteOrder servicePackageOrder(const QString& id, const UpdateServicePackageRequ
     putSentLines(fields, request.addOrUpdateItems, request.removeProductIds, [](const UpdateServicePackageItem& item) {
         return rec::Json{{"totalConsumptions", item.totalConsumptions}, {"sellingPrice", item.sellingPrice}};
     });
-    return orderOf(UnsettledKind::servicePackageUpdate, servicePackageTarget(id), identity(id, std::move(fields)),
-                   [id, request] { return ApiRequests::sendServicePackageUpdate(id, request); });
+    return orderOf(CatalogueUpdate::servicePackageUpdate, servicePackageTarget(id), identity(id, std::move(fields)),
+                   [id, request] { return CatalogueRequests::sendServicePackageUpdate(id, request); });
 }
 
 WriteOrder servicePackageDeletionOrder(const QString& id)
 {
-    return orderOf(UnsettledKind::servicePackageDeletion, servicePackageTarget(id), deletionIdentity(id),
-                   [id] { return ApiRequests::sendServicePackageDeletion(id); });
+    return orderOf(CatalogueUpdate::servicePackageDeletion, servicePackageTarget(id), deletionIdentity(id),
+                   [id] { return CatalogueRequests::sendServicePackageDeletion(id); });
 }
 
 QString unitCreationTarget(const QString& name)
@@ -415,22 +386,22 @@ QString unitTarget(const QString& unitId)
 
 WriteOrder unitCreationOrder(const QString& name, bool isDecimal)
 {
-    return orderOf(UnsettledKind::unitCreation, unitCreationTarget(name),
+    return orderOf(CatalogueUpdate::unitCreation, unitCreationTarget(name),
                    rec::Json{{"name", name.trimmed().toStdString()}, {"isDecimal", isDecimal}},
-                   [name, isDecimal] { return ApiRequests::sendUnitCreation(name, isDecimal); });
+                   [name, isDecimal] { return CatalogueRequests::sendUnitCreation(name, isDecimal); });
 }
 
 WriteOrder unitUpdateOrder(const QString& unitId, const QString& name, bool isDecimal)
 {
     rec::Json fields{{"value", name.toStdString()}, {"isDecimal", isDecimal}};
-    return orderOf(UnsettledKind::unitUpdate, unitTarget(unitId), identity(unitId, std::move(fields)),
-                   [unitId, name, isDecimal] { return ApiRequests::sendUnitUpdate(unitId, isDecimal, name); });
+    return orderOf(CatalogueUpdate::unitUpdate, unitTarget(unitId), identity(unitId, std::move(fields)),
+                   [unitId, name, isDecimal] { return CatalogueRequests::sendUnitUpdate(unitId, isDecimal, name); });
 }
 
 WriteOrder unitDeletionOrder(const QString& unitId)
 {
-    return orderOf(UnsettledKind::unitDeletion, unitTarget(unitId), deletionIdentity(unitId),
-                   [unitId] { return ApiRequests::sendUnitDeletion(unitId); });
+    return orderOf(CatalogueUpdate::unitDeletion, unitTarget(unitId), deletionIdentity(unitId),
+                   [unitId] { return CatalogueRequests::sendUnitDeletion(unitId); });
 }
 
 QString cardTarget(const QString& loyaltyCardId)
@@ -444,18 +415,27 @@ WriteOrder cardAffiliationOrder(const QString& cardReference, const QString& loy
     rec::Json affiliation = identity(customerId, std::move(fields));
     affiliation["cardId"] = loyaltyCardId.toStdString();
     affiliation["cardReference"] = cardReference.toStdString();
-    return orderOf(UnsettledKind::cardAffiliation, cardTarget(loyaltyCardId), std::move(affiliation),
+    return orderOf(CatalogueUpdate::cardAffiliation, cardTarget(loyaltyCardId), std::move(affiliation),
                    [cardReference, loyaltyCardId, customerId] {
-                       return ApiRequests::sendCardAffiliation(cardReference, loyaltyCardId, customerId);
+                       return CustomerRequests::sendCardAffiliation(cardReference, loyaltyCardId, customerId);
                    });
 }
 
 WriteKind writeKind(const char* kind)
 {
-    WriteKind declared;
-    declared.name = QString::fromLatin1(kind);
+    WriteKind declared = WriteKind::namedAmong(kind, {
+        {categoryUpdate, "La modification de la catégorie", true, "The category's change"},
+        {customerUpdate, "La modification du client", true, "The customer's change"},
+        {packageUpdate, "La modification du package", true, "The package's change"},
+        {servicePackageUpdate, "La modification du package de service", true, "The service package's change"},
+        {servicePackageDeletion, "La suppression du package de service", true, "The service package's deletion"},
+        {unitCreation, "La création de l'unité", true, "The unit's creation"},
+        {unitUpdate, "La modification de l'unité", true, "The unit's change"},
+        {unitDeletion, "La suppression de l'unité", true, "The unit's deletion"},
+        {cardAffiliation, "L'affiliation de la carte", true, "The card's affiliation"},
+    });
     declared.lookUp = &lookUp;
-    if (declared.name == QLatin1String(UnsettledKind::unitCreation))
+    if (declared.name == QLatin1String(CatalogueUpdate::unitCreation))
         declared.readBefore = &unitsNamedBefore;
     return declared;
 }

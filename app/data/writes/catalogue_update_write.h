@@ -32,6 +32,17 @@ struct WriteKind;
 
 namespace CatalogueUpdate {
 
+// The kinds' names, as stored in the record of unsettled writes.
+inline constexpr const char* categoryUpdate = "categoryUpdate";
+inline constexpr const char* customerUpdate = "customerUpdate";
+inline constexpr const char* packageUpdate = "packageUpdate";
+inline constexpr const char* servicePackageUpdate = "servicePackageUpdate";
+inline constexpr const char* servicePackageDeletion = "servicePackageDeletion";
+inline constexpr const char* unitCreation = "unitCreation";
+inline constexpr const char* unitUpdate = "unitUpdate";
+inline constexpr const char* unitDeletion = "unitDeletion";
+inline constexpr const char* cardAffiliation = "cardAffiliation";
+
 // What identifies a change: the record's id and the fields it sends (by the keys the record's read
 // gives them), or that the record goes (a deletion).
 rec::Json identity(const QString& id, rec::Json fields);

@@ -1,6 +1,7 @@
 #include "app/data/writes/change_credit_check.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
 #include "app/utils/time_limit.h"
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<double>> cardBalance(QString cardReference, Clock& clo
     if (reference.isEmpty())
         co_return std::nullopt;
     const std::optional<std::optional<std::vector<CustomerModel>>> found =
-        co_await withTimeLimit(ApiRequests::searchCustomerByPhoneOrLoyaltyCard(reference), kCardBalanceTimeLimit, clock);
+        co_await withTimeLimit(CustomerRequests::searchCustomerByPhoneOrLoyaltyCard(reference), kCardBalanceTimeLimit, clock);
     if (!found || !*found)
         co_return std::nullopt;
     for (const CustomerModel& customer : **found) {
@@ -97,17 +98,16 @@ QCoro::Task<std::optional<rec::Json>> balanceNow(rec::Json identity)
 WriteOrder order(const QString& cardReference, double amount)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::changeCredit);
+    order.kind = QString::fromLatin1(ChangeCreditWrite::kind);
     order.target = ChangeCreditCheck::target(cardReference);
     order.identity = ChangeCreditCheck::identity(cardReference, amount, std::nullopt);
-    order.send = [cardReference, amount](rec::Json) { return ApiRequests::sendChangeCredit(cardReference, amount); };
+    order.send = [cardReference, amount](rec::Json) { return SaleRequests::sendChangeCredit(cardReference, amount); };
     return order;
 }
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::changeCredit);
+    WriteKind kind = WriteKind::named(ChangeCreditWrite::kind, "Le crédit de la monnaie", false, "The change credit");
     kind.readBefore = &balanceNow;
     kind.lookUp = [](UnsettledWrite write) { return ChangeCreditCheck::lookUpWrite(write.identity, Clock::system()); };
     return kind;

@@ -44,6 +44,9 @@ struct WriteOrder;
 // a credit whose reply was lost), and the credit is looked up on it.
 namespace ChangeCreditWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "changeCredit";
+
 WriteOrder order(const QString& cardReference, double amount);
 WriteKind writeKind();
 

@@ -1,7 +1,8 @@
 #include "app/data/writes/finance_operation_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ bool mayBe(const BeneficiaryFinanceModel& operation, const rec::Json& identity)
 
 QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)
 {
-    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ApiRequests::getFinances();
+    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ReportRequests::getFinances();
     if (!operations)
         co_return std::nullopt;
     rec::Json ids = rec::Json::array();
@@ -71,7 +72,7 @@ QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)
 
 QCoro::Task<WriteLookUp<rec::Json>> findOneSince(rec::Json identity, bool (*mayBeIt)(const BeneficiaryFinanceModel&, const rec::Json&))
 {
-    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ApiRequests::getFinances();
+    const std::optional<std::vector<BeneficiaryFinanceModel>> operations = co_await ReportRequests::getFinances();
     if (!operations)
         co_return WriteLookUp<rec::Json>::noAnswer();
     std::vector<const BeneficiaryFinanceModel*> candidates;
@@ -93,11 +94,24 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::financeOperation);
+    WriteKind kind = WriteKind::named(FinanceOperationWrite::kind, "L'opération", true, "The operation");
     kind.readBefore = &idsListedNow;
     kind.lookUp = &lookUp;
     return kind;
+}
+
+WriteOrder order(const QString& type, double amount, const QString& category, const QString& description, const QString& reference,
+                 const std::optional<QString>& sessionId, const std::optional<QString>& storageLocationId)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = target();
+    order.identity = identity(type, amount, category, description, reference, sessionId);
+    order.send = [amount, category, description, reference, sessionId, storageLocationId, type](rec::Json) -> QCoro::Task<SentWrite> {
+        const rec::Number sent = amount;
+        co_return co_await ReportRequests::sendFinance(sent, category, description, reference, sessionId, storageLocationId, type);
+    };
+    return order;
 }
 
 } // namespace FinanceOperationWrite

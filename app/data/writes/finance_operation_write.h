@@ -17,8 +17,12 @@
 #include <optional>
 
 struct WriteKind;
+struct WriteOrder;
 
 namespace FinanceOperationWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "financeOperation";
 
 QString target();
 rec::Json identity(const QString& type, double amount, const QString& category, const QString& description,
@@ -35,6 +39,10 @@ QCoro::Task<WriteLookUp<rec::Json>> findOneSince(rec::Json identity, bool (*mayB
 bool mayBe(const BeneficiaryFinanceModel& operation, const rec::Json& identity);
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write);
 
+// The operation as the pipeline sends it (the operations listed just before it are read by the
+// pipeline: one whose answer is lost is looked up among those listed since).
+WriteOrder order(const QString& type, double amount, const QString& category, const QString& description, const QString& reference,
+                 const std::optional<QString>& sessionId, const std::optional<QString>& storageLocationId);
 WriteKind writeKind();
 
 } // namespace FinanceOperationWrite

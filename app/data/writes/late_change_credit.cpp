@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/cart_sale_write.h"
@@ -43,11 +43,11 @@ LateChangeCredit::LateChangeCredit(UnsettledWrites& record, Clock& clock, QObjec
 
 void LateChangeCredit::follow(UnsettledWriteChecker& checker)
 {
-    checker.setLookUp(UnsettledKind::sale, [self = QPointer<LateChangeCredit>(this)](UnsettledWrite sale) {
+    checker.setLookUp(CartSaleWrite::kind, [self = QPointer<LateChangeCredit>(this)](UnsettledWrite sale) {
         return self ? self->lookUpSale(std::move(sale)) : lookUpCartSaleWrite(sale.identity);
     });
     connect(&checker, &UnsettledWriteChecker::settledByLookUp, this, [this](const UnsettledWrite& write, WriteOutcome outcome) {
-        if (outcome == WriteOutcome::done && write.kind == QLatin1String(UnsettledKind::sale))
+        if (outcome == WriteOutcome::done && write.kind == QLatin1String(CartSaleWrite::kind))
             unawaited(credit(write));
         m_balancesBefore.remove(write.id);
     });
@@ -87,7 +87,7 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
     const QString target = ChangeCreditCheck::target(change->cardReference);
     std::optional<qint64> entry;
     try {
-        entry = m_record.enter(UnsettledKind::changeCredit, target,
+        entry = m_record.enter(ChangeCreditWrite::kind, target,
                                ChangeCreditCheck::identity(change->cardReference, change->amount, before));
     } catch (const std::exception& error) {
         qCWarning(appLog) << "The change credit is not entered in the record of unsettled writes:" << error.what();
@@ -101,7 +101,7 @@ QCoro::Task<> LateChangeCredit::credit(UnsettledWrite sale)
     }
     // Sent as the pipeline sends a credit, its reply judged the one way (write_reply.h); its entry
     // was made above, in the same step as the sale settled, with the card's balance read before.
-    const std::optional<SentWrite> raced = co_await withTimeLimit(ApiRequests::sendChangeCredit(change->cardReference, change->amount),
+    const std::optional<SentWrite> raced = co_await withTimeLimit(SaleRequests::sendChangeCredit(change->cardReference, change->amount),
                                                                  kCreditTimeLimit, m_clock);
     const SentWrite sent = raced ? *raced : SentWrite::unknown();
     if (sent.verdict == SentWrite::Verdict::unknown) {

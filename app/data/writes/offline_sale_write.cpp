@@ -1,6 +1,7 @@
 #include "app/data/writes/offline_sale_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/utils/app_log.h"
 
@@ -92,7 +93,7 @@ bool isValidServerSaleId(const QString& id)
 QCoro::Task<ReferenceListing> findOnce(QString reference, OfflineSaleIdentity sale)
 {
     // Absent once the search by reference answered without it (the reports only add to it).
-    const WriteLookUp<TransactionResponseModel> searched = co_await ApiRequests::lookUpSaleByReference(reference);
+    const WriteLookUp<TransactionResponseModel> searched = co_await SaleRequests::lookUpSaleByReference(reference);
     const std::optional<TransactionResponseModel>& found = searched.record;
     const bool answered = searched.known();
     // A sale listed under this very reference with the same amount but another day is not taken
@@ -115,7 +116,7 @@ QCoro::Task<ReferenceListing> findOnce(QString reference, OfflineSaleIdentity sa
     const QDate today = QDate::currentDate();
     for (const QDate& day : {today, QDateTime::currentDateTime().addSecs(-86400).date()}) {
         const QString date = dayText(day);
-        const auto listed = co_await ApiRequests::getSalesReport(date, date);
+        const auto listed = co_await ReportRequests::getSalesReport(date, date);
         if (!listed)
             continue;
         for (const SaleHistoryModel& candidate : *listed) {
@@ -139,14 +140,14 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpQueuedSale(rec::Json identity)
     // An id the backend named in an answer that did not tell: the sale may be held under it alone.
     const QString serverId = rec::anyTextOr(rec::at(identity, "serverSalesId")).trimmed();
     if (isValidServerSaleId(serverId)) {
-        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(serverId);
+        const WriteLookUp<SaleHistoryModel> byServerId = co_await SaleRequests::lookUpSaleById(serverId);
         if (byServerId.outcome == WriteOutcome::done && byServerId.record)
             co_return WriteLookUp<rec::Json>::found(byServerId.record->toMap());
         if (byServerId.outcome == WriteOutcome::unknown)
             co_return WriteLookUp<rec::Json>::noAnswer();
     }
     if (isValidServerSaleId(sale.salesId)) {
-        const WriteLookUp<SaleHistoryModel> byId = co_await ApiRequests::lookUpSaleById(sale.salesId);
+        const WriteLookUp<SaleHistoryModel> byId = co_await SaleRequests::lookUpSaleById(sale.salesId);
         if (byId.outcome == WriteOutcome::done && byId.record)
             co_return WriteLookUp<rec::Json>::found(byId.record->toMap());
         if (byId.outcome == WriteOutcome::unknown)
@@ -188,7 +189,7 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
     }
     if (hooks.sending)
         hooks.sending();
-    const SentWrite sent = co_await ApiRequests::sendQueuedSale(sale.request, sale.payment);
+    const SentWrite sent = co_await SaleRequests::sendQueuedSale(sale.request, sale.payment);
     if (sent.verdict == SentWrite::Verdict::done) {
         try {
             told->response = TransactionResponseModel::fromMap(sent.record);
@@ -218,7 +219,7 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
     const QString serverReference = told->serverReference;
     bool confirmed = response && (response->isSuccess || norm(response->status) == QLatin1String("01"));
     if (hasValidId) {
-        const WriteLookUp<SaleHistoryModel> byServerId = co_await ApiRequests::lookUpSaleById(response->salesId.trimmed());
+        const WriteLookUp<SaleHistoryModel> byServerId = co_await SaleRequests::lookUpSaleById(response->salesId.trimmed());
         if (endedFor(hooks)) {
             told->ended = true;
             co_return SentWrite::unknown();
@@ -229,7 +230,7 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
     if (!confirmed && told->resolved)
         confirmed = true;
     if (!confirmed && isValidServerSaleId(sale.localSaleId)) {
-        told->resolved = co_await ApiRequests::getSaleById(sale.localSaleId.trimmed());
+        told->resolved = co_await SaleRequests::getSaleById(sale.localSaleId.trimmed());
         if (endedFor(hooks)) {
             told->ended = true;
             co_return SentWrite::unknown();
@@ -278,7 +279,7 @@ QCoro::Task<SentWrite> sendAndCheck(OfflineSaleSend sale, std::shared_ptr<Offlin
 WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, OfflineSaleHooks hooks)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::offlineSale);
+    order.kind = QString::fromLatin1(OfflineSaleWrite::kind);
     order.target = target(sale.key);
     order.identity = sale.identity.toIdentity(sale.localReference);
     // The checks right after the answer are the send's own; an unknown sale is the checker's
@@ -292,11 +293,7 @@ WriteOrder order(OfflineSaleSend sale, std::shared_ptr<OfflineSaleAnswer> told, 
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::offlineSale);
-    kind.french = QStringLiteral("La vente hors ligne");
-    kind.feminine = true;
-    kind.english = QStringLiteral("The offline sale");
+    WriteKind kind = WriteKind::named(OfflineSaleWrite::kind, "La vente hors ligne", true, "The offline sale");
     kind.lookUp = [](UnsettledWrite write) { return lookUpQueuedSale(write.identity); };
     kind.leavesOnlyOnEvidence = true;
     return kind;

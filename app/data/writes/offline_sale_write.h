@@ -69,6 +69,9 @@ struct OfflineSaleHooks {
 
 namespace OfflineSaleWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "offlineSale";
+
 // The record's target of a queued sale's upload.
 QString target(const QString& key);
 // The upload for the pipeline: the create request, then, when its answer does not say the sale

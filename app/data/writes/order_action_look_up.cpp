@@ -1,6 +1,8 @@
 #include "app/data/writes/order_action_look_up.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <algorithm>
 #include <array>
@@ -35,17 +37,17 @@ QCoro::Task<std::optional<std::vector<OrderModel>>> read(OrderList list)
 {
     switch (list) {
     case OrderList::fresh:
-        return ApiRequests::newOrdersRequest();
+        return OrderRequests::newOrdersRequest();
     case OrderList::reserved:
-        return ApiRequests::getReservedOrders();
+        return OrderRequests::getReservedOrders();
     case OrderList::inProgress:
-        return ApiRequests::inProgressOrdersRequest();
+        return OrderRequests::inProgressOrdersRequest();
     case OrderList::ready:
-        return ApiRequests::readyOrdersRequest();
+        return OrderRequests::readyOrdersRequest();
     case OrderList::treated:
-        return ApiRequests::treatedOrdersRequest();
+        return OrderRequests::treatedOrdersRequest();
     }
-    return ApiRequests::treatedOrdersRequest();
+    return OrderRequests::treatedOrdersRequest();
 }
 
 // Reads the lists in turn: the order when one of them holds it; nothing when none of those that
@@ -124,3 +126,24 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedOrderAction(UnsettledWrite wri
         co_return WriteLookUp<rec::Json>::found(held.record->toMap());
     co_return WriteLookUp<rec::Json>{held.outcome, std::nullopt};
 }
+
+namespace OrderActionWrite {
+
+WriteOrder order(OrderAction action, const QString& orderId)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = orderActionTarget(orderId);
+    order.identity = orderActionIdentity(action, orderId);
+    order.send = [action, orderId](rec::Json) { return OrderRequests::sendOrderAction(action, orderId); };
+    return order;
+}
+
+WriteKind writeKind()
+{
+    WriteKind declared = WriteKind::named(kind, "Le changement d'état de la commande", false, "The order's change");
+    declared.lookUp = &lookUpRecordedOrderAction;
+    return declared;
+}
+
+} // namespace OrderActionWrite

@@ -27,3 +27,17 @@ rec::Json orderActionIdentity(OrderAction action, const QString& orderId);
 std::optional<OrderAction> orderActionOf(const UnsettledWrite& write);
 // The background look-up of a recorded action: the order (its map) when the lists show it done.
 QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedOrderAction(UnsettledWrite write);
+
+struct WriteKind;
+struct WriteOrder;
+
+namespace OrderActionWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "orderAction";
+
+// The action on the order as the pipeline sends it.
+WriteOrder order(OrderAction action, const QString& orderId);
+WriteKind writeKind();
+
+} // namespace OrderActionWrite

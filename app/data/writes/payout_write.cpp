@@ -1,6 +1,6 @@
 #include "app/data/writes/payout_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
 
@@ -76,7 +76,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedPayout(UnsettledWrite write)
     if (!attempt)
         co_return WriteLookUp<rec::Json>::noAnswer();
     const auto foundAs = [](const char* found) { return WriteLookUp<rec::Json>::found(rec::Json{{"found", found}}); };
-    const std::optional<std::vector<ReversalModel>> pending = co_await ApiRequests::pendingReversalsRequest();
+    const std::optional<std::vector<ReversalModel>> pending = co_await OrderRequests::pendingReversalsRequest();
     if (!pending)
         co_return WriteLookUp<rec::Json>::noAnswer();
     switch (attempt->lookUp(*pending)) {
@@ -88,7 +88,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecordedPayout(UnsettledWrite write)
     case PayoutAttempt::Found::amongFinished:
         break;
     }
-    const std::optional<std::vector<ReversalModel>> finished = co_await ApiRequests::finishedReversalsRequest();
+    const std::optional<std::vector<ReversalModel>> finished = co_await OrderRequests::finishedReversalsRequest();
     if (!finished)
         co_return WriteLookUp<rec::Json>::noAnswer();
     if (attempt->lookUpFinished(*finished) == PayoutAttempt::Found::amongFinished && UnsettledWrites::instance().isPastSettleTime(write))
@@ -103,7 +103,7 @@ namespace {
 // The pending payouts listed now; none when the list does not come.
 QCoro::Task<std::optional<rec::Json>> pendingNow(rec::Json)
 {
-    const std::optional<std::vector<ReversalModel>> pending = co_await ApiRequests::pendingReversalsRequest();
+    const std::optional<std::vector<ReversalModel>> pending = co_await OrderRequests::pendingReversalsRequest();
     if (!pending)
         co_return std::nullopt;
     rec::Json listed = rec::Json::array();
@@ -117,20 +117,19 @@ QCoro::Task<std::optional<rec::Json>> pendingNow(rec::Json)
 WriteOrder order(const PayoutAttempt& attempt)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::payout);
+    order.kind = QString::fromLatin1(PayoutWrite::kind);
     order.target = QString::fromLatin1(PayoutAttempt::payoutTarget);
     PayoutAttempt sent = attempt;
     sent.pendingBefore.reset(); // read by the pipeline just before the send
     order.identity = sent.toIdentity();
     order.identity.erase("pendingBefore");
-    order.send = [amount = attempt.amount, number = attempt.number](rec::Json) { return ApiRequests::sendPayout(amount, number); };
+    order.send = [amount = attempt.amount, number = attempt.number](rec::Json) { return OrderRequests::sendPayout(amount, number); };
     return order;
 }
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::payout);
+    WriteKind kind = WriteKind::named(PayoutWrite::kind, "La demande de reversement", true, "The payout request");
     kind.readBefore = &pendingNow;
     kind.lookUp = &lookUpRecordedPayout;
     return kind;

@@ -57,6 +57,9 @@ struct WriteOrder;
 
 namespace PayoutWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "payout";
+
 // The payout as the pipeline sends it. Done holds the backend's "message".
 WriteOrder order(const PayoutAttempt& attempt);
 WriteKind writeKind();

@@ -1,8 +1,9 @@
 #include "app/data/writes/pending_sale_edit_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 #include "app/utils/app_log.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<SaleHistoryModel>> saleNow(QString saleId)
 {
     if (saleId.isEmpty())
         co_return std::nullopt;
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    WriteLookUp<SaleHistoryModel> held = co_await SaleRequests::lookUpSaleById(saleId);
     if (!held.record || held.record->saleId.trimmed() != saleId)
         co_return std::nullopt;
     co_return std::move(held.record);
@@ -111,11 +112,20 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
+    WriteKind kind = WriteKind::named(PendingSaleEditWrite::kind, "La modification de la vente", true, "The sale's change");
     kind.readBefore = &linesBefore;
     kind.lookUp = &lookUp;
     return kind;
+}
+
+WriteOrder order(const QString& saleId, const std::vector<SaleProduct>& lines)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = target(saleId);
+    order.identity = identity(saleId, lines);
+    order.send = [saleId, lines](rec::Json) { return SaleRequests::sendPendingSaleEdit(saleId, lines); };
+    return order;
 }
 
 } // namespace PendingSaleEditWrite

@@ -19,8 +19,12 @@
 #include <vector>
 
 struct WriteKind;
+struct WriteOrder;
 
 namespace PendingSaleEditWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "pendingSaleEdit";
 
 QString target(const QString& saleId);
 rec::Json identity(const QString& saleId, const std::vector<SaleProduct>& lines);
@@ -28,6 +32,8 @@ rec::Json identity(const QString& saleId, const std::vector<SaleProduct>& lines)
 // reply carried or a look-up read; none when it carried none (read the sale again).
 std::optional<SaleHistoryModel> saleOf(const rec::Json& record, const QString& saleId);
 
+// The edit of the sale's lines as the pipeline sends it.
+WriteOrder order(const QString& saleId, const std::vector<SaleProduct>& lines);
 QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write);
 WriteKind writeKind();
 

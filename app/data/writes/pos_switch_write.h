@@ -17,6 +17,9 @@ struct WriteKind;
 
 namespace PosSwitchWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "posSwitch";
+
 QString target();
 WriteOrder order();
 

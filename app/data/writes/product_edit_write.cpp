@@ -1,6 +1,7 @@
 #include "app/data/writes/product_edit_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/writes/field_values.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/write_kinds.h"
 
@@ -100,13 +101,6 @@ Json fieldsHeld(const ProductModel& product)
     return fields;
 }
 
-bool sameValue(const Json& a, const Json& b)
-{
-    if (a.is_number() && b.is_number())
-        return std::abs(a.get<double>() - b.get<double>()) < 0.005;
-    return a == b;
-}
-
 // The fields the save changes: those it sends (not null) that `before` held otherwise; all it
 // sends when nothing was read before.
 Json fieldsChanged(const Json& sent, const Json* before)
@@ -116,7 +110,7 @@ Json fieldsChanged(const Json& sent, const Json* before)
         if (value.is_null())
             continue;
         const auto was = before ? before->find(key) : sent.end();
-        if (!before || was == before->end() || !sameValue(value, *was))
+        if (!before || was == before->end() || !sameFieldValue(*was, value))
             changed[key] = value;
     }
     return changed;
@@ -127,7 +121,7 @@ bool holdsAll(const Json& fields, const Json& held)
 {
     for (const auto& [key, value] : fields.items()) {
         const auto found = held.find(key);
-        if (found == held.end() || !sameValue(value, *found))
+        if (found == held.end() || !sameFieldValue(*found, value))
             return false;
     }
     return true;
@@ -159,7 +153,7 @@ QCoro::Task<SentWrite> sendWithStock(QString reference, CreateProductModel model
     if (!stock)
         co_return SentWrite::notSent();
     model.quantity = stockNumber(*stock);
-    co_return co_await ApiRequests::sendProductUpdate(reference, model);
+    co_return co_await CatalogueRequests::sendProductUpdate(reference, model);
 }
 
 } // namespace
@@ -192,7 +186,7 @@ QCoro::Task<std::optional<Json>> productBefore(Json identity)
 WriteOrder order(const QString& productId, const QString& reference, CreateProductModel model, std::optional<double> typedStock)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::productEdit);
+    order.kind = QString::fromLatin1(ProductEditWrite::kind);
     order.target = StockSupplyWrite::target(productId);
     order.identity = identity(productId, model, typedStock);
     order.send = [reference, model](Json entered) { return sendWithStock(reference, model, std::move(entered)); };
@@ -236,8 +230,8 @@ QCoro::Task<WriteLookUp<Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::productEdit);
+    WriteKind kind = WriteKind::named(ProductEditWrite::kind, "La modification du produit", true, "The product's change");
+    kind.askedByItsScreen = true; // its screen asks before sending on its target again
     kind.readBefore = &productBefore;
     kind.lookUp = &lookUp;
     return kind;

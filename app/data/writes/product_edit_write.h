@@ -24,6 +24,9 @@ struct WriteKind;
 
 namespace ProductEditWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "productEdit";
+
 // What tells the save: the product, the typed stock (none: the one read before), its name and
 // price, and every field it sends that the product list reads back ("fields").
 rec::Json identity(const QString& productId, const CreateProductModel& model, std::optional<double> typedStock);

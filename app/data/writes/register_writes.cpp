@@ -1,8 +1,9 @@
 #include "app/data/writes/register_writes.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/register_requests.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ rec::Json movementIdentity(const QString& sessionId, const QString& type, double
 QCoro::Task<WriteLookUp<rec::Json>> lookUpOpening(UnsettledWrite write)
 {
     const QString before = text(write.identity, "sessionBefore");
-    const WriteLookUp<CashRegisterSessionModel> current = co_await ApiRequests::lookUpCurrentCashRegisterSession();
+    const WriteLookUp<CashRegisterSessionModel> current = co_await RegisterRequests::lookUpCurrentCashRegisterSession();
     if (current.outcome == WriteOutcome::unknown)
         co_return WriteLookUp<rec::Json>::noAnswer();
     if (current.record && current.record->isOpen() && current.record->id != before)
@@ -94,7 +95,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpClosing(UnsettledWrite write)
     std::optional<CashRegisterSessionModel> closing;
     if (const auto held = write.identity.find("closing"); held != write.identity.end() && held->is_object())
         closing = CashRegisterSessionModel::fromMap(*held);
-    const WriteLookUp<CashRegisterSessionModel> current = co_await ApiRequests::lookUpCurrentCashRegisterSession();
+    const WriteLookUp<CashRegisterSessionModel> current = co_await RegisterRequests::lookUpCurrentCashRegisterSession();
     switch (closedByNow(closing, current)) {
     case WriteOutcome::done:
         co_return WriteLookUp<rec::Json>::found(rec::Json::object());
@@ -140,10 +141,9 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write)
 
 namespace {
 
-WriteKind movementKind(const char* name)
+WriteKind movementKind(const char* name, const char* french, const char* english)
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(name);
+    WriteKind kind = WriteKind::named(name, french, false, english);
     kind.readBefore = &FinanceOperationWrite::idsListedNow;
     kind.lookUp = &lookUpMovement;
     return kind;
@@ -151,18 +151,49 @@ WriteKind movementKind(const char* name)
 
 } // namespace
 
+namespace {
+
+WriteOrder registerOrder(const char* kind, QString target, rec::Json identity, RegisterRequest send)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = std::move(target);
+    order.identity = std::move(identity);
+    order.send = [send = std::move(send)](rec::Json) { return send(); };
+    return order;
+}
+
+} // namespace
+
+WriteOrder openingOrder(const std::optional<CashRegisterSessionModel>& before, RegisterRequest send)
+{
+    return registerOrder(registerOpen, registerTarget(), openingIdentity(before), std::move(send));
+}
+
+WriteOrder closingOrder(const std::optional<CashRegisterSessionModel>& closing, RegisterRequest send)
+{
+    return registerOrder(registerClose, registerTarget(), closingIdentity(closing), std::move(send));
+}
+
+WriteOrder movementOrder(const QString& sessionId, const QString& type, double amount, const std::optional<QString>& description,
+                         RegisterRequest send)
+{
+    rec::Json identity = movementIdentity(sessionId, type, amount, description, std::nullopt);
+    identity.erase("listedBefore");
+    const char* kind = type == QLatin1String("Deposit") ? registerDeposit : registerWithdrawal;
+    return registerOrder(kind, sessionTarget(sessionId), std::move(identity), std::move(send));
+}
+
 WriteKind openingWriteKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::registerOpen);
+    WriteKind kind = WriteKind::named(RegisterWrites::registerOpen, "L'ouverture de la caisse", true, "The register opening");
     kind.lookUp = &lookUpOpening;
     return kind;
 }
 
 WriteKind closingWriteKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::registerClose);
+    WriteKind kind = WriteKind::named(RegisterWrites::registerClose, "La fermeture de la caisse", true, "The register closing");
     kind.lookUp = &lookUpClosing;
     // Nothing follows a closing found by a look-up: the backend gives a closed session's summary
     // only in its answer to the closing itself, so there is none to show once that answer is lost.
@@ -171,12 +202,12 @@ WriteKind closingWriteKind()
 
 WriteKind depositWriteKind()
 {
-    return movementKind(UnsettledKind::registerDeposit);
+    return movementKind(RegisterWrites::registerDeposit, "Le dépôt", "The deposit");
 }
 
 WriteKind withdrawalWriteKind()
 {
-    return movementKind(UnsettledKind::registerWithdrawal);
+    return movementKind(RegisterWrites::registerWithdrawal, "Le retrait", "The withdrawal");
 }
 
 } // namespace RegisterWrites

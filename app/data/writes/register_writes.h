@@ -9,15 +9,18 @@
 #include "app/data/models/pos/cash_register_session_model.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_reply.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 struct WriteKind;
+struct WriteOrder;
 
 // Whether a closing whose reply was lost went through, from the session being closed and the
 // current session asked again afterwards: not done while that same session is still as it was;
@@ -26,6 +29,12 @@ WriteOutcome closedByNow(const std::optional<CashRegisterSessionModel>& closing,
                          const WriteLookUp<CashRegisterSessionModel>& current);
 
 namespace RegisterWrites {
+
+// The kinds' names, as stored in the record of unsettled writes.
+inline constexpr const char* registerOpen = "registerOpen";
+inline constexpr const char* registerClose = "registerClose";
+inline constexpr const char* registerDeposit = "registerDeposit";
+inline constexpr const char* registerWithdrawal = "registerWithdrawal";
 
 QString sessionTarget(const QString& sessionId);
 QString registerTarget();
@@ -49,6 +58,16 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpMovement(UnsettledWrite write);
 
 // Whether an operation listed after a movement was sent may be that movement.
 bool mayBeMovement(const BeneficiaryFinanceModel& operation, const rec::Json& identity);
+
+// The register's writes as the pipeline sends them; `send` is the register owner's request (which
+// also takes the session a done opening or closing answers with).
+using RegisterRequest = std::function<QCoro::Task<SentWrite>()>;
+WriteOrder openingOrder(const std::optional<CashRegisterSessionModel>& before, RegisterRequest send);
+WriteOrder closingOrder(const std::optional<CashRegisterSessionModel>& closing, RegisterRequest send);
+// A deposit or a withdrawal ("Deposit", "Withdrawal": `type`) of the session; the operations
+// listed before it are read by the pipeline just before the send.
+WriteOrder movementOrder(const QString& sessionId, const QString& type, double amount, const std::optional<QString>& description,
+                         RegisterRequest send);
 
 WriteKind openingWriteKind();
 WriteKind closingWriteKind();

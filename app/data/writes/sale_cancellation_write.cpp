@@ -1,6 +1,6 @@
 #include "app/data/writes/sale_cancellation_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/write_kinds.h"
 
@@ -16,7 +16,7 @@ QCoro::Task<std::optional<rec::Json>> stateBefore(rec::Json identity)
     const QString saleId = saleIdIn(identity);
     if (saleId.isEmpty())
         co_return std::nullopt;
-    const WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    const WriteLookUp<SaleHistoryModel> held = co_await SaleRequests::lookUpSaleById(saleId);
     if (!held.record || held.record->saleId.trimmed() != saleId)
         co_return std::nullopt;
     co_return rec::Json{{"statusCode", held.record->statusCode.toStdString()}};
@@ -43,7 +43,7 @@ QCoro::Task<QString> saleIdOf(QString saleId, QString reference)
         co_return saleId.trimmed();
     // Only the sale that carries this reference: another sale, a refusal or a record without an
     // id never takes the place of the sale shown.
-    const std::optional<TransactionResponseModel> found = co_await ApiRequests::searchSaleByReference(reference);
+    const std::optional<TransactionResponseModel> found = co_await SaleRequests::searchSaleByReference(reference);
     if (found && found->isSuccess && !found->salesId.trimmed().isEmpty() && found->reference.value_or(QString()).trimmed() == reference)
         co_return found->salesId.trimmed();
     co_return saleId.trimmed();
@@ -57,20 +57,20 @@ bool isCancelled(const SaleHistoryModel& sale)
 WriteOrder recordedOrder(const QString& saleId, const QString& reference, const QString& reason)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::saleCancellation);
+    order.kind = QString::fromLatin1(SaleCancellationWrite::kind);
     order.target = target(saleId);
     order.identity = identity(saleId, false);
-    order.send = [saleId, reference, reason](rec::Json) { return ApiRequests::sendSaleCancellation(saleId, reference, reason); };
+    order.send = [saleId, reference, reason](rec::Json) { return SaleRequests::sendSaleCancellation(saleId, reference, reason); };
     return order;
 }
 
 WriteOrder pendingOrder(const QString& saleId)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::saleCancellation);
+    order.kind = QString::fromLatin1(SaleCancellationWrite::kind);
     order.target = target(saleId);
     order.identity = identity(saleId, true);
-    order.send = [saleId](rec::Json) { return ApiRequests::sendPendingSaleCancellation(saleId); };
+    order.send = [saleId](rec::Json) { return SaleRequests::sendPendingSaleCancellation(saleId); };
     return order;
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
     if (saleId.isEmpty())
         co_return WriteLookUp<rec::Json>::noAnswer();
     const bool pending = write.identity.value("pending", false);
-    const WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(saleId);
+    const WriteLookUp<SaleHistoryModel> held = co_await SaleRequests::lookUpSaleById(saleId);
     if (held.outcome == WriteOutcome::notDone) {
         // A pending sale's cancellation removes it; a recorded sale is never removed.
         if (pending)
@@ -111,8 +111,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::saleCancellation);
+    WriteKind kind = WriteKind::named(SaleCancellationWrite::kind, "L'annulation de la vente", true, "The sale's cancellation");
     kind.readBefore = &stateBefore;
     kind.lookUp = &lookUp;
     return kind;

@@ -20,6 +20,9 @@ struct WriteKind;
 
 namespace SaleCancellationWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "saleCancellation";
+
 QString target(const QString& saleId);
 rec::Json identity(const QString& saleId, bool pending);
 // The sale's id as the backend holds it: the one its reference leads to, when the backend finds a

@@ -1,8 +1,9 @@
 #include "app/data/writes/sale_payment_look_up.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <QStringList>
 
@@ -139,7 +140,7 @@ WriteOutcome salePaymentOutcome(const SalePaymentSent& sent, const SaleHistoryMo
 
 QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSalePayment(SalePaymentSent sent)
 {
-    WriteLookUp<SaleHistoryModel> held = co_await ApiRequests::lookUpSaleById(sent.saleId);
+    WriteLookUp<SaleHistoryModel> held = co_await SaleRequests::lookUpSaleById(sent.saleId);
     if (!held.record)
         co_return WriteLookUp<SaleHistoryModel>::noAnswer();
     held.outcome = salePaymentOutcome(sent, *held.record);
@@ -151,7 +152,7 @@ namespace SalePaymentWrite {
 QCoro::Task<std::optional<rec::Json>> saleBefore(rec::Json identity)
 {
     const QString saleId = rec::anyTextOr(rec::at(identity, "saleId"));
-    const WriteLookUp<SaleHistoryModel> read = co_await ApiRequests::lookUpSaleById(saleId);
+    const WriteLookUp<SaleHistoryModel> read = co_await SaleRequests::lookUpSaleById(saleId);
     if (!read.record)
         co_return rec::Json::object(); // not read: what the screen knew of it tells the payment
     SalePaymentSent before;
@@ -179,12 +180,21 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::salePayment);
+    WriteKind kind = WriteKind::named(SalePaymentWrite::kind, "Le paiement", false, "The payment");
     kind.readBefore = &saleBefore;
     kind.lookUp = &lookUp;
     kind.hasFollowUp = true; // on the selling screen: the rest of the sale, its receipt
     return kind;
+}
+
+WriteOrder order(const SalePaymentSent& sent, const CreateTransactionModel& payment, const DirectPaymentModel& direct)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = salePaymentTarget(sent.saleId);
+    order.identity = sent.toIdentity();
+    order.send = [payment, direct](rec::Json) { return SaleRequests::sendSale(payment, direct); };
+    return order;
 }
 
 } // namespace SalePaymentWrite

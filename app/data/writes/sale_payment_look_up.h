@@ -14,6 +14,8 @@
 //            mobile-money push, which is told by its reference alone);
 //   unknown  anything else, or the sale cannot be read.
 
+#include "app/data/models/numeric_payment/direct_payment_model.h"
+#include "app/data/models/pos/create_transaction_model.h"
 #include "app/data/models/pos/sale_history_model.h"
 #include "app/data/writes/write_outcome.h"
 
@@ -58,14 +60,20 @@ QCoro::Task<WriteLookUp<SaleHistoryModel>> lookUpSalePayment(SalePaymentSent sen
 QString salePaymentTarget(const QString& saleId);
 
 struct WriteKind;
+struct WriteOrder;
 // A payment towards a recorded sale, as the write pipeline sends it: the sale is read just before
 // the send (its lines and what it owes), and looked up by its lines afterwards. One sent from the
 // selling screen has a follow-up (the rest of the sale, its receipt); one from the sale's page has
 // none.
 namespace SalePaymentWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "salePayment";
 // The sale as the backend holds it just before a payment towards it leaves: what it owes, was paid
 // and lists ("owedBefore", "paidBefore", "linesBefore"); an empty object when it cannot be read
 // (then what the screen knew of it tells the payment).
 QCoro::Task<std::optional<rec::Json>> saleBefore(rec::Json identity);
+// The payment (`payment` the request's, `sent` what tells it) as the pipeline sends it, on its sale.
+WriteOrder order(const SalePaymentSent& sent, const CreateTransactionModel& payment, const DirectPaymentModel& direct);
 WriteKind writeKind();
 } // namespace SalePaymentWrite

@@ -1,6 +1,6 @@
 #include "app/data/writes/sellable_switch_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/order_requests.h"
 #include "app/data/writes/toggle_evidence.h"
 #include "app/data/writes/write_kinds.h"
 
@@ -18,9 +18,9 @@ QCoro::Task<std::optional<bool>> sellableNow(Item item, QString id)
 {
     std::optional<std::vector<ProductModel>> listed;
     if (item == Item::product)
-        listed = co_await ApiRequests::allProductsRequest();
+        listed = co_await OrderRequests::allProductsRequest();
     else
-        listed = co_await ApiRequests::allSupplementRequest();
+        listed = co_await OrderRequests::allSupplementRequest();
     if (!listed || id.isEmpty())
         co_return std::nullopt;
     for (const ProductModel& listedItem : *listed) {
@@ -47,8 +47,10 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(Item item, UnsettledWrite write)
 
 WriteKind kindOf(Item item)
 {
-    WriteKind kind;
-    kind.name = SellableSwitchWrite::kindName(item);
+    WriteKind kind = item == Item::product
+        ? WriteKind::named(SellableSwitchWrite::productSwitch, "Le changement de statut du produit", false, "The product's status change")
+        : WriteKind::named(SellableSwitchWrite::supplementSwitch, "Le changement de statut du supplément", false,
+                           "The supplement's status change");
     kind.readBefore = [item](rec::Json identity) { return sellableBefore(item, std::move(identity)); };
     kind.lookUp = [item](UnsettledWrite write) { return lookUp(item, std::move(write)); };
     return kind;
@@ -60,7 +62,7 @@ namespace SellableSwitchWrite {
 
 QString kindName(Item item)
 {
-    return QString::fromLatin1(item == Item::product ? UnsettledKind::productSwitch : UnsettledKind::supplementSwitch);
+    return QString::fromLatin1(item == Item::product ? SellableSwitchWrite::productSwitch : SellableSwitchWrite::supplementSwitch);
 }
 
 QString target(Item item, const QString& id)
@@ -75,7 +77,7 @@ WriteOrder order(Item item, const QString& id)
     order.target = target(item, id);
     order.identity = rec::Json{{"id", id.toStdString()}};
     order.send = [item, id](rec::Json) {
-        return item == Item::product ? ApiRequests::sendProductSwitch(id) : ApiRequests::sendSupplementSwitch(id);
+        return item == Item::product ? OrderRequests::sendProductSwitch(id) : OrderRequests::sendSupplementSwitch(id);
     };
     return order;
 }

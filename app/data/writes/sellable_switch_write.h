@@ -18,6 +18,10 @@ struct WriteKind;
 
 namespace SellableSwitchWrite {
 
+// The kinds' names, as stored in the record of unsettled writes.
+inline constexpr const char* productSwitch = "productSwitch";
+inline constexpr const char* supplementSwitch = "supplementSwitch";
+
 enum class Item { product, supplement };
 
 QString kindName(Item item);

@@ -1,6 +1,6 @@
 #include "app/data/writes/service_package_use_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/writes/write_kinds.h"
 
 namespace {
@@ -13,7 +13,7 @@ QString textIn(const rec::Json& identity, const char* key)
 // The uses left on the line now; none without the list or the line.
 QCoro::Task<std::optional<qint64>> usesLeftNow(QString customerId, QString contentId)
 {
-    const std::optional<std::vector<CustomerServicePackageModel>> packages = co_await ApiRequests::getCustomerServicePackages(customerId);
+    const std::optional<std::vector<CustomerServicePackageModel>> packages = co_await CatalogueRequests::getCustomerServicePackages(customerId);
     if (!packages || contentId.isEmpty())
         co_return std::nullopt;
     for (const CustomerServicePackageModel& package : *packages)
@@ -43,10 +43,10 @@ QString target(const QString& contentId)
 WriteOrder order(const QString& customerId, const QString& contentId)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::servicePackageUse);
+    order.kind = QString::fromLatin1(ServicePackageUseWrite::kind);
     order.target = target(contentId);
     order.identity = rec::Json{{"customerId", customerId.toStdString()}, {"contentId", contentId.toStdString()}};
-    order.send = [contentId](rec::Json) { return ApiRequests::sendServicePackageUse(contentId); };
+    order.send = [contentId](rec::Json) { return CatalogueRequests::sendServicePackageUse(contentId); };
     return order;
 }
 
@@ -69,8 +69,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::servicePackageUse);
+    WriteKind kind = WriteKind::named(ServicePackageUseWrite::kind, "La consommation", true, "The use");
     kind.readBefore = &usesLeftBefore;
     kind.lookUp = &lookUp;
     return kind;

@@ -17,6 +17,9 @@ struct WriteKind;
 
 namespace ServicePackageUseWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "servicePackageUse";
+
 QString target(const QString& contentId);
 WriteOrder order(const QString& customerId, const QString& contentId);
 

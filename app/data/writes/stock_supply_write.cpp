@@ -1,7 +1,8 @@
 #include "app/data/writes/stock_supply_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/writes/write_kinds.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ namespace StockSupplyWrite {
 
 QCoro::Task<std::optional<ProductModel>> productNow(QString productId)
 {
-    const std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    const std::optional<std::vector<ProductModel>> products = co_await CatalogueRequests::getAllProducts();
     if (!products || productId.isEmpty())
         co_return std::nullopt;
     for (const ProductModel& product : *products) {
@@ -83,11 +84,21 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::stockSupply);
+    WriteKind kind = WriteKind::named(StockSupplyWrite::kind, "L'approvisionnement", false, "The stock supply");
+    kind.askedByItsScreen = true; // its screen asks before sending on its target again
     kind.readBefore = &stockBefore;
     kind.lookUp = &lookUp;
     return kind;
+}
+
+WriteOrder order(const QString& productId, qint64 quantity)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = target(productId);
+    order.identity = identity(productId, static_cast<double>(quantity));
+    order.send = [quantity, productId](rec::Json) { return CatalogueRequests::sendSupply(quantity, productId); };
+    return order;
 }
 
 } // namespace StockSupplyWrite

@@ -18,8 +18,12 @@
 #include <optional>
 
 struct WriteKind;
+struct WriteOrder;
 
 namespace StockSupplyWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "stockSupply";
 
 QString target(const QString& productId);
 rec::Json identity(const QString& productId, double quantity);
@@ -33,6 +37,8 @@ QCoro::Task<std::optional<ProductModel>> productNow(QString productId);
 // or does not hold the product of the identity's "productId".
 QCoro::Task<std::optional<rec::Json>> stockBefore(rec::Json identity);
 
+// The supply as the pipeline sends it.
+WriteOrder order(const QString& productId, qint64 quantity);
 WriteKind writeKind();
 
 } // namespace StockSupplyWrite

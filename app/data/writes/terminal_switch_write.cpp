@@ -1,6 +1,6 @@
 #include "app/data/writes/terminal_switch_write.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/data/writes/toggle_evidence.h"
 #include "app/data/writes/write_kinds.h"
 
@@ -14,7 +14,7 @@ QString idIn(const rec::Json& identity)
 // The terminal's activation in the list now; none without the list or the terminal.
 QCoro::Task<std::optional<bool>> activeNow(QString terminalId)
 {
-    const std::optional<std::vector<TpeModel>> terminals = co_await ApiRequests::getAllTpe();
+    const std::optional<std::vector<TpeModel>> terminals = co_await CustomerRequests::getAllTpe();
     if (!terminals || terminalId.isEmpty())
         co_return std::nullopt;
     for (const TpeModel& terminal : *terminals) {
@@ -42,10 +42,10 @@ QString target(const QString& terminalId)
 WriteOrder order(const QString& terminalId)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::terminalSwitch);
+    order.kind = QString::fromLatin1(TerminalSwitchWrite::kind);
     order.target = target(terminalId);
     order.identity = rec::Json{{"id", terminalId.toStdString()}};
-    order.send = [terminalId](rec::Json) { return ApiRequests::sendTerminalToggle(terminalId); };
+    order.send = [terminalId](rec::Json) { return CustomerRequests::sendTerminalToggle(terminalId); };
     return order;
 }
 
@@ -60,8 +60,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::terminalSwitch);
+    WriteKind kind = WriteKind::named(TerminalSwitchWrite::kind, "Le changement de statut du terminal", false, "The terminal's status change");
     kind.readBefore = &activeBefore;
     kind.lookUp = &lookUp;
     return kind;

@@ -18,6 +18,9 @@ struct WriteKind;
 
 namespace TerminalSwitchWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "terminalSwitch";
+
 QString target(const QString& terminalId);
 WriteOrder order(const QString& terminalId);
 

@@ -10,10 +10,11 @@
 // tell yet: past its settle time the merchant decides. The kind is declared here whole (its
 // functions are inline).
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_outcome.h"
+#include "app/data/writes/write_pipeline.h"
 
 #include <QString>
 
@@ -44,7 +45,7 @@ inline qint64 marksOf(const std::vector<TicketOrderDetailItemModel>& validated, 
 inline QCoro::Task<std::optional<rec::Json>> marksBefore(rec::Json identity)
 {
     const QString reference = referenceOf(identity);
-    const std::optional<std::vector<TicketOrderDetailItemModel>> validated = co_await ApiRequests::getScannedTickets();
+    const std::optional<std::vector<TicketOrderDetailItemModel>> validated = co_await TicketingRequests::getScannedTickets();
     if (!validated || reference.isEmpty())
         co_return std::nullopt;
     co_return rec::Json{{"marks", marksOf(*validated, reference)}};
@@ -53,6 +54,9 @@ inline QCoro::Task<std::optional<rec::Json>> marksBefore(rec::Json identity)
 } // namespace TicketCheckInWrite::detail
 
 namespace TicketCheckInWrite {
+
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "ticketCheckIn";
 
 inline QString target(const QString& reference)
 {
@@ -64,6 +68,17 @@ inline rec::Json identity(const QString& reference)
     return rec::Json{{"reference", reference.toStdString()}};
 }
 
+// The ticket's check-in as the pipeline sends it.
+inline WriteOrder order(const VerifyEventTicketModel& ticket)
+{
+    WriteOrder order;
+    order.kind = QString::fromLatin1(kind);
+    order.target = target(ticket.reference);
+    order.identity = identity(ticket.reference);
+    order.send = [ticket](rec::Json) { return TicketingRequests::sendTicketCheckIn(ticket); };
+    return order;
+}
+
 inline QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 {
     const QString reference = detail::referenceOf(write.identity);
@@ -72,7 +87,7 @@ inline QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
         || !(*before)["marks"].is_number_integer())
         co_return WriteLookUp<rec::Json>::noAnswer();
     const qint64 marks = (*before)["marks"].get<qint64>();
-    const std::optional<std::vector<TicketOrderDetailItemModel>> validated = co_await ApiRequests::getScannedTickets();
+    const std::optional<std::vector<TicketOrderDetailItemModel>> validated = co_await TicketingRequests::getScannedTickets();
     if (!validated)
         co_return WriteLookUp<rec::Json>::noAnswer();
     if (detail::marksOf(*validated, reference) > marks)
@@ -83,8 +98,7 @@ inline QCoro::Task<WriteLookUp<rec::Json>> lookUp(UnsettledWrite write)
 
 inline WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::ticketCheckIn);
+    WriteKind kind = WriteKind::named(TicketCheckInWrite::kind, "La validation du ticket", true, "The ticket check-in");
     kind.readBefore = &detail::marksBefore;
     kind.lookUp = &lookUp;
     return kind;

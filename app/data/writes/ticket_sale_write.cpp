@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 #include "app/data/writes/write_kinds.h"
 #include "app/data/writes/write_pipeline.h"
 
@@ -103,7 +103,7 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write)
 
 QCoro::Task<Result> find(TicketSaleAttempt attempt)
 {
-    const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await ApiRequests::getTicketSales();
+    const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await TicketingRequests::getTicketSales();
     if (!sales)
         co_return Result{};
     std::vector<std::pair<QString, TicketOrderDetailModel>> matches;
@@ -111,7 +111,7 @@ QCoro::Task<Result> find(TicketSaleAttempt attempt)
     for (const TicketOrderHistoryModel& sale : *sales) {
         if (!attempt.mayBe(sale))
             continue;
-        std::optional<TicketOrderDetailModel> detail = co_await ApiRequests::getTicketSaleDetails(sale.eventTicketSaleId);
+        std::optional<TicketOrderDetailModel> detail = co_await TicketingRequests::getTicketSaleDetails(sale.eventTicketSaleId);
         if (!detail) {
             untold = true;
             continue;
@@ -147,7 +147,7 @@ namespace {
 // The ids of the ticket sales the backend lists now; none when the list does not come.
 QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)
 {
-    const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await ApiRequests::getTicketSales();
+    const std::optional<std::vector<TicketOrderHistoryModel>> sales = co_await TicketingRequests::getTicketSales();
     if (!sales)
         co_return std::nullopt;
     rec::Json ids = rec::Json::array();
@@ -161,12 +161,12 @@ QCoro::Task<std::optional<rec::Json>> idsListedNow(rec::Json)
 WriteOrder order(const TicketSaleAttempt& attempt, TicketOrderModel ticketOrder, rec::Number totalAmount, DirectPaymentModel payment)
 {
     WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::ticketSale);
+    order.kind = QString::fromLatin1(TicketSaleWrite::kind);
     order.target = TicketSaleAttempt::eventTarget(attempt.eventId);
     TicketSaleAttempt sent = attempt;
     sent.knownBefore.reset(); // read by the pipeline just before the send
     order.identity = sent.toIdentity(payment.reference);
-    order.send = [ticketOrder, totalAmount, payment](rec::Json) { return ApiRequests::sendTicketSale(ticketOrder, totalAmount, payment); };
+    order.send = [ticketOrder, totalAmount, payment](rec::Json) { return TicketingRequests::sendTicketSale(ticketOrder, totalAmount, payment); };
     return order;
 }
 
@@ -195,8 +195,7 @@ QString ambiguousMessage()
 
 WriteKind writeKind()
 {
-    WriteKind kind;
-    kind.name = QString::fromLatin1(UnsettledKind::ticketSale);
+    WriteKind kind = WriteKind::named(TicketSaleWrite::kind, "La vente de tickets", true, "The ticket sale");
     kind.readBefore = &idsListedNow;
     kind.lookUp = &TicketSaleLookUp::lookUpRecorded;
     return kind;

@@ -78,6 +78,9 @@ QCoro::Task<WriteLookUp<rec::Json>> lookUpRecorded(UnsettledWrite write);
 
 namespace TicketSaleWrite {
 
+// The kind's name, as stored in the record of unsettled writes.
+inline constexpr const char* kind = "ticketSale";
+
 // The sale of the ticket order with this total and payment, as the pipeline sends it; the
 // attempt says what it is (its event, tickets and total).
 WriteOrder order(const TicketSaleAttempt& attempt, TicketOrderModel ticketOrder, rec::Number totalAmount, DirectPaymentModel payment);

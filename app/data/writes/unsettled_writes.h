@@ -28,7 +28,7 @@
 // change of that order, "sale:<id>" for every payment towards that sale, "register:<session>"
 // for the deposits and withdrawals of a session, "payout" for the account's payouts...).
 //
-//   const auto entry = UnsettledWrites::instance().enter(UnsettledKind::payout, "payout", identity);
+//   const auto entry = UnsettledWrites::instance().enter(PayoutWrite::kind, "payout", identity);
 //   if (!entry) { ... say that an earlier payout is being checked until ...; co_return; }
 //   ... send ...
 //   record.settle(*entry, WriteOutcome::done) / record.markUnknown(*entry)
@@ -54,50 +54,9 @@
 class BackgroundCheckpoint;
 class SqliteDatabase;
 
-// The kinds of write, as stored.
-namespace UnsettledKind {
-inline constexpr const char* sale = "sale";
-inline constexpr const char* salePayment = "salePayment";
-inline constexpr const char* cashIn = "cashIn";
-inline constexpr const char* changeCredit = "changeCredit";
-inline constexpr const char* ticketSale = "ticketSale";
-inline constexpr const char* payout = "payout";
-inline constexpr const char* orderAction = "orderAction";
-inline constexpr const char* registerOpen = "registerOpen";
-inline constexpr const char* registerClose = "registerClose";
-inline constexpr const char* registerDeposit = "registerDeposit";
-inline constexpr const char* registerWithdrawal = "registerWithdrawal";
-inline constexpr const char* stockSupply = "stockSupply";
-inline constexpr const char* productCreation = "productCreation";
-inline constexpr const char* packageCreation = "packageCreation";
-inline constexpr const char* customerCreation = "customerCreation";
-inline constexpr const char* categoryCreation = "categoryCreation";
-inline constexpr const char* servicePackageCreation = "servicePackageCreation";
-inline constexpr const char* ticketCheckIn = "ticketCheckIn";
-inline constexpr const char* offlineSale = "offlineSale";
-inline constexpr const char* financeOperation = "financeOperation";
-inline constexpr const char* saleCancellation = "saleCancellation";
-inline constexpr const char* pendingSaleEdit = "pendingSaleEdit";
-inline constexpr const char* productEdit = "productEdit";
-inline constexpr const char* terminalSwitch = "terminalSwitch";
-inline constexpr const char* posSwitch = "posSwitch";
-inline constexpr const char* productSwitch = "productSwitch";
-inline constexpr const char* supplementSwitch = "supplementSwitch";
-inline constexpr const char* servicePackageUse = "servicePackageUse";
-inline constexpr const char* categoryUpdate = "categoryUpdate";
-inline constexpr const char* customerUpdate = "customerUpdate";
-inline constexpr const char* packageUpdate = "packageUpdate";
-inline constexpr const char* servicePackageUpdate = "servicePackageUpdate";
-inline constexpr const char* servicePackageDeletion = "servicePackageDeletion";
-inline constexpr const char* unitCreation = "unitCreation";
-inline constexpr const char* unitUpdate = "unitUpdate";
-inline constexpr const char* unitDeletion = "unitDeletion";
-inline constexpr const char* cardAffiliation = "cardAffiliation";
-} // namespace UnsettledKind
-
 struct UnsettledWrite {
     qint64 id = 0;
-    QString kind;        // one of UnsettledKind
+    QString kind;        // a kind's name (write_kinds.h)
     QString target;      // what it acts on: "sale:<id>", "order:<id>", "payout"...
     rec::Json identity;  // what identifies it for a look-up (ids, reference, lines, amount)
     QString account;     // the account it was sent for

@@ -1,6 +1,5 @@
 #include "app/data/writes/write_kinds.h"
 
-#include "app/data/requests/api_requests.h"
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/catalogue_creation_write.h"
@@ -28,84 +27,70 @@
 
 namespace {
 
-// A kind with its words and look-up, nothing read before it.
-WriteKind plainKind(const char* name, const char* french, bool feminine, const char* english, UnsettledWriteChecker::LookUp lookUp)
+std::vector<WriteKind> declareAll()
+{
+    // One line per kind.
+    return {
+        CartSaleWrite::writeKind(),
+        SalePaymentWrite::writeKind(),
+        CashInWrite::writeKind(),
+        ChangeCreditWrite::writeKind(),
+        TicketSaleWrite::writeKind(),
+        PayoutWrite::writeKind(),
+        OrderActionWrite::writeKind(),
+        RegisterWrites::openingWriteKind(),
+        RegisterWrites::closingWriteKind(),
+        RegisterWrites::depositWriteKind(),
+        RegisterWrites::withdrawalWriteKind(),
+        FinanceOperationWrite::writeKind(),
+        StockSupplyWrite::writeKind(),
+        CatalogueCreation::writeKind(CatalogueCreation::productCreation),
+        CatalogueCreation::writeKind(CatalogueCreation::packageCreation),
+        CatalogueCreation::writeKind(CatalogueCreation::customerCreation),
+        CatalogueCreation::writeKind(CatalogueCreation::categoryCreation),
+        CatalogueCreation::writeKind(CatalogueCreation::servicePackageCreation),
+        TicketCheckInWrite::writeKind(),
+        OfflineSaleWrite::writeKind(),
+        SaleCancellationWrite::writeKind(),
+        PendingSaleEditWrite::writeKind(),
+        ProductEditWrite::writeKind(),
+        TerminalSwitchWrite::writeKind(),
+        PosSwitchWrite::writeKind(),
+        SellableSwitchWrite::productWriteKind(),
+        SellableSwitchWrite::supplementWriteKind(),
+        ServicePackageUseWrite::writeKind(),
+        CatalogueUpdate::writeKind(CatalogueUpdate::categoryUpdate),
+        CatalogueUpdate::writeKind(CatalogueUpdate::customerUpdate),
+        CatalogueUpdate::writeKind(CatalogueUpdate::packageUpdate),
+        CatalogueUpdate::writeKind(CatalogueUpdate::servicePackageUpdate),
+        CatalogueUpdate::writeKind(CatalogueUpdate::servicePackageDeletion),
+        CatalogueUpdate::writeKind(CatalogueUpdate::unitCreation),
+        CatalogueUpdate::writeKind(CatalogueUpdate::unitUpdate),
+        CatalogueUpdate::writeKind(CatalogueUpdate::unitDeletion),
+        CatalogueUpdate::writeKind(CatalogueUpdate::cardAffiliation),
+    };
+}
+
+} // namespace
+
+WriteKind WriteKind::named(const char* name, const char* french, bool feminine, const char* english)
 {
     WriteKind kind;
     kind.name = QString::fromLatin1(name);
     kind.french = QString::fromUtf8(french);
     kind.feminine = feminine;
     kind.english = QString::fromUtf8(english);
-    kind.lookUp = std::move(lookUp);
     return kind;
 }
 
-// A kind whose screen asks before sending it again, past its settle time.
-WriteKind askedByItsScreen(WriteKind kind)
+WriteKind WriteKind::namedAmong(const char* name, std::initializer_list<Words> declared)
 {
-    kind.askedByItsScreen = true;
-    return kind;
+    for (const Words& words : declared) {
+        if (qstrcmp(words.name, name) == 0)
+            return named(name, words.french, words.feminine, words.english);
+    }
+    return named(name, "", true, "");
 }
-
-// A kind declared in its own file, given its words here when its file leaves them out.
-WriteKind worded(WriteKind kind, const char* french, bool feminine, const char* english)
-{
-    kind.french = QString::fromUtf8(french);
-    kind.feminine = feminine;
-    kind.english = QString::fromUtf8(english);
-    return kind;
-}
-
-std::vector<WriteKind> declareAll()
-{
-    // One line per kind.
-    return {
-        askedByItsScreen(worded(CartSaleWrite::writeKind(), "La vente", true, "The sale")),
-        worded(SalePaymentWrite::writeKind(), "Le paiement", false, "The payment"),
-        worded(CashInWrite::writeKind(), "L'encaissement", false, "The cash-in"),
-        worded(ChangeCreditWrite::writeKind(), "Le crédit de la monnaie", false, "The change credit"),
-        worded(TicketSaleWrite::writeKind(), "La vente de tickets", true, "The ticket sale"),
-        worded(PayoutWrite::writeKind(), "La demande de reversement", true, "The payout request"),
-        plainKind(UnsettledKind::orderAction, "Le changement d'état de la commande", false, "The order's change",
-                  &lookUpRecordedOrderAction),
-        worded(RegisterWrites::openingWriteKind(), "L'ouverture de la caisse", true, "The register opening"),
-        worded(RegisterWrites::closingWriteKind(), "La fermeture de la caisse", true, "The register closing"),
-        worded(RegisterWrites::depositWriteKind(), "Le dépôt", false, "The deposit"),
-        worded(RegisterWrites::withdrawalWriteKind(), "Le retrait", false, "The withdrawal"),
-        worded(FinanceOperationWrite::writeKind(), "L'opération", true, "The operation"),
-        askedByItsScreen(worded(StockSupplyWrite::writeKind(), "L'approvisionnement", false, "The stock supply")),
-        worded(CatalogueCreation::writeKind(UnsettledKind::productCreation), "La création du produit", true, "The product creation"),
-        worded(CatalogueCreation::writeKind(UnsettledKind::packageCreation), "La création du package", true, "The package creation"),
-        worded(CatalogueCreation::writeKind(UnsettledKind::customerCreation), "La création du client", true, "The customer creation"),
-        worded(CatalogueCreation::writeKind(UnsettledKind::categoryCreation), "La création de la catégorie", true, "The category creation"),
-        worded(CatalogueCreation::writeKind(UnsettledKind::servicePackageCreation), "La création du package de service", true,
-               "The service package creation"),
-        worded(TicketCheckInWrite::writeKind(), "La validation du ticket", true, "The ticket check-in"),
-        OfflineSaleWrite::writeKind(),
-        worded(SaleCancellationWrite::writeKind(), "L'annulation de la vente", true, "The sale's cancellation"),
-        worded(PendingSaleEditWrite::writeKind(), "La modification de la vente", true, "The sale's change"),
-        askedByItsScreen(worded(ProductEditWrite::writeKind(), "La modification du produit", true, "The product's change")),
-        worded(TerminalSwitchWrite::writeKind(), "Le changement de statut du terminal", false, "The terminal's status change"),
-        worded(PosSwitchWrite::writeKind(), "Le changement d'état du point de vente", false, "The point of sale's state change"),
-        worded(SellableSwitchWrite::productWriteKind(), "Le changement de statut du produit", false, "The product's status change"),
-        worded(SellableSwitchWrite::supplementWriteKind(), "Le changement de statut du supplément", false,
-               "The supplement's status change"),
-        worded(ServicePackageUseWrite::writeKind(), "La consommation", true, "The use"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::categoryUpdate), "La modification de la catégorie", true, "The category's change"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::customerUpdate), "La modification du client", true, "The customer's change"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::packageUpdate), "La modification du package", true, "The package's change"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::servicePackageUpdate), "La modification du package de service", true,
-               "The service package's change"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::servicePackageDeletion), "La suppression du package de service", true,
-               "The service package's deletion"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::unitCreation), "La création de l'unité", true, "The unit's creation"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::unitUpdate), "La modification de l'unité", true, "The unit's change"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::unitDeletion), "La suppression de l'unité", true, "The unit's deletion"),
-        worded(CatalogueUpdate::writeKind(UnsettledKind::cardAffiliation), "L'affiliation de la carte", true, "The card's affiliation"),
-    };
-}
-
-} // namespace
 
 namespace WriteKinds {
 

@@ -6,7 +6,7 @@
 // "failed": a screen says the outcome is being checked, looks the write up by what identifies it,
 // and offers the action again only once the look-up answers that the backend does not hold it.
 //
-//   auto lookUp = [id] { return ApiRequests::lookUpSaleById(id); };
+//   auto lookUp = [id] { return SaleRequests::lookUpSaleById(id); };
 //   const WriteLookUp<SaleHistoryModel> held =
 //       co_await lookUpWrite<SaleHistoryModel>(lookUp, WriteLookUpPauses::standard(), clock);
 //   (A named callable: GCC 12 mishandles a lambda made inside a co_await expression.)

@@ -1,6 +1,6 @@
 #include "app/data/writes/write_pipeline.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/sqlite/sqlite_statement.h"
 #include "app/data/writes/backend_clock.h"
 #include "app/utils/app_log.h"
@@ -41,7 +41,7 @@ WritePipeline::WritePipeline(UnsettledWrites& record, UnsettledWriteChecker& che
     : QObject(parent), m_record(record), m_checker(checker), m_clock(clock)
 {
     // The shop's taxes: a short list every shop has, whose reply tells the backend's clock.
-    m_clockRead = []() -> QCoro::Task<> { co_await ApiRequests::getTaxes(); };
+    m_clockRead = []() -> QCoro::Task<> { co_await SaleRequests::getTaxes(); };
 }
 
 QCoro::Task<std::optional<Json>> WritePipeline::evidenceFor(const WriteKind& kind, Json identity)
@@ -69,6 +69,13 @@ QCoro::Task<std::optional<Json>> WritePipeline::evidenceFor(const WriteKind& kin
         identity["before"] = std::move(*before);
     }
     co_return identity;
+}
+
+QCoro::Task<WriteResult> WritePipeline::sendThrough(WriteSender send, WriteOrder order)
+{
+    if (send)
+        co_return co_await send(std::move(order));
+    co_return co_await instance().send(std::move(order));
 }
 
 QCoro::Task<WriteResult> WritePipeline::send(WriteOrder order)

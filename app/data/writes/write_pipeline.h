@@ -4,13 +4,14 @@
 // catalogue record is sent. The pipeline alone decides its outcome; screens never read a write's
 // reply themselves.
 //
-//   WriteOrder order;
-//   order.kind = OrderActionWrite::kind;             // a kind of write_kinds.h
-//   order.target = orderActionTarget(orderId);       // what a second write would contradict
-//   order.identity = orderActionIdentity(action, orderId);
-//   order.send = [orderId](rec::Json) { return OrderActionWrite::send(OrderAction::accept, orderId); };
+//   // The kind's file builds its order: its kind, target, identity and request.
+//   WriteOrder order = OrderActionWrite::order(OrderAction::accept, orderId);
 //   const WriteResult result = co_await WritePipeline::instance().send(std::move(order));
 //   switch (result.outcome) { ... }
+//
+// A kind is declared in one file of its own; adding one is that file, a line in the table of
+// write_kinds.cpp and a row in the table of tests/data/writes/write_pipeline_test.cpp (see
+// write_kinds.h).
 //
 // In order:
 //   1. nothing is sent while another write is recorded on the target (held), unless the merchant
@@ -101,6 +102,9 @@ public:
     UnsettledWriteChecker& checker() const { return m_checker; }
 
     QCoro::Task<WriteResult> send(WriteOrder order);
+    // The one way a state holder sends a write for a screen: through `send` when the screen gave
+    // one (it holds and follows the write), else through the pipeline of the process.
+    static QCoro::Task<WriteResult> sendThrough(WriteSender send, WriteOrder order);
 
     // A read whose reply tells the backend's clock, made before a write dated by the backend when
     // no recent reply told it (a light read of the application's).

@@ -274,13 +274,6 @@ rec::Number CashRegisterSessionProvider::amountOnTheWire(double amount)
     return rec::Number(amount);
 }
 
-QCoro::Task<WriteResult> CashRegisterSessionProvider::sendWrite(WriteSender send, WriteOrder order)
-{
-    if (send)
-        co_return co_await send(std::move(order));
-    co_return co_await WritePipeline::instance().send(std::move(order));
-}
-
 QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json denominations, std::optional<QString> notes, qint64 total,
                                                                   WriteSender send)
 {
@@ -310,18 +303,14 @@ QCoro::Task<WriteResult> CashRegisterSessionProvider::openCounted(rec::Json deno
         nothing.outcome = WriteResult::Outcome::notSent;
         co_return nothing;
     }
-    WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::registerOpen);
-    order.target = RegisterWrites::registerTarget();
-    order.identity = RegisterWrites::openingIdentity(m_currentSession);
-    order.send = [self, request = *request](rec::Json) -> QCoro::Task<SentWrite> {
+    WriteOrder order = RegisterWrites::openingOrder(m_currentSession, [self, request = *request]() -> QCoro::Task<SentWrite> {
         if (!self)
             co_return SentWrite::notSent();
         co_return co_await self->sendOpening(request);
-    };
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    });
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     if (self && result.foundByLookUp)
-        takeSettled(QString::fromLatin1(UnsettledKind::registerOpen), result.outcome == WriteResult::Outcome::done, result.record);
+        takeSettled(QString::fromLatin1(RegisterWrites::registerOpen), result.outcome == WriteResult::Outcome::done, result.record);
     co_return result;
 }
 
@@ -334,16 +323,12 @@ QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::c
         co_return closing;
     }
     QPointer<CashRegisterSessionProvider> self(this);
-    WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::registerClose);
-    order.target = RegisterWrites::registerTarget();
-    order.identity = RegisterWrites::closingIdentity(m_currentSession);
-    order.send = [self, amount, notes](rec::Json) -> QCoro::Task<SentWrite> {
+    WriteOrder order = RegisterWrites::closingOrder(m_currentSession, [self, amount, notes]() -> QCoro::Task<SentWrite> {
         if (!self)
             co_return SentWrite::notSent();
         co_return co_await self->sendClosing(amount, notes);
-    };
-    closing.result = co_await sendWrite(std::move(send), std::move(order));
+    });
+    closing.result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     if (closing.result.isDone() && !closing.result.foundByLookUp) {
         try {
             closing.summary = CashRegisterSessionSummaryModel::fromMap(closing.result.record);
@@ -352,7 +337,7 @@ QCoro::Task<CashRegisterSessionProvider::Closing> CashRegisterSessionProvider::c
         }
     }
     if (self && closing.result.foundByLookUp)
-        takeSettled(QString::fromLatin1(UnsettledKind::registerClose), closing.result.isDone(), closing.result.record);
+        takeSettled(QString::fromLatin1(RegisterWrites::registerClose), closing.result.isDone(), closing.result.record);
     co_return closing;
 }
 
@@ -367,16 +352,11 @@ QCoro::Task<WriteResult> CashRegisterSessionProvider::addMovement(bool deposit, 
     const QString sessionId = m_currentSession->id;
     const QString type = deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal");
     const auto send = m_backend.addMovement;
-    WriteOrder order;
-    order.kind = QString::fromLatin1(deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal);
-    order.target = RegisterWrites::sessionTarget(sessionId);
-    // The operations listed before it are read by the pipeline just before the send.
-    order.identity = RegisterWrites::movementIdentity(sessionId, type, amount, description, std::nullopt);
-    order.identity.erase("listedBefore");
-    order.send = [send, amount, description, type](rec::Json) -> QCoro::Task<SentWrite> {
-        co_return co_await send(amount, description, type);
-    };
-    const WriteResult result = co_await sendWrite(std::move(writeSender), std::move(order));
+    WriteOrder order = RegisterWrites::movementOrder(sessionId, type, amount, description,
+                                                     [send, amount, description, type]() -> QCoro::Task<SentWrite> {
+                                                         co_return co_await send(amount, description, type);
+                                                     });
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(writeSender), std::move(order));
     co_return result;
 }
 
@@ -420,8 +400,8 @@ QCoro::Task<SentWrite> CashRegisterSessionProvider::sendClosing(double closingAm
 
 void CashRegisterSessionProvider::takeSettled(const QString& kind, bool done, const rec::Json& record)
 {
-    const bool opening = kind == QLatin1String(UnsettledKind::registerOpen);
-    if (!done || (!opening && kind != QLatin1String(UnsettledKind::registerClose)))
+    const bool opening = kind == QLatin1String(RegisterWrites::registerOpen);
+    if (!done || (!opening && kind != QLatin1String(RegisterWrites::registerClose)))
         return;
     if (opening && record.is_object() && !record.empty()) {
         try {

@@ -121,7 +121,7 @@ public:
 
     // ---- what the screens ask of the register ----------------------------------------------
     // An opening, a closing, a deposit or a withdrawal asked for by a screen goes through the
-    // write pipeline (sendWrite): nothing is sent while a write on its target is recorded (held),
+    // write pipeline (WritePipeline::sendThrough): nothing is sent while a write on its target is recorded (held),
     // the evidence is read and the write recorded before it leaves, its reply is judged and, when
     // it tells nothing, looked up. The screen tells the person what the result means. An opening
     // or a closing found done by a look-up (here, in the background or by the merchant's answer:
@@ -150,8 +150,6 @@ signals:
     void loadEnded();
 
 private:
-    // The one place where a register write leaves.
-    static QCoro::Task<WriteResult> sendWrite(WriteSender send, WriteOrder order);
     // The requests themselves; a done opening or closing sets the session.
     QCoro::Task<SentWrite> sendOpening(OpenRequest request);
     QCoro::Task<SentWrite> sendClosing(double closingAmount, std::optional<QString> notes);

@@ -21,7 +21,6 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<AccountBalanceEvent>(&MerchantBloc::accountBalanceEvent);
     on<ChangePasswordEvent>(&MerchantBloc::changePwdEvent);
     on<PosByEmailEvent>(&MerchantBloc::posByEmailEvent);
-    on<GetDomainEvent>(&MerchantBloc::getDomainEvent);
     on<GetDeployedCountriesEvent>(&MerchantBloc::getDeployedCountriesEvent);
     on<AcceptOrderEvent>(&MerchantBloc::acceptOrderEvent);
     on<RejectOrderEvent>(&MerchantBloc::rejectOrderEvent);
@@ -47,7 +46,6 @@ MerchantBloc::MerchantBloc(QObject* parent) : Cubit(std::make_shared<const UserI
     on<GetTicketsSalesEvent>(&MerchantBloc::getTicketSalesEvent);
     on<GetTicketsSaleDetailsEvent>(&MerchantBloc::getTicketSalesDetailsEvent);
     on<GetScannedTicketsEvent>(&MerchantBloc::getScannedTicketsEvent);
-    on<GetStatisticsEventsEvent>(&MerchantBloc::getStatisticsEventsEvent);
     on<GetStatisticsTicketsByEventEvent>(&MerchantBloc::getStatisticsTicketsByEventEvent);
     on<GetCustomersEvent>(&MerchantBloc::getCustomersEvent);
     on<GetSalesForCashierEvent>(&MerchantBloc::getSalesForCashierEvent);

@@ -163,7 +163,6 @@ private:
     QCoro::Task<> accountBalanceEvent(const AccountBalanceEvent& event, Emitter emitter);
     QCoro::Task<> changePwdEvent(const ChangePasswordEvent& event, Emitter emitter);
     QCoro::Task<> posByEmailEvent(const PosByEmailEvent& event, Emitter emitter);
-    QCoro::Task<> getDomainEvent(const GetDomainEvent& event, Emitter emitter);
     QCoro::Task<> getDeployedCountriesEvent(const GetDeployedCountriesEvent& event, Emitter emitter);
     QCoro::Task<> acceptOrderEvent(const AcceptOrderEvent& event, Emitter emitter);
     QCoro::Task<> rejectOrderEvent(const RejectOrderEvent& event, Emitter emitter);
@@ -189,7 +188,6 @@ private:
     QCoro::Task<> getTicketSalesEvent(const GetTicketsSalesEvent& event, Emitter emitter);
     QCoro::Task<> getTicketSalesDetailsEvent(const GetTicketsSaleDetailsEvent& event, Emitter emitter);
     QCoro::Task<> getScannedTicketsEvent(const GetScannedTicketsEvent& event, Emitter emitter);
-    QCoro::Task<> getStatisticsEventsEvent(const GetStatisticsEventsEvent& event, Emitter emitter);
     QCoro::Task<> getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter);
     QCoro::Task<> getCustomersEvent(const GetCustomersEvent& event, Emitter emitter);
     QCoro::Task<> getSalesForCashierEvent(const GetSalesForCashierEvent& event, Emitter emitter);

@@ -3,7 +3,11 @@
 // events and never store anything themselves: whatever is stored happens inside the operation.
 #include "app/presentation/state/merchant_bloc.h"
 
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/account_requests.h"
+#include "app/data/requests/customer_requests.h"
+#include "app/data/requests/order_requests.h"
+#include "app/data/requests/sale_requests.h"
+#include "app/data/requests/ticketing_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/unsettled_writes.h"
@@ -29,14 +33,6 @@ using namespace RequestOutcome;
 
 namespace {
 
-// A write of an event: through the sending screen's action when it gave one, else the pipeline.
-QCoro::Task<WriteResult> sendWrite(WriteSender send, WriteOrder order)
-{
-    if (send)
-        co_return co_await send(std::move(order));
-    co_return co_await WritePipeline::instance().send(std::move(order));
-}
-
 // The enrolment counts as done when the backend says so, or when it refuses because this
 // terminal exists already; the flag tells whether it existed.
 MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
@@ -55,12 +51,8 @@ MerchantStatePtr enrolmentOutcome(const ResultModel& reply)
 template <typename Kind>
 QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString orderId, WriteSender send)
 {
-    WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::orderAction);
-    order.target = orderActionTarget(orderId);
-    order.identity = orderActionIdentity(action, orderId);
-    order.send = [action, orderId](rec::Json) { return ApiRequests::sendOrderAction(action, orderId); };
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    WriteOrder order = OrderActionWrite::order(action, orderId);
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     switch (result.outcome) {
     case WriteResult::Outcome::done:
         co_return success<Kind>();
@@ -71,7 +63,7 @@ QCoro::Task<MerchantStatePtr> recordedOrderAction(OrderAction action, QString or
         co_return failure<Kind>(OrderActionFailure(OrderActionError::notSent));
     case WriteResult::Outcome::notDone:
         co_return failure<Kind>(OrderActionFailure(
-            OrderActionError::refused, settledWriteMessage(QString::fromLatin1(UnsettledKind::orderAction), WriteOutcome::notDone)));
+            OrderActionError::refused, settledWriteMessage(QString::fromLatin1(OrderActionWrite::kind), WriteOutcome::notDone)));
     case WriteResult::Outcome::unknown:
     case WriteResult::Outcome::held:
         break;
@@ -100,7 +92,7 @@ QCoro::Task<std::optional<std::vector<ProductModel>>> readCatalogue(
 QCoro::Task<> MerchantBloc::createPhoneEvent(const AddPhoneEvent& event, Emitter emitter)
 {
     emitter(loading<AddPhoneKind>());
-    const ResultModel reply = co_await ApiRequests::addPhoneRequest(event.pointOfSale, event.serialNumber,
+    const ResultModel reply = co_await AccountRequests::addPhoneRequest(event.pointOfSale, event.serialNumber,
                                                                     event.deviceModelCode, event.email);
     emitter(enrolmentOutcome(reply));
 }
@@ -108,7 +100,7 @@ QCoro::Task<> MerchantBloc::createPhoneEvent(const AddPhoneEvent& event, Emitter
 QCoro::Task<> MerchantBloc::loginEvent(const LoginEvent& event, Emitter emitter)
 {
     emitter(loading<LoginKind>());
-    const ResultModel reply = co_await ApiRequests::loginRequest(event.login, event.password, event.serialNumber);
+    const ResultModel reply = co_await AccountRequests::loginRequest(event.login, event.password, event.serialNumber);
     if (reply.token) {
         // A record with a token is the signed-in session: a new scope (replies to requests of the
         // previous session are dropped from now on), its colour, and its stored copy.
@@ -134,7 +126,7 @@ QCoro::Task<> MerchantBloc::accountBalanceEvent(const AccountBalanceEvent&, Emit
 QCoro::Task<> MerchantBloc::changePwdEvent(const ChangePasswordEvent& event, Emitter emitter)
 {
     emitter(loading<ChangePasswordKind>());
-    const std::optional<ResultModel> reply = co_await ApiRequests::changePasswordRequest(event.accountId, event.password);
+    const std::optional<ResultModel> reply = co_await AccountRequests::changePasswordRequest(event.accountId, event.password);
     if (reply)
         emitter(success<ChangePasswordKind>(reply->isSuccess));
     else
@@ -144,24 +136,17 @@ QCoro::Task<> MerchantBloc::changePwdEvent(const ChangePasswordEvent& event, Emi
 QCoro::Task<> MerchantBloc::posByEmailEvent(const PosByEmailEvent& event, Emitter emitter)
 {
     emitter(loading<PosByEmailKind>());
-    const StorageLocationModel reply = co_await ApiRequests::getPOSByEmailRequest(event.email);
+    const StorageLocationModel reply = co_await AccountRequests::getPOSByEmailRequest(event.email);
     if (reply.isSuccess)
         emitter(success<PosByEmailKind>(reply));
     else
         emitter(failure<PosByEmailKind>(std::optional<QString>(reply.message)));
 }
 
-QCoro::Task<> MerchantBloc::getDomainEvent(const GetDomainEvent&, Emitter emitter)
-{
-    emitter(loading<GetDomainKind>());
-    const std::optional<bool> verified = co_await ApiRequests::getDomainRequest();
-    emitter(whenPresent<GetDomainKind>(verified));
-}
-
 QCoro::Task<> MerchantBloc::getDeployedCountriesEvent(const GetDeployedCountriesEvent&, Emitter emitter)
 {
     emitter(loading<GetDomainKind>());
-    const std::optional<rec::Json> deployed = co_await ApiRequests::getAllCountriesDeployedRequest();
+    const std::optional<rec::Json> deployed = co_await AccountRequests::getAllCountriesDeployedRequest();
     emitter(whenPresent<GetDeployedCountriesKind>(deployed));
 }
 
@@ -197,7 +182,7 @@ QCoro::Task<> MerchantBloc::newOrdersEvent(const NewOrdersEvent&, Emitter emitte
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<NewOrdersKind>();
     emitter(loading<NewOrdersKind>());
-    auto result = co_await ApiRequests::readNewOrders();
+    auto result = co_await OrderRequests::readNewOrders();
     if (isLatest())
         emitter(fromRead<NewOrdersKind>(std::move(result)));
 }
@@ -206,7 +191,7 @@ QCoro::Task<> MerchantBloc::getReservedOrdersEvent(const ReservedOrdersEvent&, E
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<ReservedOrdersKind>();
     emitter(loading<ReservedOrdersKind>());
-    auto result = co_await ApiRequests::readReservedOrders();
+    auto result = co_await OrderRequests::readReservedOrders();
     if (isLatest())
         emitter(fromRead<ReservedOrdersKind>(std::move(result)));
 }
@@ -215,7 +200,7 @@ QCoro::Task<> MerchantBloc::inProgressOrdersEvent(const InProgressOrdersEvent&, 
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<InProgressOrdersKind>();
     emitter(loading<InProgressOrdersKind>());
-    auto result = co_await ApiRequests::readInProgressOrders();
+    auto result = co_await OrderRequests::readInProgressOrders();
     if (isLatest())
         emitter(fromRead<InProgressOrdersKind>(std::move(result)));
 }
@@ -224,7 +209,7 @@ QCoro::Task<> MerchantBloc::readyOrdersEvent(const ReadyOrdersEvent&, Emitter em
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<ReadyOrdersKind>();
     emitter(loading<ReadyOrdersKind>());
-    auto result = co_await ApiRequests::readReadyOrders();
+    auto result = co_await OrderRequests::readReadyOrders();
     if (isLatest())
         emitter(fromRead<ReadyOrdersKind>(std::move(result)));
 }
@@ -233,7 +218,7 @@ QCoro::Task<> MerchantBloc::treatedOrdersEvent(const TreatedOrdersEvent&, Emitte
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<TreatedOrdersKind>();
     emitter(loading<TreatedOrdersKind>());
-    auto result = co_await ApiRequests::readTreatedOrders();
+    auto result = co_await OrderRequests::readTreatedOrders();
     if (isLatest())
         emitter(fromRead<TreatedOrdersKind>(std::move(result)));
 }
@@ -245,7 +230,7 @@ QCoro::Task<> MerchantBloc::allProductsEvent(const AllProductsEvent&, Emitter em
     const std::function<bool()> isLatest = m_latestOfKind.take<AllProductsKind>();
     const std::shared_ptr<const quint64> switchesEnded = m_endsOfKind.counter<OnOffProductKind>();
     emitter(loading<AllProductsKind>());
-    const auto result = co_await readCatalogue(&ApiRequests::allProductsRequest, switchesEnded, isLatest);
+    const auto result = co_await readCatalogue(&OrderRequests::allProductsRequest, switchesEnded, isLatest);
     if (isLatest())
         emitter(whenPresent<AllProductsKind>(result));
 }
@@ -255,7 +240,7 @@ QCoro::Task<> MerchantBloc::allSupplementEvent(const AllSupplementEvent&, Emitte
     const std::function<bool()> isLatest = m_latestOfKind.take<AllSupplementsKind>();
     const std::shared_ptr<const quint64> switchesEnded = m_endsOfKind.counter<OnOffSupplementKind>();
     emitter(loading<AllSupplementsKind>());
-    const auto result = co_await readCatalogue(&ApiRequests::allSupplementRequest, switchesEnded, isLatest);
+    const auto result = co_await readCatalogue(&OrderRequests::allSupplementRequest, switchesEnded, isLatest);
     if (isLatest())
         emitter(whenPresent<AllSupplementsKind>(result));
 }
@@ -268,13 +253,13 @@ QCoro::Task<> MerchantBloc::allSupplementEvent(const AllSupplementEvent&, Emitte
 QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& event, Emitter emitter)
 {
     emitter(loading<RequestReversalKind>());
-    const QString kind = QString::fromLatin1(UnsettledKind::payout);
+    const QString kind = QString::fromLatin1(PayoutWrite::kind);
     PayoutAttempt attempt;
     attempt.amount = event.amount;
     attempt.number = event.number;
     WriteOrder order = PayoutWrite::order(attempt);
     WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     if (result.isDone()) {
         const rec::Json& held = result.record;
         emitter(success<RequestReversalKind>(held.is_object() ? QString::fromStdString(held.value("message", std::string())) : QString()));
@@ -290,14 +275,14 @@ QCoro::Task<> MerchantBloc::requestsReversalEvent(const RequestReversalEvent& ev
 QCoro::Task<> MerchantBloc::pendingReversalsEvent(const PendingReversalEvent&, Emitter emitter)
 {
     emitter(loading<PendingReversalsKind>());
-    auto result = co_await ApiRequests::readPendingReversals();
+    auto result = co_await OrderRequests::readPendingReversals();
     emitter(fromRead<PendingReversalsKind>(std::move(result)));
 }
 
 QCoro::Task<> MerchantBloc::finishedReversalsEvent(const FinishedReversalsEvent&, Emitter emitter)
 {
     emitter(loading<FinishedReversalsKind>());
-    auto result = co_await ApiRequests::readFinishedReversals();
+    auto result = co_await OrderRequests::readFinishedReversals();
     emitter(fromRead<FinishedReversalsKind>(std::move(result)));
 }
 
@@ -306,7 +291,7 @@ QCoro::Task<> MerchantBloc::finishedReversalsEvent(const FinishedReversalsEvent&
 QCoro::Task<> MerchantBloc::getActivePOSEvent(const IsActivePosEvent&, Emitter emitter)
 {
     emitter(loading<IsActivePosKind>());
-    const auto result = co_await ApiRequests::getActivePOSRequest();
+    const auto result = co_await OrderRequests::getActivePOSRequest();
     emitter(whenPresent<IsActivePosKind>(result));
 }
 
@@ -319,7 +304,7 @@ namespace {
 QCoro::Task<WriteResult> sendSaleSwitch(SellableSwitchWrite::Item item, QString productId, WriteSender send)
 {
     WriteOrder order = SellableSwitchWrite::order(item, productId);
-    co_return co_await sendWrite(std::move(send), std::move(order));
+    co_return co_await WritePipeline::sendThrough(std::move(send), std::move(order));
 }
 
 } // namespace
@@ -362,14 +347,10 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
 {
     emitter(loading<VerifyTicketKind>());
     const VerifyEventTicketModel ticket = event.ticket;
-    const QString kind = QString::fromLatin1(UnsettledKind::ticketCheckIn);
-    WriteOrder order;
-    order.kind = kind;
-    order.target = TicketCheckInWrite::target(ticket.reference);
-    order.identity = TicketCheckInWrite::identity(ticket.reference);
-    order.send = [ticket](rec::Json) { return ApiRequests::sendTicketCheckIn(ticket); };
+    const QString kind = QString::fromLatin1(TicketCheckInWrite::kind);
+    WriteOrder order = TicketCheckInWrite::order(ticket);
     WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     if (result.isDone() && !result.foundByLookUp) {
         try {
             emitter(success<VerifyTicketKind>(ScanTicketResponseModel::fromMap(result.record)));
@@ -397,10 +378,10 @@ QCoro::Task<> MerchantBloc::verifyEventTicketEvent(const VerifyTicketEvent& even
 QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitter emitter)
 {
     emitter(loading<SellTicketKind>());
-    const QString kind = QString::fromLatin1(UnsettledKind::ticketSale);
+    const QString kind = QString::fromLatin1(TicketSaleWrite::kind);
     WriteOrder order = TicketSaleWrite::order(event.attempt, event.order, event.totalAmount, event.payment);
     WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     const QString doneText = settledWriteMessage(kind, WriteOutcome::done);
     if (result.isDone() && !result.foundByLookUp) {
         try {
@@ -427,7 +408,7 @@ QCoro::Task<> MerchantBloc::sellTicketEvent(const SellTicketEvent& event, Emitte
 QCoro::Task<> MerchantBloc::getEventsEvent(const GetEventsEvent&, Emitter emitter)
 {
     emitter(loading<GetEventsKind>());
-    auto result = co_await ApiRequests::readEvents();
+    auto result = co_await TicketingRequests::readEvents();
     emitter(fromRead<GetEventsKind>(std::move(result)));
 }
 
@@ -436,7 +417,7 @@ QCoro::Task<> MerchantBloc::getEventsTicketsEvent(const GetEventTicketsEvent& ev
     // The ticket panel shows the event last opened: the types of one opened before are dropped.
     const std::function<bool()> isLatest = m_latestOfKind.take<GetEventTicketsKind>();
     emitter(loading<GetEventTicketsKind>());
-    const auto tickets = co_await ApiRequests::getEventTickets(event.eventId);
+    const auto tickets = co_await TicketingRequests::getEventTickets(event.eventId);
     if (isLatest())
         emitter(whenPresent<GetEventTicketsKind>(tickets));
 }
@@ -447,7 +428,7 @@ QCoro::Task<> MerchantBloc::getTicketSalesEvent(const GetTicketsSalesEvent&, Emi
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<GetTicketsSalesKind>();
     emitter(loading<GetTicketsSalesKind>());
-    auto result = co_await ApiRequests::readTicketSales();
+    auto result = co_await TicketingRequests::readTicketSales();
     if (isLatest())
         emitter(fromRead<GetTicketsSalesKind>(std::move(result)));
 }
@@ -457,7 +438,7 @@ QCoro::Task<> MerchantBloc::getTicketSalesDetailsEvent(const GetTicketsSaleDetai
     // The details screen shows the sale last opened: the tickets of one opened before are dropped.
     const std::function<bool()> isLatest = m_latestOfKind.take<GetTicketsSaleDetailsKind>();
     emitter(loading<GetTicketsSaleDetailsKind>());
-    const auto details = co_await ApiRequests::getTicketSaleDetails(event.saleId);
+    const auto details = co_await TicketingRequests::getTicketSaleDetails(event.saleId);
     if (isLatest())
         emitter(whenPresent<GetTicketsSaleDetailsKind>(details));
 }
@@ -466,16 +447,9 @@ QCoro::Task<> MerchantBloc::getScannedTicketsEvent(const GetScannedTicketsEvent&
 {
     const std::function<bool()> isLatest = m_latestOfKind.take<GetScannedTicketsKind>();
     emitter(loading<GetScannedTicketsKind>());
-    auto result = co_await ApiRequests::readScannedTickets();
+    auto result = co_await TicketingRequests::readScannedTickets();
     if (isLatest())
         emitter(fromRead<GetScannedTicketsKind>(std::move(result)));
-}
-
-QCoro::Task<> MerchantBloc::getStatisticsEventsEvent(const GetStatisticsEventsEvent&, Emitter emitter)
-{
-    emitter(loading<GetStatisticsEventsKind>());
-    const auto result = co_await ApiRequests::getStatisticsEvents();
-    emitter(whenPresent<GetStatisticsEventsKind>(result));
 }
 
 QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatisticsTicketsByEventEvent& event, Emitter emitter)
@@ -484,7 +458,7 @@ QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatistics
     // latest event asked for: the slower reply about an event asked for before is dropped.
     const std::function<bool()> isLatest = m_latestOfKind.take<GetStatisticsTicketsByEventKind>();
     emitter(loading<GetStatisticsTicketsByEventKind>());
-    const auto statistics = co_await ApiRequests::getStatisticsTicketsByEvent(event.eventId);
+    const auto statistics = co_await TicketingRequests::getStatisticsTicketsByEvent(event.eventId);
     if (isLatest())
         emitter(whenPresent<GetStatisticsTicketsByEventKind>(statistics));
 }
@@ -494,7 +468,7 @@ QCoro::Task<> MerchantBloc::getStatisticsTicketsByEventEvent(const GetStatistics
 QCoro::Task<> MerchantBloc::getCustomersEvent(const GetCustomersEvent&, Emitter emitter)
 {
     emitter(loading<GetCustomersKind>());
-    auto result = co_await ApiRequests::readCustomers();
+    auto result = co_await CustomerRequests::readCustomers();
     emitter(fromRead<GetCustomersKind>(std::move(result)));
 }
 
@@ -505,7 +479,7 @@ QCoro::Task<> MerchantBloc::getSalesForCashierEvent(const GetSalesForCashierEven
 {
     emitter(loading<GetSalesForCashierKind>());
     try {
-        auto result = co_await ApiRequests::readSalesForCashier();
+        auto result = co_await SaleRequests::readSalesForCashier();
         emitter(fromRead<GetSalesForCashierKind>(std::move(result)));
     } catch (const std::exception& error) {
         developerLog(QStringLiteral("getSalesForCashierEvent error: ") + QString::fromUtf8(error.what()));
@@ -524,7 +498,7 @@ QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitte
     // The cash-in goes through the write pipeline, on its sale: none is sent while another payment
     // towards it is unknown. Done (by its answer, or found by a look-up) is a success as after an
     // answer; otherwise the failure holds what the cashier reads (refused: the backend's words).
-    const QString kind = QString::fromLatin1(UnsettledKind::cashIn);
+    const QString kind = QString::fromLatin1(CashInWrite::kind);
     CashInWrite::Payment payment;
     payment.amount = event.amount;
     payment.method = event.method;
@@ -534,7 +508,7 @@ QCoro::Task<> MerchantBloc::cashInSaleEvent(const CashInSaleEvent& event, Emitte
     payment.loyaltyCardReference = event.loyaltyCardReference;
     WriteOrder order = CashInWrite::order(event.saleId, payment, event.saleBefore);
     WriteSender send = event.send; // named: no temporary inside a co_await expression (g++ 12)
-    const WriteResult result = co_await sendWrite(std::move(send), std::move(order));
+    const WriteResult result = co_await WritePipeline::sendThrough(std::move(send), std::move(order));
     if (result.isDone()) {
         emitter(success<CashInSaleKind>(CashInWrite::resultOf(event.saleId, result.record, result.foundByLookUp)));
         co_return;

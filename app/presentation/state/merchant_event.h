@@ -78,7 +78,6 @@ public:
     const QString email;
 };
 
-class GetDomainEvent final : public MerchantEvent {};
 class GetDeployedCountriesEvent final : public MerchantEvent {};
 
 // ---- orders ----------------------------------------------------------------------------------
@@ -188,7 +187,6 @@ public:
 };
 
 class GetScannedTicketsEvent final : public MerchantEvent {};
-class GetStatisticsEventsEvent final : public MerchantEvent {};
 
 class GetStatisticsTicketsByEventEvent final : public MerchantEvent {
 public:

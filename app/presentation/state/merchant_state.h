@@ -242,8 +242,6 @@ MERCHANT_REQUEST_KIND(GetEventTickets, std::vector<TicketModel>)
 MERCHANT_REQUEST_KIND(GetTicketsSales, std::vector<TicketOrderHistoryModel>, ReadFailure)
 MERCHANT_REQUEST_KIND(GetTicketsSaleDetails, TicketOrderDetailModel)
 MERCHANT_REQUEST_KIND(GetScannedTickets, std::vector<TicketOrderDetailItemModel>, ReadFailure)
-// Its success state carries nothing, even when the list came.
-MERCHANT_REQUEST_KIND(GetStatisticsEvents)
 MERCHANT_REQUEST_KIND(GetStatisticsTicketsByEvent, std::vector<StatisticsTicketModel>, void, PlainBases)
 
 // ---- catalogue and customers -----------------------------------------------------------------

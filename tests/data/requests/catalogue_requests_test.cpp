@@ -57,8 +57,8 @@ std::vector<EndpointCase> endpoints()
          [] { return awaitedText(CatalogueRequests::GetAllCategoryForProductCreation()); }},
         {"sendCreateCategory", "POST", kApi + "Category/CreateCategory",
          [] { return awaitedText(CatalogueRequests::sendCreateCategory(drinks())); }},
-        {"updateCategory", "PUT", kApi + "Category/UpdateCategory/BOISSONS",
-         [] { return awaitedText(CatalogueRequests::updateCategory("BOISSONS", drinks())); }},
+        {"sendCategoryUpdate", "PUT", kApi + "Category/UpdateCategory/BOISSONS",
+         [] { return awaitedText(CatalogueRequests::sendCategoryUpdate("BOISSONS", drinks())); }},
         {"getAllProducts", "GET", kApi + "Products/GetAllProducts",
          [] { return awaitedText(CatalogueRequests::getAllProducts()); }},
         {"getVariants", "GET", kApi + "Products/GetVariants/P-1",
@@ -74,12 +74,12 @@ std::vector<EndpointCase> endpoints()
          [] { return awaitedText(CatalogueRequests::getConsigneModuleActive()); }},
         {"getBeneficiaryUnits", "GET", kApi + "BeneficiaryUnit",
          [] { return awaitedText(CatalogueRequests::getBeneficiaryUnits()); }},
-        {"createBeneficiaryUnit", "POST", kApi + "BeneficiaryUnit",
-         [] { return awaitedText(CatalogueRequests::createBeneficiaryUnit("Casier", true)); }},
-        {"updateBeneficiaryUnit", "PUT", kApi + "BeneficiaryUnit/7",
-         [] { return awaitedText(CatalogueRequests::updateBeneficiaryUnit("7", false, "Litre")); }},
-        {"deleteBeneficiaryUnit", "DELETE", kApi + "BeneficiaryUnit/7",
-         [] { return awaitedText(CatalogueRequests::deleteBeneficiaryUnit("7")); }},
+        {"sendUnitCreation", "POST", kApi + "BeneficiaryUnit",
+         [] { return awaitedText(CatalogueRequests::sendUnitCreation("Casier", true)); }},
+        {"sendUnitUpdate", "PUT", kApi + "BeneficiaryUnit/7",
+         [] { return awaitedText(CatalogueRequests::sendUnitUpdate("7", false, "Litre")); }},
+        {"sendUnitDeletion", "DELETE", kApi + "BeneficiaryUnit/7",
+         [] { return awaitedText(CatalogueRequests::sendUnitDeletion("7")); }},
     };
 }
 
@@ -98,7 +98,7 @@ TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
         {"getAllCategories", Header::Bearer, ""},
         {"GetAllCategoryForProductCreation", Header::Bearer, ""},
         {"sendCreateCategory", json, drinks().toJson().toUtf8()},
-        {"updateCategory", json, drinks().toJson().toUtf8()},
+        {"sendCategoryUpdate", json, drinks().toJson().toUtf8()},
         {"getAllProducts", Header::Bearer, ""},
         {"getVariants", Header::Bearer, ""},
         {"sendCreateProduct", json, juice().toJson().toUtf8()},
@@ -107,12 +107,10 @@ TEST_F(CatalogueRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
         {"getConsigneContainers", tenant, ""},
         {"getConsigneModuleActive", tenant, ""},
         {"getBeneficiaryUnits", Header::Bearer, ""},
-        {"createBeneficiaryUnit", json, R"({"value":"Casier","isDecimal":true})"},
-        {"updateBeneficiaryUnit", json, R"({"value":"Litre","isDecimal":false})"},
-        {"deleteBeneficiaryUnit", Header::Bearer, ""},
+        {"sendUnitCreation", json, R"({"value":"Casier","isDecimal":true})"},
+        {"sendUnitUpdate", json, R"({"value":"Litre","isDecimal":false})"},
+        {"sendUnitDeletion", Header::Bearer, ""},
     });
-    QCoro::waitFor(CatalogueRequests::createBeneficiaryUnit("Sac"));
-    EXPECT_EQ(backend->lastRequest().body, R"({"value":"Sac","isDecimal":false})") << "not decimal by default";
 }
 
 TEST_F(CatalogueRequestsTest, AnIdentifierIsSentAsOnePathSegment)
@@ -125,7 +123,6 @@ TEST_F(CatalogueRequestsTest, AnIdentifierIsSentAsOnePathSegment)
 TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
 {
     const QByteArray categories = "[" + readFixture(QStringLiteral("pos/category_tree.json")) + "]";
-    const QByteArray html = "<html>busy</html>";
     struct Case {
         const char* name;
         int status;
@@ -136,8 +133,9 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         {"GetAllCategoryForProductCreation", 200, "[]", "[]"},
         {"sendCreateCategory", 200, R"({"isSuccess":true,"message":"Créée"})", "done"},
         {"sendCreateProduct", 200, R"({"message":"Nom requis"})", "refused: Nom requis"},
-        {"updateCategory", 201, "", "{}"},
-        {"updateCategory", 200, "[1]", "{}"},
+        {"sendCategoryUpdate", 201, "", "done"},
+        {"sendCategoryUpdate", 200, "[1]", "done"},
+        {"sendCategoryUpdate", 200, R"({"isSuccess":false,"message":"Nom pris"})", "refused: Nom pris"},
         {"sendProductUpdate", 200, R"({"isSuccess":true,"id":"P-1"})", "done"},
         {"sendProductUpdate", 200, "", "done"},
         {"getAllProducts", 200, productList({productJson("P-1"), productJson("P-2")}), "[P-1,P-2]"},
@@ -153,14 +151,10 @@ TEST_F(CatalogueRequestsTest, SuccessRepliesGiveTheirResults)
         {"getConsigneModuleActive", 200, R"({"active":"false"})", "true"},
         {"getConsigneModuleActive", 200, "false", "true"},
         {"getBeneficiaryUnits", 200, R"([{"id":7,"code":"KG","value":"Kilo","isDecimal":true}])", "[7]"},
-        {"createBeneficiaryUnit", 201, R"({"id":12})", "\"12\""},
-        {"createBeneficiaryUnit", 200, R"({"code":"U-12"})", "nothing"},
-        {"createBeneficiaryUnit", 200, R"(["12"])", "nothing"},
-        {"updateBeneficiaryUnit", 204, "", "true"},
-        {"updateBeneficiaryUnit", 200, html, "true"},
-        {"deleteBeneficiaryUnit", 204, "", R"({"success":true})"},
-        {"deleteBeneficiaryUnit", 409, R"({"message":"Unité utilisée"})", R"({"success":false,"message":"Unité utilisée"})"},
-        {"deleteBeneficiaryUnit", 409, html, R"({"success":false,"message":null})"},
+        {"sendUnitCreation", 201, R"({"id":12})", "done"},
+        {"sendUnitUpdate", 204, "", "done"},
+        {"sendUnitDeletion", 204, "", "done"},
+        {"sendUnitDeletion", 409, R"({"message":"Unité utilisée"})", "refused: Unité utilisée"},
     };
     for (const Case& c : cases) {
         logs->clear();
@@ -203,16 +197,16 @@ TEST_F(CatalogueRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRows40
     } cases[] = {
         {"getAllCategories", Rule401::DropClearAlways, "nothing", "nothing"},
         {"GetAllCategoryForProductCreation", Rule401::DropClearAlways, "nothing", "nothing"},
-        {"updateCategory", Rule401::DropClear, "nothing", "nothing"},
+        {"sendCategoryUpdate", Rule401::DropClear, "refused: expired", "unknown"},
         {"getAllProducts", Rule401::DropClear, "nothing", "nothing"},
         {"getVariants", Rule401::DropClear, "nothing", "nothing"},
         {"sendProductUpdate", Rule401::DropClear, "refused: expired", "unknown"},
         {"getConsigneContainers", Rule401::DropClear, "nothing", "nothing"},
         {"getConsigneModuleActive", Rule401::None, "true", "true"},
         {"getBeneficiaryUnits", Rule401::DropOnly, "[]", "[]"},
-        {"createBeneficiaryUnit", Rule401::DropOnly, "nothing", "nothing"},
-        {"updateBeneficiaryUnit", Rule401::DropOnly, "false", "false"},
-        {"deleteBeneficiaryUnit", Rule401::DropOnly, R"({"success":false})", R"({"success":false,"message":"expired"})"},
+        {"sendUnitCreation", Rule401::DropOnly, "refused: expired", "unknown"},
+        {"sendUnitUpdate", Rule401::DropOnly, "refused: expired", "unknown"},
+        {"sendUnitDeletion", Rule401::DropOnly, "refused: expired", "unknown"},
     };
     for (const Case& c : cases) {
         expectFailureReply(c.name, 401, c.rule, QString::fromUtf8(c.on401));
@@ -245,7 +239,7 @@ TEST_F(CatalogueRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine
     } cases[] = {
         {"getAllCategories", R"({"data":[]})", "nothing", "Error in getAllCategories: "},
         {"GetAllCategoryForProductCreation", "[1]", "nothing", "Error in getAllCategories: "},
-        {"updateCategory", "<html>", "nothing", "Error in updateCategory: "},
+        {"sendCategoryUpdate", "<html>", "unknown", "A write's success reply does not read ("},
         {"getAllProducts", "<html>", "nothing", "Error in getAllProducts: "},
         {"getVariants", "\"P-1\"", "[]", "getVariants: unexpected response type string"},
         {"getVariants", R"({"data":{}})", "[]", "getVariants: unexpected response shape (map without list)"},
@@ -254,7 +248,7 @@ TEST_F(CatalogueRequestsTest, AReplyOfTheWrongKindGivesTheFailureValueAndOneLine
         {"getConsigneContainers", "[1]", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneModuleActive", "<html>", "true", "Error in getConsigneModuleActive: "},
         {"getBeneficiaryUnits", R"([{"id":7,"isDecimal":"yes"}])", "[]", "Error in getBeneficiaryUnits: "},
-        {"createBeneficiaryUnit", "oops", "nothing", "Error in createBeneficiaryUnit: "},
+        {"sendUnitCreation", "oops", "unknown", "A write's success reply does not read ("},
     };
     for (const Case& c : cases) {
         logs->clear();
@@ -274,16 +268,16 @@ TEST_F(CatalogueRequestsTest, WithoutAConnectionEachGivesItsFailureValue)
     } cases[] = {
         {"getAllCategories", "nothing", "Error in getAllCategories: "},
         {"GetAllCategoryForProductCreation", "nothing", "Error in getAllCategories: "},
-        {"updateCategory", "nothing", "Error in updateCategory: "},
+        {"sendCategoryUpdate", "not sent", "Error in updateCategory: "},
         {"getAllProducts", "nothing", "Error in getAllProducts: "},
         {"getVariants", "nothing", "Error in getVariants: "},
         {"sendProductUpdate", "not sent", "Error in updateProduct: "},
         {"getConsigneContainers", "nothing", "Error in getConsigneContainers: "},
         {"getConsigneModuleActive", "true", "Error in getConsigneModuleActive: "},
         {"getBeneficiaryUnits", "[]", "Error in getBeneficiaryUnits: "},
-        {"createBeneficiaryUnit", "nothing", "Error in createBeneficiaryUnit: "},
-        {"updateBeneficiaryUnit", "false", "Error in updateBeneficiaryUnit: "},
-        {"deleteBeneficiaryUnit", R"({"success":false})", "Error in deleteBeneficiaryUnit: "},
+        {"sendUnitCreation", "not sent", "Error in createBeneficiaryUnit: "},
+        {"sendUnitUpdate", "not sent", "Error in updateBeneficiaryUnit: "},
+        {"sendUnitDeletion", "not sent", "Error in deleteBeneficiaryUnit: "},
     };
     for (const Case& c : cases) {
         logs->clear();
@@ -317,10 +311,6 @@ TEST_F(CatalogueRequestsTest, TheCatalogueIsReadWholeOrNotAtAll)
 
 TEST_F(CatalogueRequestsTest, CreationsAndChangesTraceTheirReplies)
 {
-    backend->on("PUT", kApi + "Category/UpdateCategory/BOISSONS").reply(201, R"({"ok":1})");
-    QCoro::waitFor(CatalogueRequests::updateCategory("BOISSONS", drinks()));
-    EXPECT_TRUE(logs->contains(R"(updateCategory 201: {"ok":1})"));
-
     backend->on("PUT", kApi + "Products/UpdateProduct/P-1").reply(422, "refusé");
     logs->clear();
     EXPECT_EQ(awaitedText(CatalogueRequests::sendProductUpdate("P-1", juice())), "refused: refusé");

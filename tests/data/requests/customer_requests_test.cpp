@@ -39,8 +39,8 @@ std::vector<EndpointCase> endpoints()
          [] { return customerIds(QCoro::waitFor(CustomerRequests::getCustomers())); }},
         {"sendCreateCustomer", "POST", kCustomers + "CreateBeneficiaryCustomer",
          [] { return resultText(QCoro::waitFor(CustomerRequests::sendCreateCustomer(kossi()))); }},
-        {"updateBeneficiaryCustomer", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
-         [] { return resultText(QCoro::waitFor(CustomerRequests::updateBeneficiaryCustomer("C-3", kossi()))); }},
+        {"sendCustomerUpdate", "PUT", kCustomers + "UpdateBeneficiaryCustomer/C-3",
+         [] { return resultText(QCoro::waitFor(CustomerRequests::sendCustomerUpdate("C-3", kossi()))); }},
         {"searchCustomerByPhoneOrLoyaltyCard", "GET", kCustomers + "SearchCustomerByPhoneOrLoyaltyCard/90000001",
          [] { return customerIds(QCoro::waitFor(CustomerRequests::searchCustomerByPhoneOrLoyaltyCard("90000001"))); }},
         {"getCardNotAssigned", "GET", kApi + "Cards/GetBenefCardNotAssign",
@@ -48,8 +48,8 @@ std::vector<EndpointCase> endpoints()
              return describeList(QCoro::waitFor(CustomerRequests::getCardNotAssigned()),
                                  [](const LoyaltyCard& c) { return c.loyaltycardid; });
          }},
-        {"affiliateCard", "POST", kApi + "Cards/AffiliationCard",
-         [] { return resultText(QCoro::waitFor(CustomerRequests::affiliateCard("CR-9", "L-9", "C-3"))); }},
+        {"sendCardAffiliation", "POST", kApi + "Cards/AffiliationCard",
+         [] { return resultText(QCoro::waitFor(CustomerRequests::sendCardAffiliation("CR-9", "L-9", "C-3"))); }},
         {"getAllTpe", "GET", kApi + "TpeAccountApi/GetAllTpe",
          [] { return describeList(QCoro::waitFor(CustomerRequests::getAllTpe()), [](const TpeModel& t) { return t.id; }); }},
         {"sendTerminalToggle", "POST", kApi + "TpeAccountApi/ToggleStatus/B-7",
@@ -84,10 +84,10 @@ TEST_F(CustomerRequestsTest, EachOperationSendsItsVerbAddressHeadersAndBody)
     const ExpectedRequestShape cases[] = {
         {"getCustomers", {bearer}, bearerOnly, {}},
         {"sendCreateCustomer", {bearer, json}, noExtras, customerKeys},
-        {"updateBeneficiaryCustomer", {bearer, json}, noExtras, customerKeys},
+        {"sendCustomerUpdate", {bearer, json}, noExtras, customerKeys},
         {"searchCustomerByPhoneOrLoyaltyCard", {bearer}, bearerOnly, {}},
         {"getCardNotAssigned", {bearer}, bearerOnly, {}},
-        {"affiliateCard", {bearer, json}, noExtras, {"CardReference", "Loyaltycardid", "CustomerId"}},
+        {"sendCardAffiliation", {bearer, json}, noExtras, {"CardReference", "Loyaltycardid", "CustomerId"}},
         {"getAllTpe", {bearer}, bearerOnly, {}},
         {"sendTerminalToggle", {bearer, json}, noExtras, {}},
     };
@@ -107,18 +107,17 @@ TEST_F(CustomerRequestsTest, SuccessRepliesGiveTheirRecordsOrFlags)
         {"getCustomers", 200, R"({"customer":[)" + kCustomer + "]}", "[C-3]"},
         {"sendCreateCustomer", 200, R"({"isSuccess":true})", "done"},
         {"sendCreateCustomer", 200, R"({"isSuccess":false,"message":"Existe déjà"})", "refused: Existe déjà"},
-        {"updateBeneficiaryCustomer", 200, "", "true"},
-        {"updateBeneficiaryCustomer", 201, R"({"isSuccess":true})", "true"},
-        {"updateBeneficiaryCustomer", 200, R"({"isSuccess":false})", "false"},
-        {"updateBeneficiaryCustomer", 200, R"({"isSuccess":"false"})", "true"},
-        {"updateBeneficiaryCustomer", 200, "[false]", "true"},
+        {"sendCustomerUpdate", 200, "", "done"},
+        {"sendCustomerUpdate", 201, R"({"isSuccess":true})", "done"},
+        {"sendCustomerUpdate", 200, R"({"isSuccess":false,"message":"Téléphone pris"})", "refused: Téléphone pris"},
+        {"sendCustomerUpdate", 200, "[false]", "done"},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, "[" + kCustomer + "]", "[C-3]"},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, R"({"customer":[)" + kCustomer + "]}", "[C-3]"},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, kCustomer, "[C-3]"},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, "\"none\"", "nothing"},
         {"getCardNotAssigned", 200, "[" + kCard + "]", "[L-9]"},
-        {"affiliateCard", 200, R"({"isSuccess":false,"errorMessage":"Carte déjà affectée"})",
-         R"({"isSuccess":false,"errorMessage":"Carte déjà affectée"})"},
+        {"sendCardAffiliation", 200, R"({"isSuccess":true})", "done"},
+        {"sendCardAffiliation", 200, R"({"isSuccess":false,"message":"Carte déjà affectée"})", "refused: Carte déjà affectée"},
         {"getAllTpe", 200, kUsers, "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"data":)" + kUsers + "}", "[U-1,U-2]"},
         {"getAllTpe", 200, R"({"data":null,"tpes":)" + kUsers + "}", "[U-1,U-2]"},
@@ -134,20 +133,25 @@ TEST_F(CustomerRequestsTest, FailureRepliesGiveTheFailureValueAndApplyTheRule)
         const char* failure;
     } cases[] = {
         {"getCustomers", "nothing"},
-        {"updateBeneficiaryCustomer", "false"},
         {"searchCustomerByPhoneOrLoyaltyCard", "nothing"},
         {"getCardNotAssigned", "nothing"},
-        {"affiliateCard", "nothing"},
         {"getAllTpe", "nothing"},
     };
     for (const Case& c : cases)
         expectFailureReplies(*backend, operation(c.name), Rule401::DropClear, QString::fromUtf8(c.failure),
                              R"({"isSuccess":true})");
-    // Outside the success sets although 2xx.
-    for (const char* name : {"updateBeneficiaryCustomer"}) {
+    // The writes: a 401 is refused, a 500 leaves them unknown.
+    for (const char* name : {"sendCustomerUpdate", "sendCardAffiliation"}) {
+        for (const auto& [status, result] : {std::pair{401, "refused: Session expirée"}, std::pair{500, "unknown"}}) {
+            QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"isSuccess":true})")));
+            expectFailureRule(*backend, operation(name), status, Rule401::DropClear, result, R"({"message":"Session expirée"})");
+        }
+    }
+    // Outside the success sets although 2xx: nothing tells.
+    for (const char* name : {"sendCustomerUpdate"}) {
         unauthorized().setValue(true);
         backend->on(operation(name).method, operation(name).address).reply(204, "");
-        EXPECT_EQ(operation(name).run(), "false") << name;
+        EXPECT_EQ(operation(name).run(), "unknown") << name;
         EXPECT_FALSE(unauthorized().value()) << name;
     }
 }
@@ -186,26 +190,20 @@ TEST_F(CustomerRequestsTest, MalformedRepliesGiveTheFailureValueAndTheOperations
         {"getCustomers", 200, R"({"customer":{}})", "nothing",
          "Error in getCustomers: Unexpected response shape for customers"},
         {"getCustomers", 200, "[1]", "nothing", "Error in getCustomers: "},
-        {"updateBeneficiaryCustomer", 200, "<html>", "false", "Error in updateBeneficiaryCustomer: "},
+        {"sendCustomerUpdate", 200, "<html>", "unknown", "A write's success reply does not read ("},
         {"searchCustomerByPhoneOrLoyaltyCard", 200, R"([{"customerid":7}])", "nothing",
          "Error in searchCustomerByPhoneOrLoyaltyCard: "},
         {"getCardNotAssigned", 200, R"({"data":[]})", "nothing", "Erreur dans getCardNotAssigned: "},
-        {"affiliateCard", 200, "[]", "nothing", "the reply is not a JSON object"},
+        {"sendCardAffiliation", 200, "[]", "unknown", "A write's success reply does not read ("},
         {"getAllTpe", 200, R"({"data":{}})", "nothing", "Error in getAllTpe: "},
         {"getAllTpe", 200, "true", "nothing", "Error in getAllTpe: "},
     };
     expectResults(*backend, *logs, operations(), cases);
-    backend->on("POST", operation("affiliateCard").address).reply(200, "[]");
-    logs->clear();
-    operation("affiliateCard").run();
-    EXPECT_EQ(logs->lines(), QStringList{"the reply is not a JSON object"}) << "the error's text alone";
 }
 
 TEST_F(CustomerRequestsTest, TracedOperationsLogStatusRequestAndReply)
 {
-    const QString body = kossi().toJson();
     const std::vector<TraceCase> cases{
-        {"updateBeneficiaryCustomer", 201, "", {body + "\n201\nPUT " + operation("updateBeneficiaryCustomer").address + "\n"}},
         {"searchCustomerByPhoneOrLoyaltyCard",
          404,
          "absent",

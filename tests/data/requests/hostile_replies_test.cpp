@@ -149,7 +149,7 @@ protected:
              [] { return readOrFailed(QCoro::waitFor(TicketingRequests::getStatisticsTicketsByEvent(QStringLiteral("E-1")))); },
              statistics, "/ticketAmount", bare},
             {"sales to cash in", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
-             listOf({pending}), [] { return readOrFailed(QCoro::waitFor(SaleRequests::getSalesForCashier())); }, pending,
+             listOf({pending}), [] { return readOrFailed(QCoro::waitFor(SaleRequests::readSalesForCashier()).value); }, pending,
              "/totalAmount", bare},
             {"packages", "GET", kApi + "Packages/GetAllPackages", listOf({package}),
              [] { return readOrFailed(QCoro::waitFor(CatalogueRequests::getAllPackages())); }, package, "/productCount", bare},

@@ -62,20 +62,20 @@ std::vector<EndpointCase> endpoints()
     return {
         {"getAllPackages", "GET", kApi + "Packages/GetAllPackages", [] { return awaitedText(CatalogueRequests::getAllPackages()); }},
         {"getPackageDetails", "GET", kApi + "Packages/PK-1", [] { return awaitedText(CatalogueRequests::getPackageDetails("PK-1")); }},
-        {"createPackage", "POST", kApi + "Packages/CreatePackage",
-         [] { return awaitedText(CatalogueRequests::createPackage(newPackage())); }},
-        {"updatePackage", "PUT", kApi + "Packages/updatePackage/PK-1",
-         [] { return awaitedText(CatalogueRequests::updatePackage("PK-1", packageChange())); }},
+        {"sendCreatePackage", "POST", kApi + "Packages/CreatePackage",
+         [] { return awaitedText(CatalogueRequests::sendCreatePackage(newPackage())); }},
+        {"sendPackageUpdate", "PUT", kApi + "Packages/updatePackage/PK-1",
+         [] { return awaitedText(CatalogueRequests::sendPackageUpdate("PK-1", packageChange())); }},
         {"getAllServicePackages", "GET", kApi + "ServicePackages/GetAllServicePackages",
          [] { return awaitedText(CatalogueRequests::getAllServicePackages()); }},
         {"getServicePackageDetails", "GET", kApi + "ServicePackages/SP-9",
          [] { return awaitedText(CatalogueRequests::getServicePackageDetails("SP-9")); }},
         {"sendCreateServicePackage", "POST", kApi + "ServicePackages/CreateServicePackage",
          [] { return awaitedText(CatalogueRequests::sendCreateServicePackage(newServicePackage())); }},
-        {"updateServicePackage", "PUT", kApi + "ServicePackages/UpdateServicePackage/SP-9",
-         [] { return awaitedText(CatalogueRequests::updateServicePackage("SP-9", servicePackageChange())); }},
-        {"deleteServicePackage", "DELETE", kApi + "ServicePackages/SP-9",
-         [] { return awaitedText(CatalogueRequests::deleteServicePackage("SP-9")); }},
+        {"sendServicePackageUpdate", "PUT", kApi + "ServicePackages/UpdateServicePackage/SP-9",
+         [] { return awaitedText(CatalogueRequests::sendServicePackageUpdate("SP-9", servicePackageChange())); }},
+        {"sendServicePackageDeletion", "DELETE", kApi + "ServicePackages/SP-9",
+         [] { return awaitedText(CatalogueRequests::sendServicePackageDeletion("SP-9")); }},
         {"getCustomerServicePackages", "GET", kApi + "ServicePackages/CustomerServicePackages/C-3",
          [] { return awaitedText(CatalogueRequests::getCustomerServicePackages("C-3")); }},
         {"consumeServicePackageService", "POST", kApi + "ServicePackages/Consume",
@@ -96,15 +96,15 @@ TEST_F(PackageRequestsTest, EachEndpointSendsItsVerbAddressHeadersAndBody)
     expectSends({
         {"getAllPackages", Header::Bearer, ""},
         {"getPackageDetails", json, ""},
-        {"createPackage", json,
+        {"sendCreatePackage", json,
          R"({"label":"Menu midi","storageLocationId":"S-1","productIds":["P-100","P-200"],"quantities":[1,2],"sellingPrices":[1000.0,3500.5]})"},
-        {"updatePackage", json, R"({"label":"Menu soir","removeProductIds":["P-100"]})"},
+        {"sendPackageUpdate", json, R"({"label":"Menu soir","removeProductIds":["P-100"]})"},
         {"getAllServicePackages", Header::Bearer, ""},
         {"getServicePackageDetails", json, ""},
         {"sendCreateServicePackage", json,
          R"({"reference":"FORFAIT-COIF","label":"Forfait coiffure","productIds":["S-1"],"totalConsumptions":[6],"sellingPrices":[1500.0]})"},
-        {"updateServicePackage", json, R"({"description":""})"},
-        {"deleteServicePackage", Header::Bearer, ""},
+        {"sendServicePackageUpdate", json, R"({"description":""})"},
+        {"sendServicePackageDeletion", Header::Bearer, ""},
         {"getCustomerServicePackages", Header::Bearer, ""},
         {"consumeServicePackageService", json, R"({"customerServicePackageContentId":"CSC-1"})"},
     });
@@ -135,16 +135,16 @@ TEST_F(PackageRequestsTest, SuccessRepliesGiveTheirResults)
         {"getAllServicePackages", 200, "3", "[]", "getAllServicePackages: unexpected response type number"},
         {"getPackageDetails", 200, readFixture("pos/package_details.json"), "PK-1:2", nullptr},
         {"getServicePackageDetails", 200, readFixture("pos/service_package_details.json"), "SP-9:2", nullptr},
-        {"createPackage", 200, R"({"isSuccess":true,"code":"PK-9"})", R"({"isSuccess":true,"code":"PK-9"})", nullptr},
-        {"createPackage", 201, R"({"code":"PK-9"})", R"({"code":"PK-9"})", nullptr},
+        {"sendCreatePackage", 200, R"({"isSuccess":true,"code":"PK-9"})", "done", nullptr},
+        {"sendCreatePackage", 201, R"({"code":"PK-9"})", "done", nullptr},
+        {"sendCreatePackage", 200, R"({"isSuccess":false,"message":"Nom pris"})", "refused: Nom pris", nullptr},
         {"sendCreateServicePackage", 201, R"({"id":"SP-10"})", "done", nullptr},
-        {"updatePackage", 200, "", "{}", nullptr},
-        {"updatePackage", 201, R"({"isSuccess":true})", R"({"isSuccess":true})", nullptr},
-        {"updatePackage", 200, "[1]", "{}", nullptr},
-        {"updateServicePackage", 200, "null", "{}", nullptr},
-        {"updateServicePackage", 201, R"({"id":"SP-9"})", R"({"id":"SP-9"})", nullptr},
-        {"deleteServicePackage", 200, "<html>", "true", nullptr},
-        {"deleteServicePackage", 204, "", "true", nullptr},
+        {"sendPackageUpdate", 200, "", "done", nullptr},
+        {"sendPackageUpdate", 201, R"({"isSuccess":true})", "done", nullptr},
+        {"sendPackageUpdate", 200, "[1]", "done", nullptr},
+        {"sendServicePackageUpdate", 200, "null", "done", nullptr},
+        {"sendServicePackageUpdate", 201, R"({"id":"SP-9"})", "done", nullptr},
+        {"sendServicePackageDeletion", 204, "", "done", nullptr},
         {"getCustomerServicePackages", 200, R"([{"saleReference":"V-1","services":[{"id":"CSC-1"},{"id":"CSC-2"}]}])",
          "[V-1:2]", nullptr},
         {"getCustomerServicePackages", 200, R"([{"saleReference":"V-1"},3,{"services":5}])", "[V-1:0]",
@@ -176,12 +176,10 @@ TEST_F(PackageRequestsTest, FailureStatusesGiveTheFailureValueWithTheRowsRuleAnd
     } cases[] = {
         {"getAllPackages", 201, true, "nothing", {}},
         {"getPackageDetails", 201, true, "nothing", "Erreur HTTP : %1\nGET " + kApi + "Packages/PK-1\n"},
-        {"createPackage", 204, false, "nothing", {}},
-        {"updatePackage", 204, true, "nothing", "updatePackage HTTP %1: "},
+
         {"getAllServicePackages", 201, true, "nothing", {}},
         {"getServicePackageDetails", 201, true, "nothing", "Erreur HTTP : %1\nGET " + kApi + "ServicePackages/SP-9\n"},
-        {"updateServicePackage", 204, true, "nothing", "updateServicePackage HTTP %1: "},
-        {"deleteServicePackage", 201, false, "false", {}},
+
         {"getCustomerServicePackages", 201, true, "nothing", {}},
     };
     for (const Case& c : cases) {
@@ -203,6 +201,17 @@ TEST_F(PackageRequestsTest, FailureStatusesGiveTheFailureValueWithTheRowsRuleAnd
             EXPECT_FALSE(logs->contains("Error in ")) << c.name << " " << status;
         }
     }
+    // The writes: a 401 is refused in the backend's words, a 500 leaves them unknown.
+    const std::pair<const char*, Rule401> writes[] = {{"sendCreatePackage", Rule401::None},
+                                                      {"sendPackageUpdate", Rule401::DropClear},
+                                                      {"sendServicePackageUpdate", Rule401::DropClear},
+                                                      {"sendServicePackageDeletion", Rule401::None}};
+    for (const auto& [name, rule] : writes) {
+        for (const auto& [status, result] : {std::pair{401, "refused: Session expirée"}, std::pair{500, "unknown"}}) {
+            QCoro::waitFor(LocalStorage(StorageKeys::authData).setData(QStringLiteral(R"({"token":"t"})")));
+            expectFailureRule(*backend, operation(name), status, rule, result, R"({"message":"Session expirée"})");
+        }
+    }
 }
 
 TEST_F(PackageRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
@@ -215,10 +224,7 @@ TEST_F(PackageRequestsTest, AnUnreadableReplyGivesTheFailureValueAndOneLine)
         {"getAllPackages", 200, "<html>"},
         {"getPackageDetails", 200, "[]"},
         {"getPackageDetails", 200, R"({"code":5})"},
-        {"createPackage", 200, "[]"},
-        {"createPackage", 201, ""},
-        {"updatePackage", 200, "not json"},
-        {"updateServicePackage", 201, "{"},
+
         {"getAllServicePackages", 200, ""},
         {"getServicePackageDetails", 200, R"({"id":{}})"},
         {"getCustomerServicePackages", 200, "<html>"},
@@ -235,7 +241,7 @@ TEST_F(PackageRequestsTest, AnIdentifierStaysOnePathSegment)
     backend->on("GET", kApi + "Packages/PK%2F1%3Fx%3D1").reply(200, R"({"code":"PK/1?x=1"})");
     EXPECT_EQ(awaitedText(CatalogueRequests::getPackageDetails("PK/1?x=1")), "PK/1?x=1:0");
     backend->on("DELETE", kApi + "ServicePackages/..%2FPackages").reply(204);
-    EXPECT_EQ(awaitedText(CatalogueRequests::deleteServicePackage("../Packages")), "true");
+    EXPECT_EQ(awaitedText(CatalogueRequests::sendServicePackageDeletion("../Packages")), "done");
 
     struct Case {
         const char* name;
@@ -243,9 +249,9 @@ TEST_F(PackageRequestsTest, AnIdentifierStaysOnePathSegment)
         const char* result;
     } refused[] = {
         {"getServicePackageDetails", [] { return awaitedText(CatalogueRequests::getServicePackageDetails("")); }, "nothing"},
-        {"deleteServicePackage", [] { return awaitedText(CatalogueRequests::deleteServicePackage("..")); }, "false"},
+        {"deleteServicePackage", [] { return awaitedText(CatalogueRequests::sendServicePackageDeletion("..")); }, "not sent"},
         {"getCustomerServicePackages", [] { return awaitedText(CatalogueRequests::getCustomerServicePackages(".")); }, "nothing"},
-        {"updatePackage", [] { return awaitedText(CatalogueRequests::updatePackage("", packageChange())); }, "nothing"},
+        {"updatePackage", [] { return awaitedText(CatalogueRequests::sendPackageUpdate("", packageChange())); }, "not sent"},
     };
     const std::size_t sentBefore = backend->requests().size();
     for (const Case& c : refused) {

@@ -54,7 +54,11 @@ std::vector<EndpointCase> endpoints()
                                                 QString("S-1"), "Recette"));
          }},
         {"getCurrentCashRegisterSession", "GET", kApi + "CashRegisterSession/GetCurrentSession",
-         [] { return awaitedText(RegisterRequests::getCurrentCashRegisterSession()); }},
+         [] {
+             // The session, "absent" when the backend says there is none (404), "nothing" without an answer.
+             const WriteLookUp<CashRegisterSessionModel> current = QCoro::waitFor(RegisterRequests::lookUpCurrentCashRegisterSession());
+             return current.outcome == WriteOutcome::notDone ? QStringLiteral("absent") : resultText(current.record);
+         }},
         {"openCashRegisterSession", "POST", kApi + "CashRegisterSession/OpenSession",
          [] {
              const std::vector<Json> counts{Json::parse(R"({"denomination":5000,"count":2})"),
@@ -239,7 +243,7 @@ TEST_F(ReportRequestsTest, NoOpenSessionLeavesTheSignalAsItWas)
 {
     for (const bool before : {false, true}) {
         unauthorized().setValue(before);
-        EXPECT_EQ(answer("getCurrentCashRegisterSession", 404, R"({"message":"no session"})"), "nothing");
+        EXPECT_EQ(answer("getCurrentCashRegisterSession", 404, R"({"message":"no session"})"), "absent");
         EXPECT_EQ(unauthorized().value(), before);
     }
     EXPECT_FALSE(logs->contains("Error in getCurrentCashRegisterSession"));

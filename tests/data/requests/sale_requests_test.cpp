@@ -115,7 +115,7 @@ std::vector<EndpointCase> endpoints()
         {"sendChangeCredit", "POST", kApi + "BeneficiaireTransaction/RenduMonnaie",
          [] { return awaitedText(SaleRequests::sendChangeCredit("LC-1", 250)); }},
         {"getSalesForCashier", "GET", kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100",
-         [] { return awaitedText(SaleRequests::getSalesForCashier()); }},
+         [] { return resultText(QCoro::waitFor(SaleRequests::readSalesForCashier()).value); }},
         {"getTaxes", "GET", kTaxesAddress, [] { return awaitedText(SaleRequests::getTaxes()); }},
     };
 }

@@ -64,7 +64,7 @@ std::vector<EndpointCase> endpoints()
 {
     return {
         {"getEvents", "GET", kApi + "GetBeneficiaryEvents",
-         [] { return describeList(QCoro::waitFor(TicketingRequests::getEvents()), [](const EventModel& e) { return e.name; }); }},
+         [] { return describeList(QCoro::waitFor(TicketingRequests::readEvents()).value, [](const EventModel& e) { return e.name; }); }},
         {"getEventTickets", "GET", kApi + "GetEventTickets/EV-1",
          [] {
              return describeList(QCoro::waitFor(TicketingRequests::getEventTickets("EV-1")),

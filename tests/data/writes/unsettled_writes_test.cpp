@@ -1,3 +1,10 @@
+#include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/offline_sale_write.h"
+#include "app/data/writes/order_action_look_up.h"
+#include "app/data/writes/payout_write.h"
+#include "app/data/writes/register_writes.h"
+#include "app/data/writes/sale_payment_look_up.h"
+#include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/unsettled_writes.h"
 
@@ -68,11 +75,11 @@ protected:
 TEST_F(UnsettledWritesTest, AWriteOnATargetHoldsBackEveryOtherUntilItSettlesAndOutlivesARestart)
 {
     const std::optional<qint64> payment =
-        record->enter(UnsettledKind::salePayment, QStringLiteral("sale:S-1"), {{"amount", 500}, {"reference", "R-9"}});
+        record->enter(SalePaymentWrite::kind, QStringLiteral("sale:S-1"), {{"amount", 500}, {"reference", "R-9"}});
     ASSERT_TRUE(payment);
-    EXPECT_FALSE(record->enter(UnsettledKind::salePayment, QStringLiteral("sale:S-1"), {{"amount", 500}}))
+    EXPECT_FALSE(record->enter(SalePaymentWrite::kind, QStringLiteral("sale:S-1"), {{"amount", 500}}))
         << "a second payment towards the same sale while the first is in flight";
-    EXPECT_TRUE(record->enter(UnsettledKind::salePayment, QStringLiteral("sale:S-2"), {{"amount", 500}}))
+    EXPECT_TRUE(record->enter(SalePaymentWrite::kind, QStringLiteral("sale:S-2"), {{"amount", 500}}))
         << "another sale is another target";
     record->markUnknown(*payment);
 
@@ -82,10 +89,10 @@ TEST_F(UnsettledWritesTest, AWriteOnATargetHoldsBackEveryOtherUntilItSettlesAndO
     const std::optional<UnsettledWrite> held = record->on(QStringLiteral("sale:S-1"));
     ASSERT_TRUE(held);
     EXPECT_FALSE(held->inFlight);
-    EXPECT_EQ(held->kind, QLatin1String(UnsettledKind::salePayment));
+    EXPECT_EQ(held->kind, QLatin1String(SalePaymentWrite::kind));
     EXPECT_EQ(held->identity.at("reference"), "R-9");
     EXPECT_EQ(held->firstSent, kStart);
-    EXPECT_FALSE(record->enter(UnsettledKind::salePayment, QStringLiteral("sale:S-1"), {}));
+    EXPECT_FALSE(record->enter(SalePaymentWrite::kind, QStringLiteral("sale:S-1"), {}));
     EXPECT_FALSE(open(QStringLiteral("ACC-2"))->on(QStringLiteral("sale:S-1")));
 
     QSignalSpy settled(record.get(), &UnsettledWrites::settled);
@@ -93,7 +100,7 @@ TEST_F(UnsettledWritesTest, AWriteOnATargetHoldsBackEveryOtherUntilItSettlesAndO
     ASSERT_EQ(settled.size(), 1);
     EXPECT_EQ(settled.at(0).at(1).value<WriteOutcome>(), WriteOutcome::done);
     EXPECT_FALSE(open()->on(QStringLiteral("sale:S-1"))) << "a settled write leaves the file too";
-    EXPECT_TRUE(record->enter(UnsettledKind::salePayment, QStringLiteral("sale:S-1"), {}));
+    EXPECT_TRUE(record->enter(SalePaymentWrite::kind, QStringLiteral("sale:S-1"), {}));
 }
 
 TEST_F(UnsettledWritesTest, ALookUpThatFindsNothingMeansNotYetUntilTheSettleTimeHasPassed)
@@ -115,7 +122,7 @@ TEST_F(UnsettledWritesTest, ALookUpThatFindsNothingMeansNotYetUntilTheSettleTime
     };
     for (const Case& c : cases) {
         now = kStart;
-        const std::optional<qint64> id = record->enter(UnsettledKind::payout, QStringLiteral("payout"), {{"amount", 12345}});
+        const std::optional<qint64> id = record->enter(PayoutWrite::kind, QStringLiteral("payout"), {{"amount", 12345}});
         ASSERT_TRUE(id) << c.name;
         record->markUnknown(*id);
         now = kStart.addSecs(c.sinceFirstSend.count());
@@ -132,7 +139,7 @@ TEST_F(UnsettledWritesTest, TheCheckerFollowsAnUnknownWriteUntilTheSlowBackendHa
     UnsettledWriteChecker checker(*record, clock);
     bool recorded = false; // the backend records the write some time after the client gave up
     int lookUps = 0;
-    checker.setLookUp(UnsettledKind::orderAction, [&](UnsettledWrite write) -> QCoro::Task<WriteLookUp<rec::Json>> {
+    checker.setLookUp(OrderActionWrite::kind, [&](UnsettledWrite write) -> QCoro::Task<WriteLookUp<rec::Json>> {
         ++lookUps;
         EXPECT_EQ(write.identity.at("action"), "accept");
         co_return recorded ? WriteLookUp<rec::Json>::found({{"state", "accepted"}}) : WriteLookUp<rec::Json>::absent();
@@ -141,7 +148,7 @@ TEST_F(UnsettledWritesTest, TheCheckerFollowsAnUnknownWriteUntilTheSlowBackendHa
     checker.start();
 
     const std::optional<qint64> accept =
-        record->enter(UnsettledKind::orderAction, QStringLiteral("order:O-1"), {{"action", "accept"}});
+        record->enter(OrderActionWrite::kind, QStringLiteral("order:O-1"), {{"action", "accept"}});
     ASSERT_TRUE(accept);
     advance(clock, 60s);
     EXPECT_EQ(lookUps, 0) << "nothing is looked up while the request itself runs";
@@ -170,7 +177,7 @@ TEST_F(UnsettledWritesTest, AWriteNeverFoundSettlesAsNotDoneRightAfterItsSettleT
     int lookUps = 0;
     int running = 0;
     int mostAtOnce = 0;
-    checker.setLookUp(UnsettledKind::registerDeposit, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
+    checker.setLookUp(RegisterWrites::registerDeposit, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
         ++lookUps;
         mostAtOnce = std::max(mostAtOnce, ++running);
         co_await clock.sleep(2s); // a look-up that takes its time
@@ -178,7 +185,7 @@ TEST_F(UnsettledWritesTest, AWriteNeverFoundSettlesAsNotDoneRightAfterItsSettleT
         co_return WriteLookUp<rec::Json>::absent();
     });
     const std::optional<qint64> deposit =
-        record->enter(UnsettledKind::registerDeposit, QStringLiteral("register:CS-4"), {{"amount", 5000}});
+        record->enter(RegisterWrites::registerDeposit, QStringLiteral("register:CS-4"), {{"amount", 5000}});
     ASSERT_TRUE(deposit);
     record->markUnknown(*deposit);
     checker.start(); // a session starts with a write left unknown
@@ -203,12 +210,12 @@ TEST_F(UnsettledWritesTest, AStoppedSessionLooksNothingUpAndTheNextOneFollowsThe
     ManualClock clock;
     UnsettledWriteChecker checker(*record, clock);
     int lookUps = 0;
-    checker.setLookUp(UnsettledKind::stockSupply, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
+    checker.setLookUp(StockSupplyWrite::kind, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
         ++lookUps;
         co_return WriteLookUp<rec::Json>::noAnswer();
     });
     checker.start();
-    const std::optional<qint64> supply = record->enter(UnsettledKind::stockSupply, QStringLiteral("product:P-1"), {});
+    const std::optional<qint64> supply = record->enter(StockSupplyWrite::kind, QStringLiteral("product:P-1"), {});
     record->markUnknown(*supply);
     checker.stop();
     advance(clock, 10min);
@@ -223,7 +230,7 @@ TEST_F(UnsettledWritesTest, AStoppedSessionLooksNothingUpAndTheNextOneFollowsThe
 // the file without its log still has it.
 TEST_F(UnsettledWritesTest, AnEnteredWriteIsInTheDatabaseFileItselfOnceDurable)
 {
-    const std::optional<qint64> sale = record->enter(UnsettledKind::sale, QStringLiteral("cart:C-1"), {{"amount", 1500}});
+    const std::optional<qint64> sale = record->enter(CartSaleWrite::kind, QStringLiteral("cart:C-1"), {{"amount", 1500}});
     ASSERT_TRUE(sale);
     record->durable().waitForFinished();
     const QString copy = storeDir() + QStringLiteral("/copy.sqlite");
@@ -250,7 +257,7 @@ TEST_F(UnsettledWritesTest, TheSettleTimeCountsOnlyTheTimeTheBackendCouldBeReach
     UnsettledWriteChecker checker(*record, clock);
     bool reachable = true;
     int lookUps = 0;
-    checker.setLookUp(UnsettledKind::payout, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
+    checker.setLookUp(PayoutWrite::kind, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
         ++lookUps;
         if (!reachable) {
             BackendAnswers::instance().noteNoReply(true); // a connection refused
@@ -261,7 +268,7 @@ TEST_F(UnsettledWritesTest, TheSettleTimeCountsOnlyTheTimeTheBackendCouldBeReach
     });
     QSignalSpy undecided(&checker, &UnsettledWriteChecker::undecided);
     checker.start();
-    const std::optional<qint64> payout = record->enter(UnsettledKind::payout, QStringLiteral("payout"), {{"amount", 9000}});
+    const std::optional<qint64> payout = record->enter(PayoutWrite::kind, QStringLiteral("payout"), {{"amount", 9000}});
     ASSERT_TRUE(payout);
     record->markUnknown(*payout);
     advance(clock, 100s); // looked up, not found yet: 100 s of its 300 s
@@ -283,7 +290,7 @@ TEST_F(UnsettledWritesTest, TheSettleTimeCountsOnlyTheTimeTheBackendCouldBeReach
     // A restart keeps the time the backend could not be reached.
     record = open();
     UnsettledWriteChecker restarted(*record, clock);
-    restarted.setLookUp(UnsettledKind::payout, [](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
+    restarted.setLookUp(PayoutWrite::kind, [](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
         BackendAnswers::instance().noteReply();
         co_return WriteLookUp<rec::Json>::absent();
     });
@@ -311,9 +318,9 @@ TEST_F(UnsettledWritesTest, AQueuedSaleTakenAsRecordedStaysUntilTheBackendTells)
         bool stays;
     };
     const Case cases[] = {
-        {"a queued sale taken as recorded", UnsettledKind::offlineSale, WriteOutcome::done, true},
-        {"a queued sale taken as not recorded", UnsettledKind::offlineSale, WriteOutcome::notDone, false},
-        {"a payout taken as recorded", UnsettledKind::payout, WriteOutcome::done, false},
+        {"a queued sale taken as recorded", OfflineSaleWrite::kind, WriteOutcome::done, true},
+        {"a queued sale taken as not recorded", OfflineSaleWrite::kind, WriteOutcome::notDone, false},
+        {"a payout taken as recorded", PayoutWrite::kind, WriteOutcome::done, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,12 +385,12 @@ TEST_F(UnsettledWritesTest, ASettleOnAFullDiskLeavesTheWriteToTheCheckerUntilThe
     UnsettledWriteChecker checker(*record, clock);
     registerUnsettledWriteLookUps(checker); // the follow-ups of the kinds
     int lookUps = 0;
-    checker.setLookUp(UnsettledKind::sale, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
+    checker.setLookUp(CartSaleWrite::kind, [&](UnsettledWrite) -> QCoro::Task<WriteLookUp<rec::Json>> {
         ++lookUps;
         co_return WriteLookUp<rec::Json>::found({{"salesId", "S-9"}});
     });
     checker.start();
-    const std::optional<qint64> sale = record->enter(UnsettledKind::sale, QStringLiteral("cartSale:1"), {{"total", 1200}});
+    const std::optional<qint64> sale = record->enter(CartSaleWrite::kind, QStringLiteral("cartSale:1"), {{"total", 1200}});
     ASSERT_TRUE(sale);
     QSignalSpy notKept(record.get(), &UnsettledWrites::notKept);
     QSignalSpy settled(record.get(), &UnsettledWrites::settled);

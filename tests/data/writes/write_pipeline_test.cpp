@@ -168,12 +168,7 @@ WriteOrder salePaymentOrder(bool followUp)
     payment.amount = 1000.0;
     payment.method = QStringLiteral("CASH");
     payment.salesId = QStringLiteral("S-1");
-    WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::salePayment);
-    order.target = salePaymentTarget(QStringLiteral("S-1"));
-    order.identity = sent.toIdentity();
-    order.send = [payment](Json) { return SaleRequests::sendSale(payment, DirectPaymentModel{}); };
-    return order;
+    return SalePaymentWrite::order(sent, payment, DirectPaymentModel{});
 }
 
 std::vector<KindRow> kinds()
@@ -210,12 +205,7 @@ std::vector<KindRow> kinds()
             sale.amount = 1200.0;
             sale.method = sent.method;
             sale.salesProducts = sent.lines;
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::sale);
-            order.target = cartSaleTarget(sent.cartLines);
-            order.identity = sent.toIdentity();
-            order.send = [sale](Json) { return SaleRequests::sendSale(sale, DirectPaymentModel{}); };
-            return order;
+            return CartSaleWrite::order(sent, sent.cartLines, sale, DirectPaymentModel{});
         },
         true,
     });
@@ -248,12 +238,7 @@ std::vector<KindRow> kinds()
         "POST", kApi + "Products/Supplying",
         [](TestBackend&, Shop& shop) { shop.stock += 7; },
         [] {
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
-            order.target = StockSupplyWrite::target(QStringLiteral("P-1"));
-            order.identity = StockSupplyWrite::identity(QStringLiteral("P-1"), 7);
-            order.send = [](Json) { return CatalogueRequests::sendSupply(7, QStringLiteral("P-1")); };
-            return order;
+            return StockSupplyWrite::order(QStringLiteral("P-1"), 7);
         },
     });
     rows.push_back({
@@ -274,12 +259,7 @@ std::vector<KindRow> kinds()
         "POST", kApi + "BeneficiarySales/BeneficiaryAcceptOrder/O-1",
         [](TestBackend&, Shop& shop) { shop.orderAccepted = true; },
         [] {
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::orderAction);
-            order.target = orderActionTarget(QStringLiteral("O-1"));
-            order.identity = orderActionIdentity(OrderAction::accept, QStringLiteral("O-1"));
-            order.send = [](Json) { return OrderRequests::sendOrderAction(OrderAction::accept, QStringLiteral("O-1")); };
-            return order;
+            return OrderActionWrite::order(OrderAction::accept, QStringLiteral("O-1"));
         },
     });
     rows.push_back({
@@ -297,7 +277,7 @@ std::vector<KindRow> kinds()
         },
         [] {
             WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::registerDeposit);
+            order.kind = QString::fromLatin1(RegisterWrites::registerDeposit);
             order.target = RegisterWrites::sessionTarget(QStringLiteral("CS-1"));
             order.identity = RegisterWrites::movementIdentity(QStringLiteral("CS-1"), QStringLiteral("Deposit"), 5000, std::nullopt, std::nullopt);
             order.send = [](Json) { return RegisterRequests::sendCashMovement(5000, std::nullopt, QStringLiteral("Deposit")); };
@@ -368,12 +348,7 @@ std::vector<KindRow> kinds()
         [](int) { return Json{{"reference", "TSL-QR-0001"}, {"name", "VIP"}}; },
         [] {
             const VerifyEventTicketModel ticket{QStringLiteral("TSL-QR-0001"), QStringLiteral("T-3"), QStringLiteral("caisse1")};
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::ticketCheckIn);
-            order.target = TicketCheckInWrite::target(ticket.reference);
-            order.identity = TicketCheckInWrite::identity(ticket.reference);
-            order.send = [ticket](Json) { return TicketingRequests::sendTicketCheckIn(ticket); };
-            return order;
+            return TicketCheckInWrite::order(ticket);
         }));
     const auto currentSessionRoute = [](std::function<QByteArray(const Shop&)> held) {
         return [held](TestBackend& backend, std::shared_ptr<Shop> shop) {
@@ -390,7 +365,7 @@ std::vector<KindRow> kinds()
         [](TestBackend&, Shop&) {},
         [] {
             WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::registerOpen);
+            order.kind = QString::fromLatin1(RegisterWrites::registerOpen);
             order.target = RegisterWrites::registerTarget();
             order.identity = RegisterWrites::openingIdentity(std::nullopt);
             order.send = [](Json) {
@@ -406,7 +381,7 @@ std::vector<KindRow> kinds()
         [](TestBackend&, Shop&) {},
         [] {
             WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::registerClose);
+            order.kind = QString::fromLatin1(RegisterWrites::registerClose);
             order.target = RegisterWrites::registerTarget();
             order.identity = RegisterWrites::closingIdentity(CashRegisterSessionModel::fromMap(Json{{"id", "CS-1"}, {"status", "Open"}, {"openingAmount", 0}}));
             order.send = [](Json) { return RegisterRequests::sendSessionClosing(5000, std::nullopt); };
@@ -427,16 +402,8 @@ std::vector<KindRow> kinds()
                                          {"type", "recette"}, {"category", "Divers"}, {"date", "2026-12-17T10:00:00"}});
         },
         [] {
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::financeOperation);
-            order.target = FinanceOperationWrite::target();
-            order.identity = FinanceOperationWrite::identity(QStringLiteral("Recette"), 2500, QStringLiteral("Divers"), QString(), QString(),
-                                                             QStringLiteral("CS-1"));
-            order.send = [](Json) {
-                return ReportRequests::sendFinance(2500, QStringLiteral("Divers"), QString(), QString(), QStringLiteral("CS-1"),
-                                                QStringLiteral("SL-1"), QStringLiteral("Recette"));
-            };
-            return order;
+            return FinanceOperationWrite::order(QStringLiteral("Recette"), 2500, QStringLiteral("Divers"), QString(), QString(),
+                                                QStringLiteral("CS-1"), QStringLiteral("SL-1"));
         },
     });
     rows.push_back({
@@ -526,12 +493,7 @@ std::vector<KindRow> kinds()
             SaleProduct line = SaleProduct::fromMap(cartLine());
             line.quantity = rec::Number(3);
             const std::vector<SaleProduct> lines{line};
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
-            order.target = PendingSaleEditWrite::target(QStringLiteral("S-1"));
-            order.identity = PendingSaleEditWrite::identity(QStringLiteral("S-1"), lines);
-            order.send = [lines](Json) { return SaleRequests::sendPendingSaleEdit(QStringLiteral("S-1"), lines); };
-            return order;
+            return PendingSaleEditWrite::order(QStringLiteral("S-1"), lines);
         },
     });
     rows.push_back({
@@ -1010,7 +972,7 @@ TEST_F(WritePipelineTest, AScreensLookUpJoinsTheOneRunningAndGetsItsAnswer)
     const KindRow supply = kinds()[2];
     supply.readRoutes(*backend, shop);
     backend->on(supply.method, supply.address).closeWithoutAnswer();
-    const std::optional<qint64> id = record->enter(QString::fromLatin1(UnsettledKind::stockSupply), supply.order().target,
+    const std::optional<qint64> id = record->enter(QString::fromLatin1(StockSupplyWrite::kind), supply.order().target,
                                                    Json{{"productId", "P-1"}, {"quantity", 7}, {"before", {{"stock", 3}}}});
     ASSERT_TRUE(id);
     record->markUnknown(*id);

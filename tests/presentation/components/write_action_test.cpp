@@ -1,7 +1,7 @@
 #include "app/presentation/components/write_action.h"
 
 #include "app/config/app_settings.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/writes/backend_clock.h"
 #include "app/data/writes/catalogue_update_write.h"
@@ -72,10 +72,10 @@ std::vector<KindRow> kinds()
          [](Shop& shop) { shop.stock += 5; },
          [] {
              WriteOrder order;
-             order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
+             order.kind = QString::fromLatin1(StockSupplyWrite::kind);
              order.target = StockSupplyWrite::target(QStringLiteral("P-1"));
              order.identity = StockSupplyWrite::identity(QStringLiteral("P-1"), 5);
-             order.send = [](Json) { return ApiRequests::sendSupply(5, QStringLiteral("P-1")); };
+             order.send = [](Json) { return CatalogueRequests::sendSupply(5, QStringLiteral("P-1")); };
              return order;
          }},
         {"a category's change", "PUT", kApi + "Category/UpdateCategory/CAT-1",

@@ -1,5 +1,6 @@
 #include "app/presentation/state/cash_register_session_provider.h"
 
+#include "app/data/writes/register_writes.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/utils/globals.h"
 #include "support/fixtures.h"
@@ -297,8 +298,8 @@ TEST_F(CashRegisterSessionProviderTest, TheSessionKnownOpenOutlivesARestartWitho
 // session sent before the settle, still on its way, must not undo it when it answers.
 TEST_F(CashRegisterSessionProviderTest, AReadSentBeforeASettleNeverUndoesWhatTheSettleEstablished)
 {
-    const QString opening = QString::fromLatin1(UnsettledKind::registerOpen);
-    const QString closing = QString::fromLatin1(UnsettledKind::registerClose);
+    const QString opening = QString::fromLatin1(RegisterWrites::registerOpen);
+    const QString closing = QString::fromLatin1(RegisterWrites::registerClose);
     struct Case {
         const char* what;
         Session before;      // what the backend held when the older read left

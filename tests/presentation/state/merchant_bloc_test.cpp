@@ -88,7 +88,6 @@ std::vector<KindCase> kindCases()
     const QString byEmail = kApi + "Authentication/FindBeneficiaryByMail/jo@shop.tg";
     const QString enrol = kApi + "Authentication/CreatemobilePhone";
     const QString deployed = kApi + "setting/GetAllCountriesDeployed";
-    const QString domain = kHub + "DomaineName/DomaineNameVerification/bj.merchant-backend.test";
     const QString sales = kApi + "BeneficiarySales/";
     const QString cashier = kApi + "BeneficiaireTransaction/GetSalesForCashier?onlyPending=true&take=100";
     return {
@@ -110,9 +109,6 @@ std::vector<KindCase> kindCases()
          {{"GET", byEmail, 200, R"({"isSuccess":true,"beneficiairyAccountId":"ACC-1"})"}},
          {{"GET", byEmail, 404, R"({"isSuccess":false,"message":"Inconnu"})"}},
          states("PosByEmail", "SuccessState"), states("PosByEmail", "ErrorState")},
-        {"GetDomain", [](MerchantBloc& b) { b.add(GetDomainEvent()); },
-         {kGeolocation, {"GET", domain, 200, "true"}}, {kGeolocation, {"GET", domain, 500, "{}"}},
-         states("GetDomain", "SuccessState"), states("GetDomain", "ErrorState")},
         {"GetDeployedCountries", [](MerchantBloc& b) { b.add(GetDeployedCountriesEvent()); },
          {kGeolocation, {"GET", deployed, 200, R"(["BJ","TG"])"}}, {kGeolocation, {"GET", deployed, 500, "{}"}},
          {"GetDomainLoadingState", "GetDeployedCountriesSuccessState"},
@@ -177,7 +173,6 @@ std::vector<KindCase> kindCases()
          states("GetTicketsSaleDetails", "SuccessState"), states("GetTicketsSaleDetails", "ErrorState")},
         listed("GetScannedTickets", [](MerchantBloc& b) { b.add(GetScannedTicketsEvent()); },
                sales + "GetAllTicketValidated"),
-        listed("GetStatisticsEvents", [](MerchantBloc& b) { b.add(GetStatisticsEventsEvent()); }, sales),
         listed("GetStatisticsTicketsByEvent", [](MerchantBloc& b) { b.add(GetStatisticsTicketsByEventEvent("EV-1")); },
                sales + "GetAllTicketDetailsByEvent/EV-1"),
         listed("GetCustomers", [](MerchantBloc& b) { b.add(GetCustomersEvent()); },

@@ -2,8 +2,9 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/alert_dialog_box.h"
@@ -358,7 +359,7 @@ QCoro::Task<> CashierScreen::creditChange(CashierChangeCredit credit)
     QPointer<CashierScreen> self(this);
     // Through the pipeline: the card's balance read just before the credit tells, should its reply
     // be lost, whether it landed; until it does, no other credit goes to that card.
-    const QString kind = QString::fromLatin1(UnsettledKind::changeCredit);
+    const QString kind = QString::fromLatin1(ChangeCreditWrite::kind);
     WriteOrder order = ChangeCreditWrite::order(credit.cardReference, credit.amount);
     const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
@@ -422,7 +423,7 @@ void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome out
     // included); only what a later look-up or the cashier settled is told here.
     if (write.inFlight)
         return;
-    if (write.kind == QLatin1String(UnsettledKind::saleCancellation) || write.kind == QLatin1String(UnsettledKind::pendingSaleEdit)) {
+    if (write.kind == QLatin1String(SaleCancellationWrite::kind) || write.kind == QLatin1String(PendingSaleEditWrite::kind)) {
         // This desk's own cancellation, or the editor open over it, tells its outcome itself.
         const auto own = [&write](const std::optional<QString>& saleId) { return saleId && write.target == salePaymentTarget(*saleId); };
         if (own(m_cancellingSaleId) || own(m_editingSaleId))
@@ -432,7 +433,7 @@ void CashierScreen::onWriteSettled(const UnsettledWrite& write, WriteOutcome out
         listChanged();
         return;
     }
-    if (write.kind != QLatin1String(UnsettledKind::cashIn))
+    if (write.kind != QLatin1String(CashInWrite::kind))
         return;
     const QString saleId = CashInSent::fromIdentity(write.identity).payment.saleId;
     if (m_cashInRunning && _processingSaleId == saleId)
@@ -487,7 +488,7 @@ QCoro::Task<> CashierScreen::_cashIn(CashierSaleItem sale, std::optional<SaleHis
         }
         std::optional<SaleHistoryModel> details = preloaded;
         if (!details)
-            details = co_await ApiRequests::getSaleById(sale.saleId);
+            details = co_await SaleRequests::getSaleById(sale.saleId);
         if (!self)
             co_return;
         const double total = details ? saleAsDouble(details->totalAmount) : sale.totalAmount.toDouble();
@@ -627,7 +628,7 @@ QCoro::Task<> CashierScreen::_cancelPending(CashierSaleItem sale)
         listChanged();
         co_return;
     }
-    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(SaleCancellationWrite::kind), QString());
     tell(message.text, kFailureRed);
     // Being checked: the record holds the sale, neither cancelled again nor cashed in meanwhile.
     if (result.outcome == WriteResult::Outcome::unknown)
@@ -640,7 +641,7 @@ QCoro::Task<> CashierScreen::_editPending(CashierSaleItem sale, std::optional<Sa
         co_return;
     QPointer<CashierScreen> self(this);
     if (!details)
-        details = co_await ApiRequests::getSaleById(sale.saleId);
+        details = co_await SaleRequests::getSaleById(sale.saleId);
     if (!self || !details)
         co_return;
     // Checked once the details are in: a cash-in may have started while they were read.
@@ -710,7 +711,7 @@ QCoro::Task<> CashierScreen::_printFullReceipt(ReceiptRequest request)
 {
     QPointer<CashierScreen> self(this);
     try {
-        const std::optional<SaleHistoryModel> details = co_await ApiRequests::getSaleById(request.saleId);
+        const std::optional<SaleHistoryModel> details = co_await SaleRequests::getSaleById(request.saleId);
         ReceiptTicketData data;
         if (details)
             for (const SoldProductModel& line : details->salesProducts)

@@ -3,7 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/write_action.h"
@@ -482,18 +482,14 @@ QCoro::Task<> EditPendingSaleScreen::_save()
     const QString saleId = m_sale.saleId;
     // A change, a cancellation or a cash-in of the sale still being checked holds it: nothing is
     // sent (past its settle time the merchant says first whether it was recorded).
-    WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::pendingSaleEdit);
-    order.target = PendingSaleEditWrite::target(saleId);
-    order.identity = PendingSaleEditWrite::identity(saleId, sent);
-    order.send = [saleId, sent](rec::Json) { return ApiRequests::sendPendingSaleEdit(saleId, sent); };
+    WriteOrder order = PendingSaleEditWrite::order(saleId, sent);
     const WriteResult result = co_await m_write->send(std::move(order));
     if (!self)
         co_return;
     if (result.isDone()) {
         std::optional<SaleHistoryModel> edited = PendingSaleEditWrite::saleOf(result.record, saleId);
         if (!edited)
-            edited = co_await ApiRequests::getSaleById(saleId);
+            edited = co_await SaleRequests::getSaleById(saleId);
         if (!self)
             co_return;
         m_saving = false;
@@ -513,7 +509,7 @@ void EditPendingSaleScreen::followWrites()
 {
     m_write = new WriteAction(this, WriteAction::AfterDone::keepForm);
     m_write->setTarget(PendingSaleEditWrite::target(m_sale.saleId));
-    m_write->setDoneText(settledWriteMessage(QString::fromLatin1(UnsettledKind::pendingSaleEdit), WriteOutcome::done));
+    m_write->setDoneText(settledWriteMessage(QString::fromLatin1(PendingSaleEditWrite::kind), WriteOutcome::done));
     m_write->setTell([this](const QString& text, MessageKind kind) {
         if (kind == MessageKind::failure)
             failure(this, text);
@@ -525,7 +521,7 @@ void EditPendingSaleScreen::followWrites()
             rebuild();
     });
     connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
-        if (m_saving || m_leaving || write.kind != QLatin1String(UnsettledKind::pendingSaleEdit))
+        if (m_saving || m_leaving || write.kind != QLatin1String(PendingSaleEditWrite::kind))
             return;
         if (outcome == WriteOutcome::done) {
             m_saved = PendingSaleEditWrite::saleOf(held, m_sale.saleId);

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/components/toggle_switch.h"
@@ -89,7 +89,7 @@ void AddCategorySheet::create()
         return;
     const CreateCategoryModel model = request();
     const CatalogueCreation::Sent sent = CatalogueCreation::Sent::category(model.name, model.productcategorycode);
-    unawaited(runWrite(CatalogueCreation::order(sent, [model]() { return ApiRequests::sendCreateCategory(model); })));
+    unawaited(runWrite(CatalogueCreation::order(sent, [model]() { return CatalogueRequests::sendCreateCategory(model); })));
 }
 
 QString AddCategorySheet::creationTarget() const

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/styled_label.h"
 #include "app/presentation/screens/auth/register_form_field.h"
@@ -152,7 +152,7 @@ void AddCustomerSheet::create()
     if (!valid)
         return;
     const CreateCustomerModel model = request();
-    unawaited(runWrite(CatalogueCreation::order(sentOf(model), [model]() { return ApiRequests::sendCreateCustomer(model); })));
+    unawaited(runWrite(CatalogueCreation::order(sentOf(model), [model]() { return CustomerRequests::sendCreateCustomer(model); })));
 }
 
 QCoro::Task<> AddCustomerSheet::open(CreateItemScreen& tab)

@@ -3,7 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/active_theme.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/painted_icons.h"
@@ -367,6 +367,6 @@ void AddProductSheet::create()
     // While a product of that name is being checked, it is looked up again and nothing is sent.
     const CreateProductModel model = request();
     const CatalogueCreation::Sent sent = CatalogueCreation::Sent::product(model.name, rec::anyTextOr(rec::Value(model.reference)));
-    unawaited(runWrite(CatalogueCreation::order(sent, [model]() { return ApiRequests::sendCreateProduct(model); })));
+    unawaited(runWrite(CatalogueCreation::order(sent, [model]() { return CatalogueRequests::sendCreateProduct(model); })));
 }
 

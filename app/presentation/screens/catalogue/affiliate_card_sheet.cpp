@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/write_action.h"
 #include "app/presentation/screens/auth/auth_messages.h"

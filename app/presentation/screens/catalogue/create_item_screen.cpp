@@ -3,7 +3,8 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/write_action.h"
 #include "app/presentation/components/custom_app_bar.h"
@@ -302,7 +303,7 @@ QCoro::Task<> CreateItemScreen::_loadAndAutoSelectUnits()
             co_return;
         m_pieceCreated = !made.nothingMoved();
         if (made.isDone()) {
-            units = co_await ApiRequests::loadBeneficiaryUnits();
+            units = co_await CatalogueRequests::loadBeneficiaryUnits();
             if (!self)
                 co_return;
         }

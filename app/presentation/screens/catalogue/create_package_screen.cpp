@@ -3,7 +3,7 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
 #include "app/config/app_themes.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/painted_icons.h"
 #include "app/presentation/components/pos_package_tile.h"
@@ -408,7 +408,7 @@ QCoro::Task<> CreatePackageScreen::_getAllProducts()
     QPointer<CreatePackageScreen> self(this);
     m_loading = true;
     redraw();
-    std::optional<std::vector<ProductModel>> answer = co_await ApiRequests::getAllProducts();
+    std::optional<std::vector<ProductModel>> answer = co_await CatalogueRequests::getAllProducts();
     if (!self)
         co_return;
     if (answer) {
@@ -506,7 +506,7 @@ QCoro::Task<> CreatePackageScreen::_createPackage()
                                                                         : m_selected.value(id).sellingPrice.toDouble());
         }
         // While a package of that name is being checked, it is looked up again and nothing is sent.
-        WriteOrder order = CatalogueCreation::order(sent, [request]() { return ApiRequests::sendCreatePackage(request); });
+        WriteOrder order = CatalogueCreation::order(sent, [request]() { return CatalogueRequests::sendCreatePackage(request); });
         co_await m_write->send(std::move(order));
     } catch (const std::exception& error) {
         if (!self)

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/presentation/components/custom_app_bar.h"
 #include "app/presentation/components/full_screen_loader.h"
 #include "app/presentation/components/loader.h"
@@ -318,7 +318,7 @@ QCoro::Task<> CreateServicePackageScreen::_getAllServices()
     QPointer<CreateServicePackageScreen> self(this);
     m_loading = true;
     showState();
-    std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    std::optional<std::vector<ProductModel>> products = co_await CatalogueRequests::getAllProducts();
     if (!self)
         co_return;
     if (products) {
@@ -431,7 +431,7 @@ QCoro::Task<> CreateServicePackageScreen::_createServicePackage()
     // while it cannot tell.
     const CreateServicePackageRequest body = request();
     // A named order: GCC 12 mishandles a lambda made inside a co_await expression.
-    WriteOrder order = CatalogueCreation::order(sent, [body]() { return ApiRequests::sendCreateServicePackage(body); });
+    WriteOrder order = CatalogueCreation::order(sent, [body]() { return CatalogueRequests::sendCreateServicePackage(body); });
     co_await m_write->send(std::move(order));
     if (!self)
         co_return;

@@ -3,7 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/data/writes/product_edit_write.h"
 #include "app/data/writes/stock_supply_write.h"
@@ -191,7 +191,7 @@ EditProductScreen::EditProductScreen(ProductModel product, QWidget* parent)
 QCoro::Task<> EditProductScreen::_loadUnits()
 {
     QPointer<EditProductScreen> self(this);
-    std::vector<BeneficiaryUnitModel> units = co_await ApiRequests::getBeneficiaryUnits();
+    std::vector<BeneficiaryUnitModel> units = co_await CatalogueRequests::getBeneficiaryUnits();
     if (!self)
         co_return;
     m_units = std::move(units);
@@ -201,13 +201,13 @@ QCoro::Task<> EditProductScreen::_loadUnits()
 QCoro::Task<> EditProductScreen::_loadConsigneContainers()
 {
     QPointer<EditProductScreen> self(this);
-    const bool active = co_await ApiRequests::getConsigneModuleActive();
+    const bool active = co_await CatalogueRequests::getConsigneModuleActive();
     if (!self)
         co_return;
     m_consigneModuleActive = active;
     showConsigne();
     if (active) {
-        std::optional<std::vector<ConsigneContainer>> containers = co_await ApiRequests::getConsigneContainers();
+        std::optional<std::vector<ConsigneContainer>> containers = co_await CatalogueRequests::getConsigneContainers();
         if (!self)
             co_return;
         m_containers = containers ? std::move(*containers) : std::vector<ConsigneContainer>();
@@ -219,7 +219,7 @@ QCoro::Task<> EditProductScreen::_loadConsigneContainers()
 QCoro::Task<> EditProductScreen::_loadCatalogProducts()
 {
     QPointer<EditProductScreen> self(this);
-    std::optional<std::vector<ProductModel>> products = co_await ApiRequests::getAllProducts();
+    std::optional<std::vector<ProductModel>> products = co_await CatalogueRequests::getAllProducts();
     if (!self)
         co_return;
     m_catalogue = products ? std::move(*products) : std::vector<ProductModel>();

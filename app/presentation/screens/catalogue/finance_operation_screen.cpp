@@ -3,7 +3,7 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/report_requests.h"
 #include "app/data/writes/finance_operation_write.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -245,14 +245,7 @@ QCoro::Task<> FinanceOperationScreen::_submit()
         const QString type = _selectedType;
         // The operations listed just before it are read by the pipeline: one whose answer is lost
         // is looked up among those listed since.
-        WriteOrder order;
-        order.kind = QString::fromLatin1(UnsettledKind::financeOperation);
-        order.target = FinanceOperationWrite::target();
-        order.identity = FinanceOperationWrite::identity(type, amount, category, description, reference, sessionId);
-        order.send = [amount, category, description, reference, sessionId, storageLocationId, type](rec::Json) -> QCoro::Task<SentWrite> {
-            const rec::Number sent = amount;
-            co_return co_await ApiRequests::sendFinance(sent, category, description, reference, sessionId, storageLocationId, type);
-        };
+        WriteOrder order = FinanceOperationWrite::order(type, amount, category, description, reference, sessionId, storageLocationId);
         co_await m_write->send(std::move(order));
     } catch (const std::exception& error) {
         if (!self)

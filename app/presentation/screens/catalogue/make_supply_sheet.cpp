@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/writes/stock_supply_write.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/custom_button.h"
@@ -153,11 +153,6 @@ QCoro::Task<> MakeSupplySheet::createAfterCheck()
         co_return;
     const qint64 quantity = typed ? static_cast<qint64>(*typed) : 0;
     const ProductModel product = *form().supplyProduct;
-    WriteOrder order;
-    order.kind = QString::fromLatin1(UnsettledKind::stockSupply);
-    order.target = supplyTarget(product.productId);
-    order.identity = StockSupplyWrite::identity(product.productId, static_cast<double>(quantity));
-    const QString productId = product.productId;
-    order.send = [quantity, productId](rec::Json) { return ApiRequests::sendSupply(quantity, productId); };
+    WriteOrder order = StockSupplyWrite::order(product.productId, quantity);
     co_await runWrite(std::move(order));
 }

@@ -510,12 +510,12 @@ QCoro::Task<> ServicePackageDetail::_saveUpdate()
     m_saving = false;
     refresh();
     if (result.isDone())
-        showDone(QString::fromLatin1(UnsettledKind::servicePackageUpdate));
+        showDone(QString::fromLatin1(CatalogueUpdate::servicePackageUpdate));
 }
 
 void ServicePackageDetail::showDone(const QString& kind)
 {
-    if (kind == QLatin1String(UnsettledKind::servicePackageDeletion)) {
+    if (kind == QLatin1String(CatalogueUpdate::servicePackageDeletion)) {
         if (Navigator* navigator = Navigator::of(this))
             navigator->popRoute(this, true);
         return;
@@ -544,5 +544,5 @@ QCoro::Task<> ServicePackageDetail::_delete()
     m_saving = false;
     refresh();
     if (result.isDone())
-        showDone(QString::fromLatin1(UnsettledKind::servicePackageDeletion));
+        showDone(QString::fromLatin1(CatalogueUpdate::servicePackageDeletion));
 }

@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/customer_requests.h"
 #include "app/data/writes/terminal_switch_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/write_action.h"
@@ -181,7 +181,7 @@ bool TpeCardDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 
 TpeManagementScreen::TpeManagementScreen(const AppOwners& owners, QWidget* parent)
     : QWidget(parent)
-    , m_tpes([] { return ApiRequests::readAllTpe(); })
+    , m_tpes([] { return CustomerRequests::readAllTpe(); })
     , m_filter(new QComboBox)
     , m_list(tileListView(QStringLiteral("tpeList")))
     , m_model(new TpeListModel(this))

@@ -3,7 +3,6 @@
 #include "app/config/app_colors.h"
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/writes/catalogue_update_write.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/chip_wrap.h"

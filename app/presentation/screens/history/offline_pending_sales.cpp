@@ -9,6 +9,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/sale_requests.h"
 #include "app/data/storage_keys.h"
+#include "app/data/writes/offline_sale_write.h"
 #include "app/presentation/screens/history/sale_amounts.h"
 #include "app/presentation/state/pos_offline_cash_sale_cubit.h"
 #include "app/services/offline_sales_uploader.h"
@@ -158,7 +159,7 @@ QString offlineRefusalText(const rec::Json& row)
     const rec::Value words = rec::at(row, kRefusalKey);
     if (words.absent())
         return {};
-    return refusedWriteMessage(QString::fromLatin1(UnsettledKind::offlineSale), rec::anyTextOr(words));
+    return refusedWriteMessage(QString::fromLatin1(OfflineSaleWrite::kind), rec::anyTextOr(words));
 }
 
 std::vector<SaleHistoryModel> buildOfflinePendingSales(const std::vector<rec::Json>& snapshot,

@@ -350,7 +350,7 @@ void OrderDetailsScreen::onActionEnded(const MerchantStatePtr& last)
         m_readyMarked = false;
         const std::optional<OrderActionFailure> failure =
             failureOf<AcceptOrderErrorState, RejectOrderErrorState, SetReadyOrderErrorState, SetDeliveredOrderErrorState>(last);
-        const QString kind = QString::fromLatin1(UnsettledKind::orderAction);
+        const QString kind = QString::fromLatin1(OrderActionWrite::kind);
         if (failure && failure->error == OrderActionError::notSent)
             snackBar(this, notSentWriteMessage(kind), messageOptions(MessageKind::failure));
         else if (failure)

@@ -239,7 +239,7 @@ void StoreItemsTab::followSwitches()
         if (settled.inFlight || m_model->isWaiting(productId))
             return; // this tab's own switch tells its outcome itself
         // The point of sale's catalogue follows a product's switch, whoever settled it.
-        if (settled.kind == QLatin1String(UnsettledKind::productSwitch))
+        if (settled.kind == QLatin1String(SellableSwitchWrite::productSwitch))
             PosCatalogue::instance().saleSwitchEnded(productId, outcome == WriteOutcome::done);
         snackBar(this, settledWriteMessage(settled, outcome),
                  messageOptions(outcome == WriteOutcome::done ? MessageKind::success : MessageKind::failure));

@@ -63,7 +63,7 @@ QCoro::Task<> openCounted(QPointer<QWidget> screen, QPointer<CashRegisterSession
     if (!screen)
         co_return;
     tellRunning(running, false);
-    tellResult(screen, result, UnsettledKind::registerOpen, Texts::sessionOpened());
+    tellResult(screen, result, RegisterWrites::registerOpen, Texts::sessionOpened());
 }
 
 QCoro::Task<> closeCounted(QPointer<QWidget> screen, QPointer<CashRegisterSessionProvider> holder, double amount,
@@ -80,7 +80,7 @@ QCoro::Task<> closeCounted(QPointer<QWidget> screen, QPointer<CashRegisterSessio
     if (closing.result.isDone() && closing.summary)
         *closed = closing.summary; // shown once the sheet is gone
     else
-        tellResult(screen, closing.result, UnsettledKind::registerClose, SessionOutcomeTexts::closedWithoutSummary());
+        tellResult(screen, closing.result, RegisterWrites::registerClose, SessionOutcomeTexts::closedWithoutSummary());
 }
 
 QCoro::Task<> sendMovement(QPointer<QWidget> screen, QPointer<CashRegisterSessionProvider> holder, FinanceType type, double amount,
@@ -94,7 +94,7 @@ QCoro::Task<> sendMovement(QPointer<QWidget> screen, QPointer<CashRegisterSessio
     if (!screen)
         co_return;
     tellRunning(running, false);
-    tellResult(screen, result, deposit ? UnsettledKind::registerDeposit : UnsettledKind::registerWithdrawal,
+    tellResult(screen, result, deposit ? RegisterWrites::registerDeposit : RegisterWrites::registerWithdrawal,
                Texts::operationSaved());
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
@@ -144,7 +143,7 @@ QCoro::Task<bool> run(QWidget* screen, WriteAction* write, SaleHistoryModel sale
         snackBar(screen, done, messageOptions(MessageKind::success));
         co_return true;
     }
-    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(SaleCancellationWrite::kind), QString());
     snackBar(screen, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
     // Cancel comes back only once nothing moved; while the outcome is unknown the sale is held,
     // and the page follows its settling.

@@ -3,7 +3,6 @@
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
 #include "app/config/app_themes.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/unsettled_write_prompts.h"
@@ -637,7 +636,7 @@ QCoro::Task<> SaleDetailsScreen::_cancelPendingSale()
         closeWith(true);
         co_return;
     }
-    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::saleCancellation), QString());
+    const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(SaleCancellationWrite::kind), QString());
     snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
     // Unknown: the sale stays held by the record until its cancellation settles.
     m_cancelling = !result.nothingMoved() && unsettledPayment().has_value();

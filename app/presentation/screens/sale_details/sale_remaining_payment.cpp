@@ -4,7 +4,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
+#include "app/data/writes/cash_in_look_up.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/pending_sale_edit_write.h"
 #include "app/data/writes/sale_cancellation_write.h"
@@ -318,7 +319,7 @@ QCoro::Task<bool> SaleDetailsScreen::readAgain()
     refreshPayState();
     const std::optional<UnsettledWrite> done = m_write->follower()->lastDoneOn(m_write->target());
     const QString saleId = transaction().saleId.trimmed();
-    const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(saleId);
+    const std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(saleId);
     if (!self)
         co_return false;
     m_readingAgain = false;
@@ -336,8 +337,8 @@ QCoro::Task<bool> SaleDetailsScreen::readAgain()
 
 void SaleDetailsScreen::showSettledChange(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& record)
 {
-    const bool cancellation = write.kind == QLatin1String(UnsettledKind::saleCancellation);
-    const bool edit = write.kind == QLatin1String(UnsettledKind::pendingSaleEdit);
+    const bool cancellation = write.kind == QLatin1String(SaleCancellationWrite::kind);
+    const bool edit = write.kind == QLatin1String(PendingSaleEditWrite::kind);
     if (m_ownWriteRunning || write.inFlight || (!cancellation && !edit) || write.target != salePaymentTarget(transaction().saleId))
         return;
     m_cancelling = false;
@@ -359,7 +360,7 @@ void SaleDetailsScreen::showSettledPayment(const UnsettledWrite& write, WriteOut
 {
     // This page's own request tells its outcome itself; a cash-in at the cashier desk is a payment
     // towards the sale too.
-    const bool payment = write.kind == QLatin1String(UnsettledKind::salePayment) || write.kind == QLatin1String(UnsettledKind::cashIn);
+    const bool payment = write.kind == QLatin1String(SalePaymentWrite::kind) || write.kind == QLatin1String(CashInWrite::kind);
     if (_isPaying || !payment || write.target != salePaymentTarget(transaction().saleId))
         return;
     if (outcome == WriteOutcome::done && record.is_object()) {
@@ -519,11 +520,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
         self->refreshPayState();
     };
     try {
-        WriteOrder order;
-        order.kind = QString::fromLatin1(UnsettledKind::salePayment);
-        order.target = salePaymentTarget(before.saleId);
-        order.identity = sentPayment.toIdentity();
-        order.send = [request, part](rec::Json) { return ApiRequests::sendSale(request, part); };
+        WriteOrder order = SalePaymentWrite::order(sentPayment, request, part);
         const WriteResult result = co_await m_write->send(std::move(order));
         if (!self)
             co_return;
@@ -531,11 +528,11 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             // Refused (the backend's words), nothing sent, or still being checked: Pay comes back
             // only once the payment is known not recorded.
             const WriteResultMessage message =
-                writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
+                writeResultMessage(result, QString::fromLatin1(SalePaymentWrite::kind), QString());
             snackBar(this, message.text, messageOptions(message.kind == MessageKind::standard ? MessageKind::failure : message.kind));
             if (result.outcome == WriteResult::Outcome::unknown) {
                 // What the sale shows now (another payment may have lowered it meanwhile).
-                if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded)
+                if (const std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(before.saleId); self && reloaded)
                     m_startup->replaceTransaction(*reloaded);
                 if (!self)
                     co_return;
@@ -547,9 +544,9 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             // The reply was lost, a look-up found it: the sale read again shows it.
             _amountController.clear();
             _loyaltyCardController.clear();
-            snackBar(this, settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done),
+            snackBar(this, settledWriteMessage(QString::fromLatin1(SalePaymentWrite::kind), WriteOutcome::done),
                      messageOptions(MessageKind::success));
-            if (const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId); self && reloaded) {
+            if (const std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(before.saleId); self && reloaded) {
                 m_startup->replaceTransaction(*reloaded);
                 markFresh();
             }
@@ -577,7 +574,7 @@ QCoro::Task<> SaleDetailsScreen::_makePayment(QString typeCode, QString method, 
             co_await _printWithAutoDetect(*answer);
         if (!self)
             co_return;
-        const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(before.saleId);
+        const std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(before.saleId);
         if (!self)
             co_return;
         if (!reloaded) {

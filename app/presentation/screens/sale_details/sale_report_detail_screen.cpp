@@ -2,7 +2,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/sale_cancellation_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/active_theme.h"
@@ -317,7 +317,7 @@ void SaleReportDetailScreen::followWrites()
     connect(m_write, &WriteAction::settled, this, [this](const UnsettledWrite& write, WriteOutcome outcome, const rec::Json& held) {
         if (m_closing || m_ownWriteRunning || write.inFlight)
             return;
-        if (write.kind != QLatin1String(UnsettledKind::saleCancellation)) {
+        if (write.kind != QLatin1String(SaleCancellationWrite::kind)) {
             // A payment or a change found since: what the page shows is read again.
             if (outcome == WriteOutcome::done)
                 unawaited(readAgain());
@@ -339,7 +339,7 @@ QCoro::Task<> SaleReportDetailScreen::readAgain()
     QPointer<SaleReportDetailScreen> self(this);
     m_readingAgain = true;
     rebuild();
-    const std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(m_sale.saleId);
+    const std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(m_sale.saleId);
     if (!self)
         co_return;
     m_readingAgain = false;

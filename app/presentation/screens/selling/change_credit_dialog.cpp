@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/writes/unsettled_writes.h"
 #include "app/data/writes/write_notices.h"
 #include "app/data/writes/write_pipeline.h"
@@ -104,7 +103,7 @@ QCoro::Task<> SellProductsScreenState::_creditPendingChange()
     QPointer<SellProductsScreenState> self(this);
     // Through the pipeline: the card's balance read just before the credit tells, should its reply
     // be lost, whether it landed; until it does, no other credit goes to that card.
-    const QString kind = QString::fromLatin1(UnsettledKind::changeCredit);
+    const QString kind = QString::fromLatin1(ChangeCreditWrite::kind);
     WriteOrder order = ChangeCreditWrite::order(credit.cardReference, credit.amount);
     const WriteResult result = co_await saleWrite().send(std::move(order));
     if (!self)

@@ -3,7 +3,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/catalogue_requests.h"
 #include "app/data/writes/service_package_use_write.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/components/write_action.h"
@@ -256,7 +256,7 @@ QCoro::Task<> CustomerServicePackagesSheet::load(QPointer<CustomerServicePackage
     self->m_loading = true;
     self->refreshBody();
     const QString customerId = self->m_customerId;
-    std::optional<std::vector<CustomerServicePackageModel>> packages = co_await ApiRequests::getCustomerServicePackages(customerId);
+    std::optional<std::vector<CustomerServicePackageModel>> packages = co_await CatalogueRequests::getCustomerServicePackages(customerId);
     if (!self)
         co_return;
     self->m_loading = false;

@@ -5,7 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/cart_sale_write.h"
 #include "app/data/writes/write_notices.h"
@@ -88,11 +88,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
     });
     try {
         // One payment towards the sale at a time while one is unsettled, whatever screen sent it.
-        WriteOrder order;
-        order.kind = QString::fromLatin1(UnsettledKind::salePayment);
-        order.target = salePaymentTarget(salesId);
-        order.identity = sent.toIdentity();
-        order.send = [request, sentPayment](rec::Json) { return ApiRequests::sendSale(request, sentPayment); };
+        WriteOrder order = SalePaymentWrite::order(sent, request, sentPayment);
         const WriteResult result = co_await sendOwnWrite(std::move(order));
         if (!self)
             co_return;
@@ -100,7 +96,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
             // Refused (the backend's words), nothing sent, or still being checked: the payment is
             // offered again once it is known not recorded, here (the rest of the sale stays payable
             // from this screen), or when the write being checked settles so (onSaleSettled).
-            const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(UnsettledKind::salePayment), QString());
+            const WriteResultMessage message = writeResultMessage(result, QString::fromLatin1(SalePaymentWrite::kind), QString());
             tell(message.text, MessageKind::failure);
             setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
             if (result.nothingMoved())
@@ -116,7 +112,7 @@ QCoro::Task<> SellProductsScreenState::_makePayment(QString salesId, QString typ
         }
         if (!answer) {
             // Recorded, but what the backend answered does not read: the sale's page shows it.
-            tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done), MessageKind::success);
+            tell(settledWriteMessage(QString::fromLatin1(SalePaymentWrite::kind), WriteOutcome::done), MessageKind::success);
             setState([this] { m_paymentProgress.setPaymentSubmitting(false); });
             co_return;
         }
@@ -145,7 +141,7 @@ std::optional<TransactionResponseModel> SellProductsScreenState::foundPaymentAns
     answer.isSuccess = true;
     answer.salesId = salesId;
     answer.resteTransaction = answer.saleHistoryDetail->remainingAmount;
-    answer.message = settledWriteMessage(QString::fromLatin1(UnsettledKind::salePayment), WriteOutcome::done);
+    answer.message = settledWriteMessage(QString::fromLatin1(SalePaymentWrite::kind), WriteOutcome::done);
     return answer;
 }
 
@@ -214,7 +210,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
     tell(answer.message, MessageKind::success);
     std::optional<SaleHistoryModel> detail = answer.saleHistoryDetail;
     if (!detail) {
-        std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
+        std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(salesId);
         if (!self)
             co_return;
         detail = reloaded;
@@ -232,7 +228,7 @@ QCoro::Task<> SellProductsScreenState::followPayment(TransactionResponseModel an
         if (typeCode == QLatin1String("01")) {
             // The push stays pending until the backend reports it paid.
             setState([this] { m_paymentProgress.setAwaitingPayment(true); });
-            std::optional<SaleHistoryModel> reloaded = co_await ApiRequests::getSaleById(salesId);
+            std::optional<SaleHistoryModel> reloaded = co_await SaleRequests::getSaleById(salesId);
             if (!self)
                 co_return;
             if (reloaded)

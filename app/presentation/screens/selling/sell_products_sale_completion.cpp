@@ -5,7 +5,7 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/sqlite/sqlite_statement.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
@@ -254,15 +254,11 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             if (changeCredit)
                 sentSale.changeCredit = CartSaleSent::ChangeCredit{changeCredit->cardReference, changeCredit->amount};
             unsettledRecord(); // followed from now on, for a sale settled later
-            WriteOrder order;
-            order.kind = QString::fromLatin1(UnsettledKind::sale);
-            order.target = cartSaleTarget(cartLines);
-            order.identity = sentSale.toIdentity();
+            WriteOrder order = CartSaleWrite::order(sentSale, cartLines, sent, sentPayment);
             // The merchant chose, for this cart, to serve a customer while an earlier sale of the
             // same products is being checked.
             order.alongside = m_sellAlongsideUnsettled;
             m_sellAlongsideUnsettled = false;
-            order.send = [sent, sentPayment](rec::Json) { return ApiRequests::sendSale(sent, sentPayment); };
             const WriteResult result = co_await sendOwnWrite(std::move(order));
             if (!self)
                 co_return;
@@ -272,7 +268,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
                 if (!result.nothingMoved())
                     m_saleInProgress.setPendingChangeCredit(std::nullopt);
                 const WriteResultMessage message =
-                    writeResultMessage(result, QString::fromLatin1(UnsettledKind::sale), QString());
+                    writeResultMessage(result, QString::fromLatin1(CartSaleWrite::kind), QString());
                 // A sale the device could not keep is told in the words of a sale not kept.
                 tell(result.outcome == WriteResult::Outcome::notRecorded ? notStoredText(result.diskFull, isOnline())
                                                                           : message.text,
@@ -283,7 +279,7 @@ QCoro::Task<> SellProductsScreenState::_makeSale(QString typeCode, QString metho
             answer = answerOfWrite(result.record);
             if (!answer) {
                 // Recorded, but its answer does not read: the history shows it.
-                tell(settledWriteMessage(QString::fromLatin1(UnsettledKind::sale), WriteOutcome::done),
+                tell(settledWriteMessage(QString::fromLatin1(CartSaleWrite::kind), WriteOutcome::done),
                      MessageKind::success);
                 setState([this] { m_paymentProgress.setSubmitting(false); });
                 co_return;
@@ -458,8 +454,8 @@ UnsettledWrites& SellProductsScreenState::unsettledRecord()
         connect(m_saleWrite, &WriteAction::settled, this, &SellProductsScreenState::onSaleSettled);
         m_followUps = new WriteFollowUps(
             record,
-            {{QString::fromLatin1(UnsettledKind::sale), [this](const UnsettledWrites::FollowUp& followUp) { showFoundSale(followUp); }},
-             {QString::fromLatin1(UnsettledKind::salePayment),
+            {{QString::fromLatin1(CartSaleWrite::kind), [this](const UnsettledWrites::FollowUp& followUp) { showFoundSale(followUp); }},
+             {QString::fromLatin1(SalePaymentWrite::kind),
               [this](const UnsettledWrites::FollowUp& followUp) { showFoundPayment(followUp); }}},
             this);
     }
@@ -485,7 +481,7 @@ void SellProductsScreenState::markSavedCartOfUnsettledSale(const QString& savedC
         return;
     try {
         const std::optional<UnsettledWrite> sale = unsettledRecord().on(cartSaleTarget(saved->products()));
-        if (sale && sale->kind == QLatin1String(UnsettledKind::sale))
+        if (sale && sale->kind == QLatin1String(CartSaleWrite::kind))
             m_cartManager->markUnsettledSale(savedCartId, sale->id);
     } catch (const std::exception& error) {
         qWarning().noquote() << QStringLiteral("The record of unsettled writes cannot be read: %1").arg(QString::fromUtf8(error.what()));
@@ -590,7 +586,7 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
     }
     std::vector<UnsettledWrite> others;
     for (const UnsettledWrite& write : record.all()) {
-        if (write.kind == QLatin1String(UnsettledKind::sale) && write.target != target && !m_confirmedOverSales.count(write.id))
+        if (write.kind == QLatin1String(CartSaleWrite::kind) && write.target != target && !m_confirmedOverSales.count(write.id))
             others.push_back(write);
     }
     if (others.empty())
@@ -607,7 +603,7 @@ QCoro::Task<bool> SellProductsScreenState::_mayStartSale()
 
 void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOutcome outcome, const rec::Json&)
 {
-    if (write.kind == QLatin1String(UnsettledKind::salePayment) && outcome == WriteOutcome::notDone) {
+    if (write.kind == QLatin1String(SalePaymentWrite::kind) && outcome == WriteOutcome::notDone) {
         // A further payment of this screen's multi-payment sale not recorded after all: the rest
         // of the sale is payable from here again.
         const SalePaymentSent sent = SalePaymentSent::fromIdentity(write.identity);
@@ -615,7 +611,7 @@ void SellProductsScreenState::onSaleSettled(const UnsettledWrite& write, WriteOu
             offerRestOfSale(sent.saleId, sent.owedBefore);
         return;
     }
-    if (write.kind != QLatin1String(UnsettledKind::sale))
+    if (write.kind != QLatin1String(CartSaleWrite::kind))
         return;
     m_confirmedOverSales.erase(write.id);
     if (outcome == WriteOutcome::done || !m_cartManager)

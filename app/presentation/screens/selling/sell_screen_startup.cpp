@@ -3,7 +3,8 @@
 #include "app/presentation/components/write_follow_ups.h"
 
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
+#include "app/data/requests/register_requests.h"
+#include "app/data/requests/sale_requests.h"
 #include "app/data/requests/others_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/country_list.h"
@@ -117,7 +118,7 @@ QCoro::Task<> askAutomaticRegister(QPointer<SellProductsScreen> screen, QString 
     // answered before it.
     auto* provider = screen ? screen->owners().automaticCashRegister.get() : nullptr;
     const std::function<bool()> mayTake = provider ? provider->beforeRead() : std::function<bool()>([] { return true; });
-    const std::optional<bool> automatic = co_await ApiRequests::getAutomaticCashRegister(beneficiaryId);
+    const std::optional<bool> automatic = co_await RegisterRequests::getAutomaticCashRegister(beneficiaryId);
     if (screen && mayTake())
         _applyAutomaticCashRegister(*screen, automatic);
 }
@@ -294,7 +295,7 @@ QCoro::Task<> _pollPendingPayment(SellProductsScreen& screen)
     if (state.lastSale().pendingSaleId()) {
         const QString id = *state.lastSale().pendingSaleId();
         const QString before = SellProductsScreenState::_saleStatusSignature(state.lastSale().pendingSale());
-        QCoro::Task<std::optional<SaleHistoryModel>> fetch = ApiRequests::getSaleById(id);
+        QCoro::Task<std::optional<SaleHistoryModel>> fetch = SaleRequests::getSaleById(id);
         std::optional<std::optional<SaleHistoryModel>> reply =
             co_await withTimeLimit(std::move(fetch), saleReplyTimeLimit, state.clock());
         // A reply for a sale that is no longer the pending one (closed, or another sale started

@@ -2,7 +2,6 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/models/ticketing/verify_event_ticket_model.h"
 #include "app/data/writes/ticket_check_in_write.h"
 #include "app/presentation/components/custom_snack_bar.h"

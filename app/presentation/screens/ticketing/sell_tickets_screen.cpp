@@ -2,8 +2,8 @@
 
 #include "app/config/app_localizations.h"
 #include "app/config/app_texts.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/requests/others_requests.h"
+#include "app/data/writes/ticket_sale_write.h"
 #include "app/presentation/components/write_action.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/message_clearance.h"
@@ -617,7 +617,7 @@ void SellTicketsScreen::onSaleSettled(const UnsettledWrite& write, WriteOutcome 
 {
     // A sale sent by this screen's request is told by onState; one settled later (by the
     // background look-up, after a restart, by the merchant) is told here, when of the event shown.
-    if (m_sellRequest->isRunning() || write.kind != QLatin1String(UnsettledKind::ticketSale)
+    if (m_sellRequest->isRunning() || write.kind != QLatin1String(TicketSaleWrite::kind)
         || write.target != TicketSaleAttempt::eventTarget(m_openedEventId))
         return;
     // Found and shown as done, the sale that got no answer is known: selling the same tickets

@@ -8,6 +8,7 @@
 #include "app/config/app_settings.h"
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/writes/cash_in_look_up.h"
+#include "app/data/writes/sale_payment_look_up.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/data/writes/write_notices.h"
 #include "app/presentation/state/pos_catalogue.h"
@@ -656,7 +657,7 @@ TEST_F(CashierScreenTest, ACashInWhoseReplyIsLostIsBeingCheckedUntilItSettles)
             UnsettledWrites reopened(OfflineSalesQueueRepository::instance().databasePath());
             const std::optional<UnsettledWrite> held = reopened.on(target);
             ASSERT_TRUE(held);
-            EXPECT_EQ(held->kind, QLatin1String(UnsettledKind::cashIn));
+            EXPECT_EQ(held->kind, QLatin1String(CashInWrite::kind));
             EXPECT_FALSE(held->inFlight);
             const CashInSent sent = CashInSent::fromIdentity(held->identity);
             EXPECT_EQ(sent.payment.amount, 7500);
@@ -733,10 +734,10 @@ TEST_F(CashierScreenTest, ACashInRecordedLateIsFoundAndHoldsBackEveryPaymentTowa
     }, 30000));
     const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(target);
     ASSERT_TRUE(write);
-    EXPECT_EQ(write->kind, QLatin1String(UnsettledKind::cashIn));
+    EXPECT_EQ(write->kind, QLatin1String(CashInWrite::kind));
 
     // Another payment towards the sale from another screen is not entered either.
-    EXPECT_FALSE(UnsettledWrites::instance().enter(UnsettledKind::salePayment, salePaymentTarget(QStringLiteral("S-1")), {}));
+    EXPECT_FALSE(UnsettledWrites::instance().enter(SalePaymentWrite::kind, salePaymentTarget(QStringLiteral("S-1")), {}));
 
     // Recorded: the sale shows the payment line of the amount sent.
     backend->on("GET", saleAddress).reply(200, dump(cashed));
@@ -749,7 +750,7 @@ TEST_F(CashierScreenTest, ACashInRecordedLateIsFoundAndHoldsBackEveryPaymentTowa
 
     // A payment from the sale details page still being checked holds the desk's sale back.
     const std::optional<qint64> payment =
-        UnsettledWrites::instance().enter(UnsettledKind::salePayment, target, SalePaymentSent{QStringLiteral("S-1"), 500}.toIdentity());
+        UnsettledWrites::instance().enter(SalePaymentWrite::kind, target, SalePaymentSent{QStringLiteral("S-1"), 500}.toIdentity());
     ASSERT_TRUE(payment);
     UnsettledWrites::instance().markUnknown(*payment);
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "app/data/offline_sales_queue_repository.h"
 #include "app/data/requests/http_transport.h"
 #include "app/data/storage_keys.h"
+#include "app/data/writes/catalogue_creation_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/busy_button.h"
 #include "app/presentation/components/snack_bar.h"
@@ -891,8 +892,8 @@ TEST_F(CreateItemScreenTest, ACreationWhoseReplyIsLostIsBeingCheckedUntilItSettl
             EXPECT_EQ(child<QAbstractButton>(sheet, kind.create)->text(), QStringLiteral("Vérifier la création"));
             const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(kind.target);
             ASSERT_TRUE(write);
-            EXPECT_EQ(write->kind, kind.name == std::string("product") ? QLatin1String(UnsettledKind::productCreation)
-                                                                        : QLatin1String(UnsettledKind::customerCreation));
+            EXPECT_EQ(write->kind, kind.name == std::string("product") ? QLatin1String(CatalogueCreation::productCreation)
+                                                                        : QLatin1String(CatalogueCreation::customerCreation));
             // A restart: the record opened again over its file still holds it.
             EXPECT_TRUE(UnsettledWrites(OfflineSalesQueueRepository::instance().databasePath()).on(kind.target));
 

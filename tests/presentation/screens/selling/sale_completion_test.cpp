@@ -2,6 +2,7 @@
 // a real SQLite queue: what is queued or sent, what the seller is told, and that a sale paid at
 // the counter is never lost, whatever store refuses it.
 #include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/change_credit_check.h"
 #include "app/presentation/screens/selling/cash_sale_queue.h"
 #include "app/presentation/screens/selling/change_credit_dialog.h"
 #include "app/data/writes/late_change_credit.h"
@@ -744,7 +745,7 @@ TEST_F(SaleCompletionTest, AnUnansweredSaleNotFoundKeepsTheCartAndWarns)
                 || messages.back().first.contains("en cours de vérification jusqu'à"));
     const std::vector<UnsettledWrite> unsettled = UnsettledWrites::instance().all();
     ASSERT_EQ(unsettled.size(), 1u) << "the sale stays unknown in the record";
-    EXPECT_EQ(unsettled.front().kind, UnsettledKind::sale);
+    EXPECT_EQ(unsettled.front().kind, CartSaleWrite::kind);
 }
 
 // Sold again, a cart whose sale got no answer is looked up first: while it stays unknown nothing
@@ -1302,7 +1303,7 @@ TEST_F(SaleCompletionTest, ASaleRecordedAfterTheClientGaveUpIsFoundByTheCheckerA
     EXPECT_EQ(carts->activeCart().products().size(), 1u) << "the cart is not lost";
     const std::optional<UnsettledWrite> write = UnsettledWrites::instance().on(cartSaleTarget(carts->activeCart().products()));
     ASSERT_TRUE(write);
-    EXPECT_EQ(write->kind, UnsettledKind::sale);
+    EXPECT_EQ(write->kind, CartSaleWrite::kind);
     EXPECT_EQ(write->identity["saleType"], "multiPayment");
     EXPECT_EQ(write->identity["lines"].size(), 1u) << "identified by its lines, never a total alone";
     EXPECT_TRUE(state->_unsettledSaleOfActiveCart());
@@ -1491,7 +1492,7 @@ TEST_F(SaleCompletionTest, ASaleFoundLaterLeavesTheRecordOnlyWithItsChangeCredit
     EXPECT_EQ(foundByTheCheckerAndTheMerchant(checker, unsettled.front().id), WriteOutcome::done);
     const std::vector<UnsettledWrite> after = UnsettledWrites::instance().all();
     ASSERT_EQ(after.size(), 1u) << "the credit takes the sale's place at once";
-    EXPECT_EQ(after.front().kind, QLatin1String(UnsettledKind::changeCredit));
+    EXPECT_EQ(after.front().kind, QLatin1String(ChangeCreditWrite::kind));
     EXPECT_EQ(after.front().identity.value("balanceBefore", Json()), 2000) << "its look-up can tell whether it landed";
     ASSERT_TRUE(waitUntil([&] {
         return std::any_of(backend->requests().begin(), backend->requests().end(),

@@ -1,7 +1,6 @@
 #include "app/presentation/screens/selling/sell_products_screen_state.h"
 
 #include "app/data/local_storage.h"
-#include "app/data/requests/api_requests.h"
 #include "app/data/storage_keys.h"
 #include "app/presentation/state/merchant_bloc.h"
 #include "app/presentation/screens/payment/operator_list_message.h"

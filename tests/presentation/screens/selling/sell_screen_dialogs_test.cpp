@@ -779,7 +779,7 @@ TEST_F(SellScreenDialogsTest, EarlierSalesStillUnknownHoldTheSellButton)
         sent.total = 1500;
         sent.since = QDateTime::currentDateTimeUtc();
         UnsettledWrites& record = UnsettledWrites::instance();
-        const std::optional<qint64> id = record.enter(UnsettledKind::sale, cartSaleTarget(lines), sent.toIdentity());
+        const std::optional<qint64> id = record.enter(CartSaleWrite::kind, cartSaleTarget(lines), sent.toIdentity());
         record.markUnknown(*id);
     };
 
@@ -831,7 +831,7 @@ TEST_F(SellScreenDialogsTest, ACartSavedAsideWhileItsSaleIsCheckedIsMarkedThenLe
     sent.total = 3000;
     sent.cartId = cart().id();
     UnsettledWrites& record = UnsettledWrites::instance();
-    const std::optional<qint64> id = record.enter(UnsettledKind::sale, cartSaleTarget(sent.cartLines), sent.toIdentity());
+    const std::optional<qint64> id = record.enter(CartSaleWrite::kind, cartSaleTarget(sent.cartLines), sent.toIdentity());
     ASSERT_TRUE(id);
     record.markUnknown(*id);
 

@@ -3,6 +3,7 @@
 // never drops them), and the catalogue's latest prices, in the grid, the search and the cart.
 #include "app/config/app_localizations.h"
 #include "app/data/local_cache_store.h"
+#include "app/data/writes/offline_sale_write.h"
 #include "app/main/root_registry.h"
 #include "app/presentation/components/pos_sell_product_tile.h"
 #include "app/presentation/screens/selling/sell_catalogue_panel.h"
@@ -440,7 +441,7 @@ TEST_F(SoldAsShownTest, AQueuedSaleFoundAfterARestartAtAnotherTotalIsToldWithIts
     click("paymentCash");
     const auto heldUpload = [] {
         for (const UnsettledWrite& write : UnsettledWrites::instance().all())
-            if (write.kind == QLatin1String(UnsettledKind::offlineSale) && !write.inFlight)
+            if (write.kind == QLatin1String(OfflineSaleWrite::kind) && !write.inFlight)
                 return std::optional<qint64>(write.id);
         return std::optional<qint64>();
     };

@@ -2,6 +2,11 @@
 
 #include "app/config/app_settings.h"
 #include "app/data/requests/account_requests.h"
+#include "app/data/writes/cart_sale_write.h"
+#include "app/data/writes/offline_sale_write.h"
+#include "app/data/writes/payout_write.h"
+#include "app/data/writes/product_edit_write.h"
+#include "app/data/writes/stock_supply_write.h"
 #include "app/data/writes/unsettled_write_checker.h"
 #include "app/presentation/components/alert_dialog_box.h"
 #include "app/presentation/components/snack_bar.h"
@@ -489,11 +494,11 @@ TEST_F(MainScreenTest, AnUndecidedWriteOfAnyKindIsAskedOnceWhereverTheMerchantIs
         bool staysHeld;
     };
     const Case cases[] = {
-        {UnsettledKind::stockSupply, "product:P-1", false},
-        {UnsettledKind::productEdit, "product:P-2", false},
-        {UnsettledKind::sale, "cartSale:3f2a", false},
-        {UnsettledKind::payout, "payout", false},
-        {UnsettledKind::offlineSale, "offlineSale:Q-1", true},
+        {StockSupplyWrite::kind, "product:P-1", false},
+        {ProductEditWrite::kind, "product:P-2", false},
+        {CartSaleWrite::kind, "cartSale:3f2a", false},
+        {PayoutWrite::kind, "payout", false},
+        {OfflineSaleWrite::kind, "offlineSale:Q-1", true},
     };
     MainScreen* screen = open(BeneficiaryType::pos);
     UnsettledWrites& record = UnsettledWrites::instance();
