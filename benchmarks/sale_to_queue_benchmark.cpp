@@ -536,8 +536,8 @@ int main(int argc, char** argv)
                     "%s\n",
                     block, kFrameMs, block <= kFrameMs ? "met" : "not met");
         const double idle = *std::max_element(g_counter->idleBlocksMs().begin(), g_counter->idleBlocksMs().end());
-        std::printf("  longest UI block while the opened screen is idle (the after-sale sheet made unseen), %.2f ms, baseline one "
-                    "frame, goal at most %.0f ms: %s\n",
+        std::printf("  longest UI block after the screen opened (the tail of its start-up, the after-sale sheet made unseen), %.2f "
+                    "ms, baseline one frame, goal at most %.0f ms: %s\n",
                     idle, kFrameMs, idle <= kFrameMs ? "met" : "not met");
     }
     std::fflush(stdout);
