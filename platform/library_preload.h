@@ -9,7 +9,8 @@ namespace platform {
 // thread creates the Qt application: it creates no Qt object and asks Qt nothing about threads,
 // so the main thread stays Qt's main thread. The library's own initialisers run on the calling
 // thread and must therefore touch no Qt object either. A failure is left for the real load to
-// report.
+// report. The library and the libraries it brings are bound at once, and the loader's tables of
+// theirs (symbols, relocations) are let go once bound: only what runs is kept resident.
 void preloadLibrary(const QString& path);
 
 } // namespace platform
