@@ -51,29 +51,37 @@ void advise(std::uintptr_t from, std::uintptr_t to, int advice)
 // The application library and the libraries it brings are mostly code and tables that the start
 // does not run or read. Their files are read ahead into the page cache (which the process does not
 // hold), and the tables the loader read to load and bind them (relocations, symbols: 2.6 MB for
-// the application library alone) are let go once they are bound, to be read again from the cache
-// where a later look-up needs a page of them. Only read-only segments are touched, never a page the
-// loader wrote to.
-void letGoOfLoadTables(const LoadedObject& object)
+// the application library alone) are let go once the entry is found, to be read again from the
+// cache where a later look-up needs a page of them. Only read-only segments are touched, never a
+// page the loader wrote to.
+struct LoadTables {
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+};
+
+std::vector<LoadTables>& broughtTables()
+{
+    static std::vector<LoadTables> tables;
+    return tables;
+}
+
+void readAheadAndNoteTables(const LoadedObject& object)
 {
     ElfW(Off) fileEnd = 0;
     for (ElfW(Half) i = 0; i < object.count; ++i) {
         const ElfW(Phdr)& segment = object.headers[i];
         if (segment.p_type == PT_LOAD && segment.p_offset + segment.p_filesz > fileEnd)
             fileEnd = segment.p_offset + segment.p_filesz;
-    }
-    if (const int file = open(object.path.c_str(), O_RDONLY | O_CLOEXEC); file >= 0) {
-        (void)posix_fadvise(file, 0, off_t(fileEnd), POSIX_FADV_WILLNEED);
-        close(file);
-    }
-    for (ElfW(Half) i = 0; i < object.count; ++i) {
-        const ElfW(Phdr)& segment = object.headers[i];
         // The first segment, read-only and not code, holds the headers, the symbol tables and the
         // relocations.
         if (segment.p_type == PT_LOAD && segment.p_offset == 0 && (segment.p_flags & (PF_W | PF_X)) == 0) {
             const std::uintptr_t from = object.base + segment.p_vaddr;
-            advise(from, from + segment.p_filesz, MADV_DONTNEED);
+            broughtTables().push_back({from, from + segment.p_filesz});
         }
+    }
+    if (const int file = open(object.path.c_str(), O_RDONLY | O_CLOEXEC); file >= 0) {
+        (void)posix_fadvise(file, 0, off_t(fileEnd), POSIX_FADV_WILLNEED);
+        close(file);
     }
 }
 
@@ -90,8 +98,15 @@ void preloadLibrary(const QString& path)
         return;
     for (const LoadedObject& object : loadedObjects()) {
         if (std::find(before.begin(), before.end(), object.path) == before.end())
-            letGoOfLoadTables(object);
+            readAheadAndNoteTables(object);
     }
+}
+
+void releaseLoadTables()
+{
+    for (const LoadTables& tables : broughtTables())
+        advise(tables.from, tables.to, MADV_DONTNEED);
+    broughtTables().clear();
 }
 
 } // namespace platform
