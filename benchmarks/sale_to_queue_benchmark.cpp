@@ -18,6 +18,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/benchmarks/sale_to_queue_benchmark [--benchmark_filter=...]
 //
+// With SALE_BENCH_BLOCKS=1 it also prints, to standard error, each block of the UI thread over a
+// frame with its time from the start of the watch, and the times from the tap at which the sale's
+// frame and the after-sale sheets were seen.
+//
 // The files are made in the folder named by MERCHANT_BENCH_DIR (default: the system's temporary
 // folder). The screen's backend requests go to a closed port on loopback and fail at once.
 #include "app/config/app_colors.h"
@@ -536,8 +540,8 @@ int main(int argc, char** argv)
                     "%s\n",
                     block, kFrameMs, block <= kFrameMs ? "met" : "not met");
         const double idle = *std::max_element(g_counter->idleBlocksMs().begin(), g_counter->idleBlocksMs().end());
-        std::printf("  longest UI block while the opened screen is idle (the after-sale sheet made unseen), %.2f ms, baseline one "
-                    "frame, goal at most %.0f ms: %s\n",
+        std::printf("  longest UI block after the screen opened (the tail of its start-up, the after-sale sheet made unseen), %.2f "
+                    "ms, baseline one frame, goal at most %.0f ms: %s\n",
                     idle, kFrameMs, idle <= kFrameMs ? "met" : "not met");
     }
     std::fflush(stdout);

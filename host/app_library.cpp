@@ -46,5 +46,6 @@ bool AppLibrary::load(const QString& directory)
                       .arg(QDir::toNativeSeparators(path), QString::fromLatin1(kMerchantAppMainSymbol));
         return false;
     }
+    platform::releaseLoadTables();
     return true;
 }

@@ -25,6 +25,20 @@ long long residentKilobytes()
     return -1;
 }
 
+// With MERCHANT_FIRST_FRAME_MAP=<file>, the process's memory map as it is at the first frame
+// (Linux's /proc/self/smaps: each mapping with its resident size), to see what the start made
+// resident.
+void copyMemoryMap()
+{
+    const QString target = qEnvironmentVariable("MERCHANT_FIRST_FRAME_MAP");
+    if (target.isEmpty())
+        return;
+    QFile map(QStringLiteral("/proc/self/smaps"));
+    QFile copy(target);
+    if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+        copy.write(map.readAll());
+}
+
 // Watches the window for its first expose: widgets are drawn and flushed while the expose is
 // handled, so the next turn of the event loop comes after the first frame.
 class FirstFrameWatcher final : public QObject {
@@ -55,6 +69,7 @@ private:
                      static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
                      residentKilobytes());
         std::fflush(stderr);
+        copyMemoryMap();
         if (m_exitAfter)
             QCoreApplication::exit(0);
     }

@@ -9,7 +9,12 @@ namespace platform {
 // thread creates the Qt application: it creates no Qt object and asks Qt nothing about threads,
 // so the main thread stays Qt's main thread. The library's own initialisers run on the calling
 // thread and must therefore touch no Qt object either. A failure is left for the real load to
-// report.
+// report. The library and the libraries it brings are bound at once.
 void preloadLibrary(const QString& path);
+
+// Lets go of the loader's tables (symbols, relocations) of what preloadLibrary brought, once the
+// library is loaded and its entry found: read again from the file's cached pages where a later
+// look-up needs them. Called on the main thread after the preloading thread has ended.
+void releaseLoadTables();
 
 } // namespace platform

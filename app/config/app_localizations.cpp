@@ -4,7 +4,6 @@
 #include "app/config/qt_translations.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -26,7 +25,12 @@ const AppLocalizationsEn& english()
 // replaces deprecated subtags).
 QString languageOf(const QString& locale)
 {
-    const QString language = locale.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
+    // Up to the first "-" or "_" (no regular expression: compiling one at start made the regular
+    // expression library's pages resident before the first frame).
+    qsizetype end = 0;
+    while (end < locale.size() && locale[end] != QLatin1Char('-') && locale[end] != QLatin1Char('_'))
+        ++end;
+    const QString language = locale.left(end).toLower();
     const QLocale::Language parsed = QLocale::codeToLanguage(language);
     return parsed == QLocale::AnyLanguage ? language : QLocale::languageToCode(parsed);
 }

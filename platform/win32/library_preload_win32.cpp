@@ -12,4 +12,8 @@ void preloadLibrary(const QString& path)
     (void)LoadLibraryExW(nativePath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
+void releaseLoadTables()
+{
+}
+
 } // namespace platform

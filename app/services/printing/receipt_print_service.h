@@ -77,10 +77,10 @@ public:
     QCoro::Task<bool> isPrinterConfigured();
     // The built-in printer's answer within 5 s; no answer, or a channel error, is no.
     QCoro::Task<bool> canUseBuiltInPrinter();
+    // A Windows, Bluetooth/serial or network printer is stored (the stored choices only).
+    QCoro::Task<bool> isOtherPrinterConfigured();
 
 private:
-    // A Windows, Bluetooth/serial or network printer is stored.
-    QCoro::Task<bool> isOtherPrinterConfigured();
     QCoro::Task<bool> withinPrintLimit(QCoro::Task<bool> print);
 
     Parts m_parts;

@@ -107,15 +107,21 @@ qreal sheetShare(const PrinterSetupWizardSheet& wizard, const Navigator& navigat
     return std::clamp(qreal(wizard.wantedHeight()) / std::max(1, navigator.height()), 0.5, 0.92);
 }
 
-// Whether a sale of this screen would offer the set-up now, as far as this screen knows.
-QCoro::Task<bool> mayOfferSetup(QPointer<SellProductsScreen> screen)
+// Whether a sale of this screen would offer the set-up now, as far as this screen knows. Ahead of
+// a sale only the stored choices are read: the built-in printer's check is a request to the
+// terminal's printer with its own time limit, made when a sale asks.
+QCoro::Task<bool> mayOfferSetup(QPointer<SellProductsScreen> screen, bool aheadOfASale)
 {
     if (!screen || screen->state().printers().setupOffered() || !screen->state().mounted())
         co_return false;
     const QVariant dismissed = co_await LocalStorage(StorageKeys::printerSetupWizardDismissed).getData();
     if (!screen || dismissed.toBool())
         co_return false;
-    const bool configured = co_await _isPrinterConfigured(*screen);
+    bool configured = false;
+    if (aheadOfASale)
+        configured = co_await screen->state().saleReceipts().isOtherPrinterConfigured();
+    else
+        configured = co_await _isPrinterConfigured(*screen);
     co_return screen && !configured && !screen->state().printers().setupOffered();
 }
 
@@ -143,7 +149,7 @@ QCoro::Task<> prepareSetupOffer(SellProductsScreen& screen)
     if (_blockPrintForCashierModeSeller(nullptr, QString()))
         co_return;
     co_await QCoro::sleepFor(kPrepareAfterFirstFrame);
-    if (!(co_await mayOfferSetup(self)))
+    if (!(co_await mayOfferSetup(self, true)))
         co_return;
     if (!Navigator::of(self) || SetupSheetHolder::of(*self).holdsOne())
         co_return;
@@ -169,7 +175,7 @@ QCoro::Task<> prepareSetupOffer(SellProductsScreen& screen)
 QCoro::Task<> _offerPrinterSetupIfNeeded(SellProductsScreen& screen)
 {
     QPointer<SellProductsScreen> self = &screen;
-    if (!(co_await mayOfferSetup(self)))
+    if (!(co_await mayOfferSetup(self, false)))
         co_return;
     if (!Navigator::of(self))
         co_return;
