@@ -183,7 +183,7 @@ ReceiptPictureView::ReceiptPictureView(const ReceiptPictureInput& in, QWidget* p
     const std::tuple<const char*, QString, double> amounts[] = {
         {"receiptPictureTotal", QStringLiteral("Total : "), in.total},
         {"receiptPicturePaid", Texts::paid(textLanguage) + QStringLiteral(" : "), in.paid},
-        {"receiptPictureRemaining", Texts::remaingToPay(textLanguage) + QStringLiteral(" : "), in.remaining},
+        {"receiptPictureRemaining", Texts::remainingToPay(textLanguage) + QStringLiteral(" : "), in.remaining},
     };
     int row = 0;
     for (const auto& [name, label, amount] : amounts) {

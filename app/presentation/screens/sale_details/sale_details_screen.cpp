@@ -419,7 +419,7 @@ QWidget* SaleDetailsScreen::buildContent()
     amounts->addWidget(summaryCard(QStringLiteral("saleDetailsTotal"), activeTheme().colorScheme.primary, Texts::total(), total));
     amounts->addWidget(summaryCard(QStringLiteral("saleDetailsPaid"), kGreen, Texts::paidAmount(), paid));
     amounts->addWidget(summaryCard(QStringLiteral("saleDetailsRemaining"), remaining > 0 ? kRed : kGrey,
-                                   Texts::remaingToPay(), remaining));
+                                   Texts::remainingToPay(), remaining));
     column->addLayout(amounts);
 
     // Information.
@@ -485,7 +485,7 @@ QWidget* SaleDetailsScreen::buildContent()
             addFooterRow(footer, QStringLiteral("saleDetailsTaxes"), QStringLiteral("Taxes"), _money(tax));
         addFooterRow(footer, QStringLiteral("saleDetailsFooterTotal"), Texts::total(), _money(total), true);
         addFooterRow(footer, QStringLiteral("saleDetailsFooterPaid"), Texts::paidAmount(), _money(paid));
-        addFooterRow(footer, QStringLiteral("saleDetailsFooterRemaining"), Texts::remaingToPay(), _money(remaining),
+        addFooterRow(footer, QStringLiteral("saleDetailsFooterRemaining"), Texts::remainingToPay(), _money(remaining),
                      false, remaining > 0 ? std::optional<QColor>(kRed) : std::nullopt);
         column->addLayout(footer);
     }

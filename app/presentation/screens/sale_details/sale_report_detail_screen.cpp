@@ -452,7 +452,7 @@ QWidget* SaleReportDetailScreen::summaryCard()
                                     saleAsDouble(m_sale.totalAmount), std::nullopt), 1);
     amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailPaid"), Texts::paid(),
                                     saleAsDouble(m_sale.totalPaid), std::nullopt), 1);
-    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailRemaining"), Texts::remaingToPay(),
+    amounts->addWidget(amountColumn(QStringLiteral("saleReportDetailRemaining"), Texts::remainingToPay(),
                                     remaining, remaining > 0 ? kRed : kGreen), 1);
     rows->addLayout(amounts);
     if (m_sale.isGift) {

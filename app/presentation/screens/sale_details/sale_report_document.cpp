@@ -153,7 +153,7 @@ SaleReportDocument::SaleReportDocument(const SaleHistoryModel& sale, const QStri
                 kAfterParagraph);
     w.spread({QStringLiteral("Total: ") + money(saleAsDouble(sale.totalAmount)),
               QStringLiteral("Payé: ") + money(saleAsDouble(sale.totalPaid)),
-              Texts::remaingToPay(w.textLanguage()) + QStringLiteral(": ") + money(saleAsDouble(sale.remainingAmount))},
+              Texts::remainingToPay(w.textLanguage()) + QStringLiteral(": ") + money(saleAsDouble(sale.remainingAmount))},
              {kBody});
     if (sale.isGift) {
         w.blocks.push_back(space(kAfterParagraph));

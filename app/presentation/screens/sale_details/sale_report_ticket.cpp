@@ -88,7 +88,7 @@ QByteArray saleReportTicketBytes(const SaleHistoryModel& sale, const SaleReportT
 
     w.total(QStringLiteral("Total:"), saleAsDouble(sale.totalAmount));
     w.total(QStringLiteral("Paye:"), saleAsDouble(sale.totalPaid));
-    w.total(Texts::remaingToPay(w.textLanguage()) + QStringLiteral(":"), saleAsDouble(sale.remainingAmount));
+    w.total(Texts::remainingToPay(w.textLanguage()) + QStringLiteral(":"), saleAsDouble(sale.remainingAmount));
     out.feed(std::clamp(settings.bottomFeedLines, 0, 12));
     out.cut(true);
     return out.bytes();
