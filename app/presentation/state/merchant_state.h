@@ -57,8 +57,8 @@ protected:
     MerchantState() = default;
 };
 
-// Base of most success and error states (spelled so).
-class MerchentRequestState : public MerchantState {};
+// Base of most success and error states.
+class MerchantRequestState : public MerchantState {};
 
 // The state the machine starts in.
 class UserInitialState final : public MerchantState {
@@ -80,15 +80,15 @@ enum class RequestPhase { loading, success, error };
 // The bases of a kind's states.
 struct RequestBases { // the usual ones
     using Loading = MerchantState;
-    using Result = MerchentRequestState;
+    using Result = MerchantRequestState;
 };
 struct PlainBases { // success and error directly on MerchantState
     using Loading = MerchantState;
     using Result = MerchantState;
 };
-struct RequestLoadingBases { // the loading state too on MerchentRequestState
-    using Loading = MerchentRequestState;
-    using Result = MerchentRequestState;
+struct RequestLoadingBases { // the loading state too on MerchantRequestState
+    using Loading = MerchantRequestState;
+    using Result = MerchantRequestState;
 };
 
 // A kind: what its success and error states carry (void: nothing) and their bases.

@@ -388,7 +388,7 @@ QFrame* AccountScreen::buildActionsCard()
                             .title = Texts::changePassword(),
                             .onTap = [this] { _updatePassword(); }}));
     m_reversalTile = tile(QStringLiteral("reversalTile"), {.icon = entryIcon(AccountIcon::payments),
-                                                           .title = Texts::resversal(),
+                                                           .title = Texts::reversal(),
                                                            .onTap = [this] { openReversals(); }});
     column->addWidget(m_reversalTile);
 

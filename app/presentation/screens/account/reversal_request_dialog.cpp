@@ -123,7 +123,7 @@ std::optional<QString> ReversalRequestDialog::validateAmount(const QString& text
     const double ceiling = std::round(balance ? balance->toDouble() : 0.0);
     if (double(amount) > ceiling) {
         const QString rounded = NumFormat::fmtPrice(ceiling);
-        return Texts::revervalAmountMustBeLowerOr()
+        return Texts::reversalAmountMustBeLowerOr()
              + rounded + QStringLiteral("\u00A0FCFA).");
     }
     return std::nullopt;

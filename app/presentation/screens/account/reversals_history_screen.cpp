@@ -226,7 +226,7 @@ void ReversalsHistoryScreen::tellUnknown(const UnsettledWrite& write, const QStr
 
 void ReversalsHistoryScreen::retranslate()
 {
-    m_title->setText(Texts::resversal());
+    m_title->setText(Texts::reversal());
     m_newRequest->setText(Texts::newRequest());
     _tabCtrl->setTabText(0, Texts::inProgressTab());
     _tabCtrl->setTabText(1, Texts::finished());

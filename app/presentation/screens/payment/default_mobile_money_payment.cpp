@@ -207,7 +207,7 @@ DefaultMobileMoneyPayment::DefaultMobileMoneyPayment(std::vector<OperatorModel> 
     m_phone = new RegisterFormField(QStringLiteral("mobileMoneyPhone"), [this](const QString& text) -> std::optional<QString> {
         const qsizetype length = text.size();
         if (length == 0 || length < minPhoneLength() || length > maxPhoneLength())
-            return Texts::betweenEtCaraters().arg(minPhoneLength()).arg(maxPhoneLength());
+            return Texts::betweenAndCharacters().arg(minPhoneLength()).arg(maxPhoneLength());
         return std::nullopt;
     });
     m_phone->setLabel(Texts::phoneNumber());

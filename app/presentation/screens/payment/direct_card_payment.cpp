@@ -264,7 +264,7 @@ QCoro::Task<> DirectCardPayment::showResult(bool success)
         co_return;
     const QString title = success ? Texts::accountTopUpInProgress() : Texts::error2();
     const QString text = success ? Texts::weWillRedirectYouToCinetpay()
-                                 : Texts::errorWhileProccessing();
+                                 : Texts::errorWhileProcessing();
     auto* box = new AlertDialogBox(title, text);
     box->setObjectName(success ? QStringLiteral("cardCheckoutOpenedDialog") : QStringLiteral("cardPaymentFailedDialog"));
     QPushButton* ok = box->addAction(QStringLiteral("OK"), QStringLiteral("cardPaymentResultOk"));

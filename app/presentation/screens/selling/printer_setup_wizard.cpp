@@ -279,7 +279,7 @@ void PrinterSetupWizardSheet::retranslate()
     m_title->setText(Texts::setUpAPrinter());
     m_intro->setText(Texts::noPrinterIsSetUpThe());
     m_mandatory->setText(Texts::mandatoryConfigurationRequiredBeforePrintingPlease());
-    m_selectLabel->setText(Texts::selecterPrinter());
+    m_selectLabel->setText(Texts::selectPrinter());
 #ifdef Q_OS_WIN
     m_noPrinter->setText(Texts::noPrinterFoundCheckThatYour());
 #else

@@ -335,7 +335,7 @@ QCoro::Task<> _showSavedCartsDialog(SellProductsScreen& screen)
     if (!manager || !navigator)
         co_return;
     if (manager->savedCarts().empty()) {
-        snackBar(&screen, Texts::noCartsDound());
+        snackBar(&screen, Texts::noCartsFound());
         co_return;
     }
     auto* dialog = new DialogSurface(QStringLiteral("savedCartsDialog"));
